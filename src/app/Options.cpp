@@ -1,0 +1,60 @@
+#include "app/Options.hpp"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace gulpo {
+
+Options Options::Parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto value = [&](const char* flag) -> const char* {
+            if (i + 1 >= argc) {
+                o.error = std::string(flag) + " needs a value";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--data-dir") {
+            if (const char* v = value("--data-dir")) o.dataDir = v;
+        } else if (a == "--script") {
+            if (const char* v = value("--script")) o.scriptFile = v;
+        } else if (a == "--seed") {
+            if (const char* v = value("--seed")) {
+                char* end = nullptr;
+                unsigned long long n = std::strtoull(v, &end, 10);
+                if (!*v || *end || *v == '-')
+                    o.error = "--seed needs a non-negative whole number";
+                else
+                    o.seed = n;
+            }
+        } else {
+            o.error = "unknown option " + std::string(a);
+        }
+        if (!o.error.empty()) break;
+    }
+    if (o.error.empty() && !o.scriptFile.empty() && !o.headless) o.error = "--script needs --headless";
+    if (o.dataDir.empty()) o.dataDir = DefaultDataDir();
+    return o;
+}
+
+const char* Options::Usage() {
+    return "Usage: gulpo [--data-dir DIR] [--seed N]\n"
+           "       gulpo --headless [--data-dir DIR] [--seed N] [--script FILE]\n"
+           "  --headless     run without a window, driven by a script (FILE or standard input)\n"
+           "  --data-dir     where saves and the log live (default $XDG_DATA_HOME/gulpo)\n"
+           "  --seed         seed of the random generator (same seed and script, same run)\n";
+}
+
+std::string Options::DefaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/gulpo";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/gulpo";
+    return ".gulpo";
+}
+
+}  // namespace gulpo

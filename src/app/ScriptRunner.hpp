@@ -1,0 +1,38 @@
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "scene/Operations.hpp"
+#include "scene/ScriptValue.hpp"
+
+namespace gulpo {
+
+class GameSession;
+
+// Drives a headless game from a scenario script, one line at a time. Output of each line is
+// flushed before the next is read, so another program can steer the game through a pipe.
+class ScriptRunner {
+public:
+    ScriptRunner(GameSession& session, std::ostream& out, std::ostream& err);
+
+    // Runs to the end of input or "quit": 0; a bad line: 2.
+    int Run(std::istream& in);
+
+    // Splits a line into words, numbers and quoted texts; false with a message on bad quoting.
+    static bool Tokenize(const std::string& line, std::vector<ScriptValue>& out, std::string& error);
+
+private:
+    // Executes one tokenized line; returns an error text or empty.
+    std::string Execute(const std::vector<ScriptValue>& tokens, bool& quit);
+    std::string StoreCommand(const std::vector<ScriptValue>& tokens);
+
+    GameSession& session_;
+    Operations ops_;
+    std::ostream& out_;
+    std::ostream& err_;
+};
+
+}  // namespace gulpo

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace gulpo {
+
+struct Stats {
+    static inline int TotalHighScore = 10000;
+};
+
+}  // namespace gulpo

@@ -1,0 +1,187 @@
+#include "core/TheGameManager.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "core/GameObjects.hpp"
+#include "core/Reference.hpp"
+#include "cues/AnimationPlayer.hpp"
+#include "cues/AudioManager.hpp"
+#include "events/Event.hpp"
+#include "meta/CloudOneServices.hpp"
+#include "platform/LocalClock.hpp"
+#include "platform/Scene.hpp"
+#include "player/CameraZoomOut.hpp"
+#include "player/PlayerMotor.hpp"
+#include "presentation/ParticleManager.hpp"
+#include "presentation/UIManager.hpp"
+#include "world/Destroyer.hpp"
+
+namespace gulpo {
+
+platform::Ref<TheGameManager> TheGameManager::Instance;
+
+namespace {
+int Saturate(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+
+// Float to int toward zero without leaving the int range.
+int TruncateToInt(float v) {
+    if (!(v > float(INT_MIN))) return std::isnan(v) ? 0 : INT_MIN;
+    if (v >= float(INT_MAX)) return INT_MAX;
+    return int(v);
+}
+}  // namespace
+
+void TheGameManager::SetMoney(int64_t value) { money = Saturate(std::max<int64_t>(0, value)); }
+void TheGameManager::SetScore(int64_t value) { score = Saturate(std::max<int64_t>(0, value)); }
+void TheGameManager::SetPower(float value) { power = std::clamp(value, 0.0f, float(MaxPower)); }
+
+void TheGameManager::SetHP(float value) {
+    hp = std::clamp(value, 0.0f, float(MaxHP));
+    Reference::Instance->UIManager->SetHP();
+}
+
+void TheGameManager::Awake() {
+    Instance = SelfRef<TheGameManager>();
+    platform::PrefsStore& store = scene().prefs();
+    if (store.HasKey("HighScore")) {
+        Load();
+    } else {
+        HighScore = 0;
+        money = 100;
+        SkinData = kDefaultSkinData;
+        GulpoExtraLives = 3;
+        LastRewardRecivedTime = std::to_string(platform::LocalClock::NowTicks());
+        // A store begun by this version carries the marker from the start, so its progress is
+        // never taken for an old version's and cleared at the next start.
+        HasPlayedBeforeNewUpdate = 1;
+        store.SetInt("HasPlayedBeforeNewUpdate", 1);
+        Save();
+    }
+    Init();
+}
+
+void TheGameManager::Load() {
+    platform::PrefsStore& store = scene().prefs();
+    HighScore = store.GetInt("HighScore");
+    money = std::max(0, store.GetInt("Money"));
+    SkinData = store.GetString("SkinData");
+    GulpoExtraLives = store.GetInt("GulpoExtraLives");
+    LastRewardRecivedTime = store.HasKey("LastRewardRecivedTime") ? store.GetString("LastRewardRecivedTime")
+                                                                  : std::to_string(INT64_MAX);
+    if (store.HasKey("HasPlayedBeforeNewUpdate")) return;
+    // One-time clearing of a store from an older version. Everything, the marker included, goes
+    // into a single save so a crash midway cannot lose the kept values.
+    store.DeleteAll();
+    HighScore = 0;
+    money = 100;
+    SkinData = kDefaultSkinData;
+    HasPlayedBeforeNewUpdate = 1;
+    store.SetInt("HasPlayedBeforeNewUpdate", 1);
+    Save();
+}
+
+void TheGameManager::Init() {
+    if (platform::GameObject* p = scene().FindWithTag("Player")) Player = p->ref();
+    SetPower(0);
+    score = 0;
+    MaxHP = OriginalMaxHP;
+    SetHP(float(MaxHP));
+    ScoreMultiplier = 1;
+    scoreTriggerCopy = scoreTrigger;
+}
+
+void TheGameManager::Save() {
+    platform::PrefsStore& store = scene().prefs();
+    store.SetInt("HighScore", HighScore);
+    store.SetInt("Money", money);
+    store.SetInt("GulpoExtraLives", GulpoExtraLives);
+    store.SetString("SkinData", SkinData);
+    store.SetString("LastRewardRecivedTime", LastRewardRecivedTime);
+    store.Save();
+}
+
+void TheGameManager::ResetScore() {
+    score = 0;
+    scoreTrigger = scoreTriggerCopy;
+}
+
+void TheGameManager::UpdateScoreTriggerAfterCarMode() {
+    scoreTrigger = Saturate(int64_t(TruncateToInt(Player->transform().position().x)) + scoreTriggerIncrement);
+}
+
+void TheGameManager::Update() {
+    if (!Instance) Instance = SelfRef<TheGameManager>();
+    if (hp <= 0) {
+        if (GulpoExtraLives <= 0)
+            Restart();
+        else
+            UseExtraLife();
+    }
+    if (IsPlaying) ManageScore();
+}
+
+void TheGameManager::UseExtraLife() {
+    GulpoExtraLives -= 1;
+    SetHP(float(MaxHP));
+    Reference& ref = *Reference::Instance;
+    StartSequence(ref.PlayerMotor->EnableSaveMode());
+    ref.UIManager->SetGulpoExtraLife();
+    ref.PlayerMotor->SetSpeed(ref.PlayerMotor->GetSpeed() * 0.5f);
+    ref.AnimationPlayer->PlayInfoMassageAnimation("EXTRA ZIVOT SE UKLJUCIO!");
+    ref.AnimationPlayer->PlayUltimateGulpoOnHPBarGrowAnimation();
+    platform::Vec3 p = Player->transform().position();
+    ref.ParticleManager->SpawnUltimateExposion(p.x, p.y, p.z);
+    Save();
+}
+
+void TheGameManager::ManageScore() {
+    float x = Player->transform().position().x;
+    if (x <= 0) return;
+    if (x <= float(scoreTrigger)) return;
+    scoreTrigger = Saturate(int64_t(scoreTrigger) + scoreTriggerIncrement);
+    SetScore(int64_t(score) + int64_t(ScoreMultiplier) * scoreIncrement);
+    Reference::Instance->UIManager->SetScore();
+}
+
+void TheGameManager::Restart() {
+    platform::GameObject* newImage = GameObjects::Instance->ResetUINewImage.Get();
+    if (score > HighScore) {
+        HighScore = score;
+        Save();
+        if (newImage) newImage->SetActive(true);
+        CloudOneServices::Instance->SubmitHighScore(HighScore);
+    } else if (newImage) {
+        newImage->SetActive(false);
+    }
+    Reference& ref = *Reference::Instance;
+    ref.PlayerMotor->PufoMode = false;
+    IsPlaying = false;
+    ScoreMultiplier = 1;
+    SetHP(float(MaxHP));
+    SetPower(0);
+    ref.Event->ChangeTheBackground();
+    ref.ParticleManager->SetPlayerVomitingAlkohol(true);
+    ref.ParticleManager->SetPlayerParticle("none");
+    ref.PlayerMotor->Reset();
+    ref.PlayerMotor->SetMode("dead_falling");
+    ref.AudioManager->Stop("normal");
+    ref.AudioManager->Stop("effect");
+    ref.AudioManager->PlaySong("jebiga");
+    ref.AudioManager->SetPitch("all", 1);
+    ref.UIManager->EnableUI("reset");
+    ref.UIManager->SetUltimateBar();
+    ref.UIManager->SetScoreMultiplier();
+    ref.UIManager->SetScore();
+    ref.UIManager->SetHighScore();
+    GameObjects::Instance->PauseButton->SetActive(false);
+    ref.Destroyer->DestroyFood();
+    ref.CameraZoomOut->Reset();
+}
+
+void TheGameManager::PostScoreToLeaderboard() { CloudOneServices::Instance->SubmitHighScore(HighScore); }
+
+}  // namespace gulpo

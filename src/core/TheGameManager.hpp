@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Component.hpp"
+#include "platform/GameObject.hpp"
+#include "platform/Ref.hpp"
+
+namespace gulpo {
+
+// The single record of the game's state: the run's score, HP and power, and the money, high
+// score, lives, skins and spin time that persist in the preferences store.
+class TheGameManager : public platform::Behaviour<TheGameManager> {
+public:
+    static platform::Ref<TheGameManager> Instance;
+
+    static constexpr const char* kDefaultSkinData = "-1N 0N 1N 2N 3N 4N 5N 6N 7N 8N 9N";
+
+    int ScoreMultiplier = 1;
+    std::string SkinData;
+    int HighScore = 0;
+    int MaxPower = 30;
+    int MaxHP = 30;
+    int OriginalMaxHP = 30;
+    int HasPlayedBeforeNewUpdate = 0;
+    int GulpoExtraLives = 0;
+    std::string LastRewardRecivedTime;
+    bool IsPlaying = false;
+    platform::Ref<platform::GameObject> Player;
+
+    // Clamping properties. Writes take 64-bit values so sums saturate instead of wrapping.
+    int Money() const { return money; }
+    void SetMoney(int64_t value);
+    int Score() const { return score; }
+    void SetScore(int64_t value);
+    float Power() const { return power; }
+    void SetPower(float value);
+    float HP() const { return hp; }
+    void SetHP(float value);
+
+    void Save();
+    void ResetScore();
+    void UpdateScoreTriggerAfterCarMode();
+    void Restart();
+    void PostScoreToLeaderboard();
+
+    void Awake() override;
+    void Update() override;
+
+    int ScoreTrigger() const { return scoreTrigger; }
+
+private:
+    void Load();
+    void Init();
+    void ManageScore();
+    void UseExtraLife();
+
+    int money = 0;
+    int score = 0;
+    float power = 0;
+    float hp = 0;
+    int scoreTrigger = 5;
+    static constexpr int scoreTriggerIncrement = 1;
+    static constexpr int scoreIncrement = 1;
+    int scoreTriggerCopy = 0;
+};
+
+}  // namespace gulpo

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Component.hpp"
+
+namespace gulpo {
+
+// Advert calls.
+class AdManager : public platform::Behaviour<AdManager> {};
+
+}  // namespace gulpo

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Component.hpp"
+
+namespace gulpo {
+
+// The timed-reward button.
+class TimedReward : public platform::Behaviour<TimedReward> {};
+
+}  // namespace gulpo

@@ -1,0 +1,31 @@
+#pragma once
+
+namespace platform {
+
+// Touch state as the game sees it: touches on the screen, the primary mouse button, and keys that
+// stand in for a finger on desktop. A press released within one frame still counts in that frame.
+class Input {
+public:
+    void SetTouchCount(int n);
+    void SetMouseHeld(bool held);
+    void SetKeyHeld(bool held);
+
+    int touchCount() const { return touchesThisFrame_; }
+    bool mouseHeld() const { return mouseThisFrame_; }
+    // At least one touch or the primary button held, in this frame.
+    bool IsTouching() const { return touchesThisFrame_ > 0 || mouseThisFrame_; }
+
+    // Called once at the start of each frame: latches the frame's state.
+    void BeginFrame();
+
+private:
+    int touches_ = 0;
+    bool keyHeld_ = false;
+    bool mouse_ = false;
+    bool pressLatched_ = false;
+    bool mouseLatched_ = false;
+    int touchesThisFrame_ = 0;
+    bool mouseThisFrame_ = false;
+};
+
+}  // namespace platform

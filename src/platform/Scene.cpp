@@ -1,0 +1,297 @@
+#include "platform/Scene.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/Log.hpp"
+
+namespace platform {
+
+Scene::Scene() = default;
+
+Scene::~Scene() {
+    // Sequence frames first: they may point at components.
+    for (auto& r : sequences_)
+        if (r.handle) r.handle.destroy();
+    sequences_.clear();
+    // Children before parents is not needed: ownership is flat; drop the list in reverse order of
+    // creation so later objects (which may refer to earlier ones) go first.
+    while (!objects_.empty()) objects_.pop_back();
+}
+
+void Scene::ReportFault(const char* where, const char* what) {
+    Log::Error(std::string(what) + " (in " + where + ")");
+}
+
+GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
+    auto obj = std::make_shared<GameObject>(*this, std::move(name), nextSerial_++);
+    obj->self_ = obj;
+    objects_.push_back(obj);
+    if (parent) obj->transform().SetParent(parent, false);
+    return *obj;
+}
+
+namespace {
+void CopyTree(Scene& scene, const GameObject& src, GameObject& dst) {
+    dst.tag = src.tag;
+    dst.transform().SetLocalPosition(src.transform().localPosition());
+    dst.transform().SetLocalRotation(src.transform().localRotation());
+    dst.transform().SetLocalScale(src.transform().localScale());
+    for (int i = 0; i < src.transform().childCount(); ++i) {
+        const GameObject* child = src.transform().GetChild(i);
+        if (!child || child->IsBeingDestroyed()) continue;
+        GameObject& c = scene.CreateObject(child->name, &dst);
+        c.SetActive(child->activeSelf());
+        CopyTree(scene, *child, c);
+    }
+}
+}  // namespace
+
+GameObject& Scene::Instantiate(const GameObject& original, Vec3 position, float rotationZ, GameObject* parent) {
+    // Build the copy inactive so no creation hook sees a half-made tree.
+    GameObject& root = CreateObject(original.name, parent);
+    root.active_ = false;
+    CopyTree(*this, original, root);
+    std::vector<std::pair<const GameObject*, GameObject*>> stack{{&original, &root}};
+    while (!stack.empty()) {
+        auto [src, dst] = stack.back();
+        stack.pop_back();
+        for (const auto& c : src->components_) {
+            if (c->removed_) continue;
+            auto copy = c->Clone();
+            copy->owner_ = dst;
+            copy->self_ = copy;
+            dst->components_.push_back(copy);
+        }
+        for (int i = 0, j = 0; i < src->transform().childCount(); ++i) {
+            const GameObject* sc = src->transform().GetChild(i);
+            if (!sc || sc->IsBeingDestroyed()) continue;
+            stack.push_back({sc, dst->transform().GetChild(j++)});
+        }
+    }
+    root.transform().SetPosition(position);
+    root.transform().SetRotation(rotationZ);
+    root.active_ = true;
+    if (root.ActiveInHierarchy()) AwakeTree(root);
+    return root;
+}
+
+void Scene::Destroy(GameObject& obj) {
+    obj.pendingDestroy_ = true;
+    anyPendingDestroy_ = true;
+}
+
+void Scene::Destroy(GameObject& obj, float delaySeconds) {
+    if (delaySeconds <= 0) return Destroy(obj);
+    scheduled_.push_back({obj.self_, gameTime_ + double(delaySeconds)});
+}
+
+GameObject* Scene::FindWithTag(std::string_view tag) const {
+    for (const auto& o : objects_)
+        if (o->tag == tag && !o->pendingDestroy_ && o->ActiveInHierarchy()) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> Scene::FindAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (const auto& o : objects_)
+        if (o->tag == tag && !o->pendingDestroy_ && o->ActiveInHierarchy()) out.push_back(o.get());
+    return out;
+}
+
+GameObject* Scene::FindByName(std::string_view name) const {
+    for (const auto& o : objects_)
+        if (o->name == name && !o->pendingDestroy_) return o.get();
+    return nullptr;
+}
+
+void Scene::AwakeComponent(Component& c) {
+    if (loading_ || c.awoken_ || c.removed_) return;
+    c.awoken_ = true;
+    Guard("Awake", [&] { c.Awake(); });
+}
+
+void Scene::AwakeTree(GameObject& root) {
+    if (loading_) return;
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (!o->ActiveInHierarchy()) continue;
+        // Hooks may add components; index over the growing list.
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            auto keep = o->components_[i];
+            AwakeComponent(*keep);
+        }
+        for (int i = o->transform().childCount() - 1; i >= 0; --i)
+            if (GameObject* ch = o->transform().GetChild(i)) stack.push_back(ch);
+    }
+}
+
+void Scene::FinishLoading() {
+    loading_ = false;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        auto o = objects_[i];
+        if (!o->ActiveInHierarchy()) continue;
+        for (size_t k = 0; k < o->components_.size(); ++k) {
+            auto keep = o->components_[k];
+            AwakeComponent(*keep);
+        }
+    }
+}
+
+void Scene::RemoveSystem(FrameSystem* system) {
+    systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+}
+
+template <class F>
+static void ForEachLive(const std::vector<std::shared_ptr<GameObject>>& objects, size_t count, F&& f) {
+    for (size_t i = 0; i < count && i < objects.size(); ++i) {
+        GameObject* o = objects[i].get();
+        if (o->IsBeingDestroyed() || !o->ActiveInHierarchy()) continue;
+        for (size_t k = 0; k < o->components().size(); ++k) {
+            Component* c = o->components()[k].get();
+            if (!c->IsRemoved() && c->enabled && c->HasStarted()) f(*c);
+        }
+    }
+}
+
+void Scene::RunStarts() {
+    size_t n = objects_.size();
+    for (size_t i = 0; i < n && i < objects_.size(); ++i) {
+        auto o = objects_[i];
+        if (o->pendingDestroy_ || !o->ActiveInHierarchy()) continue;
+        for (size_t k = 0; k < o->components_.size(); ++k) {
+            auto c = o->components_[k];
+            if (c->started_ || !c->awoken_ || c->removed_ || !c->enabled) continue;
+            c->started_ = true;
+            Guard("Start", [&] { c->Start(); });
+        }
+    }
+}
+
+void Scene::RunPhysics() {
+    physicsAccumulator_ += double(frameDelta_);
+    // A small tolerance so 0.02 s steps land on whole frames despite float frame times.
+    while (physicsAccumulator_ >= double(kFixedStep) - 1e-7) {
+        physicsAccumulator_ -= double(kFixedStep);
+        inFixedStep_ = true;
+        ForEachLive(objects_, objects_.size(), [](Component& c) { Guard("FixedUpdate", [&] { c.FixedUpdate(); }); });
+        for (FrameSystem* s : systems_) Guard("physics step", [&] { s->OnPhysicsStep(); });
+        inFixedStep_ = false;
+    }
+}
+
+void Scene::RunUpdates() {
+    ForEachLive(objects_, objects_.size(), [](Component& c) { Guard("Update", [&] { c.Update(); }); });
+}
+
+void Scene::RunLateUpdates() {
+    ForEachLive(objects_, objects_.size(), [](Component& c) { Guard("LateUpdate", [&] { c.LateUpdate(); }); });
+}
+
+bool Scene::Resume(Running& r) {
+    Sequence::Handle h = r.handle;
+    h.resume();
+    if (h.done()) {
+        h.destroy();
+        return false;
+    }
+    return true;
+}
+
+void Scene::StartSequence(Component& owner, Sequence seq) {
+    Sequence::Handle h = seq.Release();
+    if (!h) return;
+    h.promise().scene = this;
+    size_t index = sequences_.size();
+    sequences_.push_back({owner.self_, h});
+    Running copy = sequences_[index];
+    if (!Resume(copy)) sequences_[index].handle = nullptr;
+}
+
+void Scene::ResumeSequences(Sequence::promise_type::Wait kind) {
+    using Wait = Sequence::promise_type::Wait;
+    size_t n = sequences_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Running r = sequences_[i];
+        if (!r.handle) continue;
+        if (r.owner.expired()) {
+            r.handle.destroy();
+            sequences_[i].handle = nullptr;
+            continue;
+        }
+        auto& p = r.handle.promise();
+        if (p.wait != kind) continue;
+        bool ready = kind == Wait::Seconds ? (gameTime_ >= p.until - 1e-9 && frameCount_ > p.frameOfWait)
+                                           : frameCount_ >= p.frameOfWait;
+        if (!ready) continue;
+        if (!Resume(r)) sequences_[i].handle = nullptr;
+    }
+    std::erase_if(sequences_, [](const Running& r) { return !r.handle; });
+}
+
+void Scene::CollectForRemoval(GameObject& obj, std::vector<GameObject*>& out) {
+    out.push_back(&obj);
+    for (int i = 0; i < obj.transform().childCount(); ++i)
+        if (GameObject* c = obj.transform().GetChild(i)) CollectForRemoval(*c, out);
+}
+
+void Scene::DoRemovals() {
+    if (!scheduled_.empty()) {
+        for (auto& s : scheduled_) {
+            if (gameTime_ + 1e-9 < s.when) continue;
+            if (auto o = s.object.lock()) Destroy(*o);
+            s.when = -1;
+        }
+        std::erase_if(scheduled_, [](const Scheduled& s) { return s.when < 0 || s.object.expired(); });
+    }
+    if (!anyPendingDestroy_) return;
+    anyPendingDestroy_ = false;
+    std::vector<GameObject*> doomed;
+    for (const auto& o : objects_)
+        if (o->pendingDestroy_) CollectForRemoval(*o, doomed);
+    for (GameObject* o : doomed) o->pendingDestroy_ = true;
+    for (GameObject* o : doomed)
+        if (GameObject* p = o->transform().parent(); p && !p->pendingDestroy_) o->transform().SetParent(nullptr, false);
+    // Keep the shared pointers until the list is rebuilt so destructors see a consistent scene.
+    std::vector<std::shared_ptr<GameObject>> dying;
+    std::vector<std::shared_ptr<GameObject>> kept;
+    kept.reserve(objects_.size());
+    for (auto& o : objects_) {
+        if (o->pendingDestroy_) {
+            dying.push_back(std::move(o));
+        } else {
+            std::erase_if(o->components_, [](const std::shared_ptr<Component>& c) { return c->removed_; });
+            kept.push_back(std::move(o));
+        }
+    }
+    objects_ = std::move(kept);
+    while (!dying.empty()) dying.pop_back();
+    std::erase_if(sequences_, [](Running& r) {
+        if (r.handle && r.owner.expired()) {
+            r.handle.destroy();
+            r.handle = nullptr;
+        }
+        return !r.handle;
+    });
+}
+
+void Scene::Frame() {
+    frameDelta_ = kFrameTime * std::max(0.0f, timeScale);
+    gameTime_ += double(frameDelta_);
+    ++frameCount_;
+    input_.BeginFrame();
+    for (FrameSystem* s : systems_) Guard("input", [&] { s->OnInput(); });
+    RunStarts();
+    RunPhysics();
+    RunUpdates();
+    ResumeSequences(Sequence::promise_type::Wait::Seconds);
+    RunLateUpdates();
+    if (drawEnabled)
+        for (FrameSystem* s : systems_) Guard("draw", [&] { s->OnDraw(); });
+    ResumeSequences(Sequence::promise_type::Wait::EndOfFrame);
+    DoRemovals();
+}
+
+}  // namespace platform

@@ -1,0 +1,178 @@
+#include "scene/Operations.hpp"
+
+#include <climits>
+#include <cmath>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "core/Reference.hpp"
+#include "core/TheGameManager.hpp"
+#include "platform/Scene.hpp"
+#include "player/PlayerMotor.hpp"
+#include "world/Destroyer.hpp"
+
+namespace gulpo {
+namespace {
+
+using Result = Operations::Result;
+
+Result Fail(std::string why) { return {false, std::move(why), std::nullopt}; }
+
+bool Convert(const ScriptValue& v, float& out, std::string& err) {
+    if (v.kind != ScriptValue::Kind::Number) return err = "expected a number, got " + v.text, false;
+    out = float(v.number);
+    return true;
+}
+bool Convert(const ScriptValue& v, int& out, std::string& err) {
+    if (v.kind != ScriptValue::Kind::Number || v.number != std::floor(v.number) || v.number < INT_MIN ||
+        v.number > INT_MAX)
+        return err = "expected a whole number, got " + v.text, false;
+    out = int(v.number);
+    return true;
+}
+bool Convert(const ScriptValue& v, bool& out, std::string& err) {
+    if (v.text == "true" || v.text == "1") return out = true, true;
+    if (v.text == "false" || v.text == "0") return out = false, true;
+    return err = "expected true or false, got " + v.text, false;
+}
+bool Convert(const ScriptValue& v, std::string& out, std::string&) {
+    out = v.text;
+    return true;
+}
+[[maybe_unused]] bool Convert(const ScriptValue& v, char& out, std::string& err) {
+    if (v.text.size() != 1) return err = "expected one character, got " + v.text, false;
+    out = v.text[0];
+    return true;
+}
+
+template <class R>
+platform::Json ToJson(R&& r) {
+    using T = std::decay_t<R>;
+    if constexpr (std::is_same_v<T, platform::Json>) return r;
+    else if constexpr (std::is_pointer_v<T>) return r ? platform::Json(true) : platform::Json(nullptr);
+    else return platform::Json(r);
+}
+
+template <class Target, class Method, class... A, size_t... I>
+Result InvokeWith(Target* t, Method m, const ScriptArgs& args, std::index_sequence<I...>) {
+    std::tuple<std::decay_t<A>...> values;
+    std::string err;
+    bool ok = (Convert(args[I], std::get<I>(values), err) && ...);
+    if (!ok) return Fail(err);
+    using R = decltype((t->*m)(std::get<I>(values)...));
+    if constexpr (std::is_void_v<R>) {
+        (t->*m)(std::get<I>(values)...);
+        return {};
+    } else {
+        return {true, "", ToJson((t->*m)(std::get<I>(values)...))};
+    }
+}
+
+// Binds a member function of a component that is looked up at call time.
+template <class Get, class C, class R, class... A>
+Operations::Fn Bind(Get get, R (C::*m)(A...)) {
+    return [get, m](const ScriptArgs& args) -> Result {
+        if (args.size() != sizeof...(A)) return Fail("expects " + std::to_string(sizeof...(A)) + " argument(s)");
+        C* target = get();
+        if (!target) return Fail("the component does not exist");
+        return InvokeWith<C, decltype(m), A...>(target, m, args, std::index_sequence_for<A...>{});
+    };
+}
+template <class Get, class C, class R, class... A>
+Operations::Fn Bind(Get get, R (C::*m)(A...) const) {
+    return [get, m](const ScriptArgs& args) -> Result {
+        if (args.size() != sizeof...(A)) return Fail("expects " + std::to_string(sizeof...(A)) + " argument(s)");
+        const C* target = get();
+        if (!target) return Fail("the component does not exist");
+        return InvokeWith<const C, decltype(m), A...>(target, m, args, std::index_sequence_for<A...>{});
+    };
+}
+
+TheGameManager* Gm() { return TheGameManager::Instance.Get(); }
+PlayerMotor* Motor() { return Reference::Instance ? Reference::Instance->PlayerMotor.Get() : nullptr; }
+Destroyer* Dest() { return Reference::Instance ? Reference::Instance->Destroyer.Get() : nullptr; }
+
+}  // namespace
+
+Operations::Operations(platform::Scene& scene) : scene_(scene) {
+    AddCore();
+    AddPlayer();
+    AddWorld();
+}
+
+void Operations::AddCore() {
+    Add("TheGameManager.Save", Bind(Gm, &TheGameManager::Save));
+    Add("TheGameManager.ResetScore", Bind(Gm, &TheGameManager::ResetScore));
+    Add("TheGameManager.Restart", Bind(Gm, &TheGameManager::Restart));
+    Add("TheGameManager.UpdateScoreTriggerAfterCarMode", Bind(Gm, &TheGameManager::UpdateScoreTriggerAfterCarMode));
+    Add("TheGameManager.PostScoreToLeaderboard", Bind(Gm, &TheGameManager::PostScoreToLeaderboard));
+}
+
+void Operations::AddPlayer() {
+    Add("PlayerMotor.SetMode", Bind(Motor, &PlayerMotor::SetMode));
+    Add("PlayerMotor.GetMode", Bind(Motor, &PlayerMotor::GetMode));
+    Add("PlayerMotor.SetSpeed", Bind(Motor, &PlayerMotor::SetSpeed));
+    Add("PlayerMotor.GetSpeed", Bind(Motor, &PlayerMotor::GetSpeed));
+    Add("PlayerMotor.SetStartSpeed", Bind(Motor, &PlayerMotor::SetStartSpeed));
+    Add("PlayerMotor.Reset", Bind(Motor, &PlayerMotor::Reset));
+    Add("PlayerMotor.IsInTrueNormalMode", Bind(Motor, &PlayerMotor::IsInTrueNormalMode));
+    Add("PlayerMotor.IsDead", Bind(Motor, &PlayerMotor::IsDead));
+    Add("PlayerMotor.IsDrunk", Bind(Motor, &PlayerMotor::IsDrunk));
+}
+
+void Operations::AddWorld() {
+    Add("Destroyer.DestroyAll", Bind(Dest, &Destroyer::DestroyAll));
+    Add("Destroyer.DestroyFood", Bind(Dest, &Destroyer::DestroyFood));
+    Add("Destroyer.DestroyBackgrounds", Bind(Dest, &Destroyer::DestroyBackgrounds));
+    Add("Destroyer.DestroySpecialObjects", Bind(Dest, &Destroyer::DestroySpecialObjects));
+}
+
+Operations::Result Operations::Call(const std::string& name, const ScriptArgs& args) const {
+    auto it = calls_.find(name);
+    if (it == calls_.end()) return Fail("unknown operation " + name);
+    Result r;
+    platform::Scene::Guard(name.c_str(), [&] { r = it->second(args); });
+    return r;
+}
+
+std::string Operations::Set(const std::string& name, const ScriptValue& v) const {
+    TheGameManager* gm = Gm();
+    if (!gm) return "the game state does not exist";
+    std::string err;
+    auto num = [&](auto& out) { return Convert(v, out, err); };
+    int i = 0;
+    float f = 0;
+    bool b = false;
+    if (name == "money") {
+        if (num(i)) gm->SetMoney(i);
+    } else if (name == "hp") {
+        if (num(f)) gm->SetHP(f);
+    } else if (name == "power") {
+        if (num(f)) gm->SetPower(f);
+    } else if (name == "score") {
+        if (num(i)) gm->SetScore(i);
+    } else if (name == "highScore") {
+        if (num(i)) gm->HighScore = i;
+    } else if (name == "extraLives") {
+        if (num(i)) gm->GulpoExtraLives = i;
+    } else if (name == "multiplier") {
+        if (num(i)) gm->ScoreMultiplier = i;
+    } else if (name == "skinData") {
+        gm->SkinData = v.text;
+    } else if (name == "lastRewardTime") {
+        gm->LastRewardRecivedTime = v.text;
+    } else if (name == "isPlaying") {
+        if (Convert(v, b, err)) gm->IsPlaying = b;
+    } else if (name == "timeScale") {
+        if (num(f)) {
+            if (f < 0 || !std::isfinite(f)) return "timeScale must be 0 or more";
+            scene_.timeScale = f;
+        }
+    } else {
+        return "unknown value " + name;
+    }
+    return err;
+}
+
+}  // namespace gulpo

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/Json.hpp"
+
+namespace platform {
+class Scene;
+}
+
+namespace gulpo {
+
+// The whole observable game state as one JSON object, for scripts and tests.
+class StateReport {
+public:
+    static platform::Json Build(platform::Scene& scene);
+};
+
+}  // namespace gulpo

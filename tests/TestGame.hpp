@@ -1,0 +1,57 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "platform/Log.hpp"
+#include "platform/PrefsStore.hpp"
+#include "platform/Scene.hpp"
+#include "scene/GameScene.hpp"
+
+namespace gulpo::test {
+
+// A fresh temporary folder, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        std::random_device rd;
+        path_ = std::filesystem::temp_directory_path() / ("gulpo-test-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string str() const { return path_.string(); }
+    std::filesystem::path path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The whole game scene on a real preferences database in a temporary folder.
+class TestGame {
+public:
+    explicit TestGame(const std::string& dataDir, uint64_t seed = 7) {
+        platform::Log::SetEcho(false);
+        platform::Log::Clear();
+        prefs.Open(dataDir);
+        scene = std::make_unique<platform::Scene>();
+        scene->random().Seed(seed);
+        scene->drawEnabled = false;
+        scene->SetPrefs(&prefs);
+        GameScene::Build(*scene);
+    }
+    ~TestGame() { scene.reset(); }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) scene->Frame();
+    }
+
+    platform::PrefsStore prefs;
+    std::unique_ptr<platform::Scene> scene;
+};
+
+}  // namespace gulpo::test

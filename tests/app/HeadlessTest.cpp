@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "TestGame.hpp"
+#include "app/ScriptRunner.hpp"
+
+namespace {
+
+using gulpo::test::TempDir;
+
+struct RunResult {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+// Runs the real game binary headless on a script.
+RunResult RunGulpo(const TempDir& dir, const std::string& script, const std::string& extra = "--seed 5") {
+    std::string scriptPath = dir.str() + "/script.txt";
+    std::ofstream(scriptPath) << script;
+    std::string errPath = dir.str() + "/stderr.txt";
+    std::string cmd = std::string(GULPO_BINARY) + " --headless --data-dir " + dir.str() + "/data " + extra +
+                      " --script " + scriptPath + " 2>" + errPath;
+    RunResult r{};
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream e(errPath);
+    r.err.assign(std::istreambuf_iterator<char>(e), {});
+    return r;
+}
+
+TEST(HeadlessTest, StatePrintsOneJsonLineWithTheGameState) {
+    TempDir dir;
+    RunResult r = RunGulpo(dir, "# a comment\n\nframes 3\nstate\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+    for (const char* key : {"\"frame\": 3", "\"timeScale\": 1", "\"score\": 0", "\"highScore\": 0", "\"money\": 100",
+                            "\"hp\": 30", "\"maxHp\": 30", "\"power\": 0", "\"maxPower\": 30", "\"extraLives\": 3",
+                            "\"multiplier\": 1", "\"isPlaying\": false", "\"skinData\": ", "\"lastRewardTime\": "})
+        EXPECT_NE(r.out.find(key), std::string::npos) << key << " in " << r.out;
+}
+
+TEST(HeadlessTest, StoreCommandsPrepareTheNextStart) {
+    TempDir dir;
+    RunResult first = RunGulpo(dir, "store set-int HighScore 1234\nstore set-text SkinData \"-1N 0S\"\nquit\nstate\n");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, "") << "nothing after quit runs";
+    RunResult second = RunGulpo(dir, "state\nstore delete Money\nprefs\n");
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_NE(second.out.find("\"highScore\": 1234"), std::string::npos);
+    EXPECT_NE(second.out.find("\"skinData\": \"-1N 0S\""), std::string::npos);
+    EXPECT_EQ(second.out.find("\"Money\""), std::string::npos);
+}
+
+TEST(HeadlessTest, SetAndCallGoThroughTheGame) {
+    TempDir dir;
+    RunResult r = RunGulpo(dir,
+                           "set money -5\nset hp 12.5\ncall PlayerMotor.SetMode \"ZIG_zag\"\n"
+                           "call PlayerMotor.GetMode\ncall PlayerMotor.SetSpeed -1\ncall PlayerMotor.GetSpeed\nstate\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("{\"result\": \"zig_zag\"}"), std::string::npos);
+    EXPECT_NE(r.out.find("{\"result\": -1}"), std::string::npos);
+    EXPECT_NE(r.out.find("\"money\": 0"), std::string::npos);
+    EXPECT_NE(r.out.find("\"hp\": 12.5"), std::string::npos);
+}
+
+TEST(HeadlessTest, BadLinesStopWithTheirLineNumber) {
+    struct Case {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"frames 1\nfly away\n", "script line 2: unknown command fly"},
+        {"frames -3\n", "script line 1: usage: frames N"},
+        {"call PlayerMotor.Nope\n", "script line 1: PlayerMotor.Nope: unknown operation"},
+        {"call PlayerMotor.SetSpeed fast\n", "expected a number"},
+        {"call PlayerMotor.SetSpeed 1 2\n", "expects 1 argument"},
+        {"set nothing 1\n", "unknown value nothing"},
+        {"set money lots\n", "expected a whole number"},
+        {"store set-int Money 99999999999\n", "32-bit"},
+        {"call PlayerMotor.SetMode \"open\n", "unterminated"},
+        {"touch sideways\n", "usage: touch"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        RunResult r = RunGulpo(dir, std::string(c.script) + "state\n");
+        EXPECT_EQ(r.exitCode, 2) << c.script;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << " -> " << r.err;
+        EXPECT_EQ(r.out.find("\"frame\""), std::string::npos) << "the run stops at the bad line";
+    }
+}
+
+TEST(HeadlessTest, SameSeedAndScriptGiveTheSameOutput) {
+    TempDir a, b;
+    const char* script = "frames 30\nstate\nset timeScale 0\nframes 30\nstate\n";
+    RunResult ra = RunGulpo(a, script, "--seed 42");
+    RunResult rb = RunGulpo(b, script, "--seed 42");
+    ASSERT_EQ(ra.exitCode, 0);
+    // The spin time is the wall clock at the first start; everything else must match.
+    auto strip = [](std::string s) {
+        size_t p;
+        while ((p = s.find("\"lastRewardTime\": \"")) != std::string::npos) s.erase(p, s.find('"', p + 19) - p + 1);
+        return s;
+    };
+    EXPECT_EQ(strip(ra.out), strip(rb.out));
+}
+
+TEST(ScriptRunnerTest, TokenizerKeepsQuotedTextAndEscapes) {
+    std::vector<gulpo::ScriptValue> t;
+    std::string err;
+    ASSERT_TRUE(gulpo::ScriptRunner::Tokenize(R"(call X.Y 12.5 50KM1 "a \"b\" c" # tail)", t, err));
+    ASSERT_EQ(t.size(), 5u);
+    EXPECT_EQ(t[2].kind, gulpo::ScriptValue::Kind::Number);
+    EXPECT_EQ(t[2].number, 12.5);
+    EXPECT_EQ(t[3].kind, gulpo::ScriptValue::Kind::Word);
+    EXPECT_EQ(t[4].kind, gulpo::ScriptValue::Kind::Text);
+    EXPECT_EQ(t[4].text, "a \"b\" c");
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "TestGame.hpp"
+#include "core/GameObjects.hpp"
+#include "core/Reference.hpp"
+#include "core/TheGameManager.hpp"
+#include "meta/CloudOneServices.hpp"
+#include "platform/LocalClock.hpp"
+#include "player/PlayerMotor.hpp"
+
+namespace {
+
+using gulpo::GameObjects;
+using gulpo::Reference;
+using gulpo::TheGameManager;
+using gulpo::test::TempDir;
+using gulpo::test::TestGame;
+
+class TheGameManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform::LocalClock::SetFixed(638'000'000'000'000'000); }
+    void TearDown() override { platform::LocalClock::SetFixed(std::nullopt); }
+    TempDir dir;
+};
+
+TEST_F(TheGameManagerTest, FirstStartWritesDefaultsAndSecondStartLoadsThem) {
+    {
+        TestGame g(dir.str());
+        auto& s = g.prefs;
+        EXPECT_EQ(s.GetInt("HighScore", -1), 0);
+        EXPECT_EQ(s.GetInt("Money"), 100);
+        EXPECT_EQ(s.GetInt("GulpoExtraLives"), 3);
+        EXPECT_EQ(s.GetString("SkinData"), "-1N 0N 1N 2N 3N 4N 5N 6N 7N 8N 9N");
+        EXPECT_EQ(s.GetString("LastRewardRecivedTime"), "638000000000000000");
+        EXPECT_EQ(s.GetInt("HasPlayedBeforeNewUpdate"), 1);
+        TheGameManager& gm = *TheGameManager::Instance;
+        gm.HighScore = 420;
+        gm.SetMoney(777);
+        gm.Save();
+    }
+    platform::LocalClock::SetFixed(639'000'000'000'000'000);
+    TestGame g(dir.str());
+    TheGameManager& gm = *TheGameManager::Instance;
+    EXPECT_EQ(gm.HighScore, 420) << "a first run's progress is not wiped at the second start";
+    EXPECT_EQ(gm.Money(), 777);
+    EXPECT_EQ(gm.LastRewardRecivedTime, "638000000000000000");
+    EXPECT_EQ(gm.HP(), 30);
+    EXPECT_EQ(gm.MaxHP, 30);
+    EXPECT_EQ(gm.ScoreMultiplier, 1);
+    EXPECT_FALSE(gm.IsPlaying);
+}
+
+TEST_F(TheGameManagerTest, OldStoreIsClearedOnceKeepingLivesAndSpinTime) {
+    {
+        platform::PrefsStore s;
+        s.Open(dir.str());
+        s.SetInt("HighScore", 5000);
+        s.SetInt("Money", 900);
+        s.SetInt("GulpoExtraLives", 7);
+        s.SetString("SkinData", "-1N 0S 3N");
+        s.SetString("LastRewardRecivedTime", "123");
+        s.SetInt("SomethingOld", 1);
+        s.Save();
+    }
+    {
+        TestGame g(dir.str());
+        TheGameManager& gm = *TheGameManager::Instance;
+        EXPECT_EQ(gm.HighScore, 0);
+        EXPECT_EQ(gm.Money(), 100);
+        EXPECT_EQ(gm.SkinData, TheGameManager::kDefaultSkinData);
+        EXPECT_EQ(gm.GulpoExtraLives, 7);
+        EXPECT_EQ(gm.HasPlayedBeforeNewUpdate, 1);
+        EXPECT_FALSE(g.prefs.HasKey("SomethingOld"));
+        EXPECT_EQ(g.prefs.GetString("LastRewardRecivedTime"), "123");
+        gm.HighScore = 50;
+        gm.Save();
+    }
+    TestGame g(dir.str());
+    EXPECT_EQ(TheGameManager::Instance->HighScore, 50) << "the clearing runs only once";
+    EXPECT_EQ(TheGameManager::Instance->GulpoExtraLives, 7);
+}
+
+TEST_F(TheGameManagerTest, MissingSpinTimeAndNegativeMoneyAreRepaired) {
+    {
+        platform::PrefsStore s;
+        s.Open(dir.str());
+        s.SetInt("HighScore", 10);
+        s.SetInt("Money", -40);
+        s.SetInt("HasPlayedBeforeNewUpdate", 1);
+        s.Save();
+    }
+    TestGame g(dir.str());
+    EXPECT_EQ(TheGameManager::Instance->Money(), 0);
+    EXPECT_EQ(TheGameManager::Instance->LastRewardRecivedTime, "9223372036854775807");
+    EXPECT_EQ(TheGameManager::Instance->HighScore, 10);
+}
+
+TEST_F(TheGameManagerTest, PropertiesClampAndSumsSaturate) {
+    TestGame g(dir.str());
+    TheGameManager& gm = *TheGameManager::Instance;
+    gm.SetScore(-5);
+    EXPECT_EQ(gm.Score(), 0);
+    gm.SetPower(gm.MaxPower + 10.0f);
+    EXPECT_EQ(gm.Power(), float(gm.MaxPower));
+    gm.SetHP(-1);
+    EXPECT_EQ(gm.HP(), 0);
+    gm.SetHP(1000);
+    EXPECT_EQ(gm.HP(), float(gm.MaxHP));
+    gm.SetMoney(INT_MAX);
+    gm.SetMoney(int64_t(gm.Money()) * 2);
+    EXPECT_EQ(gm.Money(), INT_MAX) << "doubling the money never wraps to a negative value";
+    gm.SetScore(INT_MAX);
+    gm.ScoreMultiplier = 5;
+    gm.IsPlaying = true;
+    gm.Player->transform().SetPosition({100, 0, 0});
+    g.Frames(1);
+    EXPECT_EQ(gm.Score(), INT_MAX);
+}
+
+TEST_F(TheGameManagerTest, ExtraLifeIsSpentOncePerEmptyingAndProtects) {
+    TestGame g(dir.str());
+    TheGameManager& gm = *TheGameManager::Instance;
+    auto& motor = *Reference::Instance->PlayerMotor;
+    motor.SetSpeed(20);
+    gm.SetHP(0);
+    g.Frames(1);
+    EXPECT_EQ(gm.GulpoExtraLives, 2);
+    EXPECT_EQ(gm.HP(), float(gm.MaxHP));
+    EXPECT_TRUE(motor.SaveMode);
+    EXPECT_FLOAT_EQ(motor.GetSpeed(), 10);
+    EXPECT_EQ(g.prefs.GetInt("GulpoExtraLives"), 2) << "the spent life is saved at once";
+    g.Frames(1);
+    EXPECT_EQ(gm.GulpoExtraLives, 2);
+    g.Frames(120);
+    EXPECT_FALSE(motor.SaveMode) << "the protection lasts two seconds";
+}
+
+TEST_F(TheGameManagerTest, RunEndSavesOnlyANewHighScore) {
+    TestGame g(dir.str());
+    TheGameManager& gm = *TheGameManager::Instance;
+    auto& motor = *Reference::Instance->PlayerMotor;
+    platform::GameObject& newImage = *GameObjects::Instance->ResetUINewImage;
+    gm.GulpoExtraLives = 0;
+    gm.IsPlaying = true;
+    gm.SetScore(250);
+    gm.ScoreMultiplier = 3;
+    gm.SetHP(0);
+    g.Frames(1);
+    EXPECT_FALSE(gm.IsPlaying);
+    EXPECT_EQ(gm.HighScore, 250);
+    EXPECT_EQ(g.prefs.GetInt("HighScore"), 250);
+    EXPECT_EQ(gm.Score(), 250) << "the reset screen shows the final score";
+    EXPECT_EQ(gm.ScoreMultiplier, 1);
+    EXPECT_EQ(gm.HP(), float(gm.MaxHP));
+    EXPECT_EQ(motor.GetMode(), "dead_falling");
+    EXPECT_TRUE(newImage.activeSelf());
+    EXPECT_EQ(gulpo::CloudOneServices::Instance->lastSubmitted, 250);
+
+    // A second run below the record changes nothing stored.
+    gm.ResetScore();
+    gm.IsPlaying = true;
+    gm.SetScore(100);
+    gm.SetHP(0);
+    g.Frames(1);
+    EXPECT_EQ(gm.HighScore, 250);
+    EXPECT_FALSE(newImage.activeSelf());
+    EXPECT_EQ(gulpo::CloudOneServices::Instance->lastSubmitted, 250);
+}
+
+TEST_F(TheGameManagerTest, ScoreStepsOncePerUnitBeyondFive) {
+    TestGame g(dir.str());
+    TheGameManager& gm = *TheGameManager::Instance;
+    platform::Transform& player = gm.Player->transform();
+    gm.IsPlaying = true;
+    player.SetPosition({5.0f, 0, 0});
+    g.Frames(3);
+    EXPECT_EQ(gm.Score(), 0) << "x = 5 exactly earns nothing";
+    player.SetPosition({5.01f, 0, 0});
+    g.Frames(1);
+    EXPECT_EQ(gm.Score(), 1);
+    player.SetPosition({6.0f, 0, 0});
+    g.Frames(1);
+    EXPECT_EQ(gm.Score(), 1);
+    player.SetPosition({6.5f, 0, 0});
+    g.Frames(1);
+    EXPECT_EQ(gm.Score(), 2);
+    player.SetPosition({12.5f, 0, 0});  // far ahead: one step per frame catches up
+    g.Frames(1);
+    EXPECT_EQ(gm.Score(), 3);
+    g.Frames(10);
+    EXPECT_EQ(gm.Score(), 8);
+    gm.UpdateScoreTriggerAfterCarMode();
+    EXPECT_EQ(gm.ScoreTrigger(), 13);
+}
+
+TEST_F(TheGameManagerTest, RegistriesHoldTheirSlotsAndRefillFromLiveOnes) {
+    TestGame g(dir.str());
+    EXPECT_EQ(GameObjects::Instance->PlayerStartPosition, (platform::Vec3{-8, 0, 10}));
+    Reference* original = Reference::Instance.Get();
+    ASSERT_NE(original, nullptr);
+    platform::GameObject& spare = g.scene->CreateObject("spare");
+    auto& second = spare.AddComponent<Reference>();
+    EXPECT_EQ(Reference::Instance.Get(), &second);
+    // The original takes its slot back at its next check, and keeps it once the newcomer is gone.
+    g.scene->Destroy(spare);
+    g.Frames(2);
+    EXPECT_EQ(Reference::Instance.Get(), original);
+}
+
+}  // namespace
