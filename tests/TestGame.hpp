@@ -8,16 +8,18 @@
 #include "platform/Log.hpp"
 #include "platform/PrefsStore.hpp"
 #include "platform/Scene.hpp"
+#include "platform/SpriteLibrary.hpp"
 #include "scene/GameScene.hpp"
 
 namespace gulpo::test {
 
 // A fresh temporary folder, removed afterwards.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("gulpo-test-" + std::to_string(rd()) + std::to_string(rd()));
+        path_ = std::filesystem::temp_directory_path() /
+                ("gulpo-test-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(path_);
     }
     ~TempDir() {
@@ -27,13 +29,13 @@ public:
     std::string str() const { return path_.string(); }
     std::filesystem::path path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 // The whole game scene on a real preferences database in a temporary folder.
 class TestGame {
-public:
+  public:
     explicit TestGame(const std::string& dataDir, uint64_t seed = 7) {
         platform::Log::SetEcho(false);
         platform::Log::Clear();
@@ -42,7 +44,8 @@ public:
         scene->random().Seed(seed);
         scene->drawEnabled = false;
         scene->SetPrefs(&prefs);
-        GameScene::Build(*scene);
+        sprites.LoadFolder(std::string(GULPO_ASSET_DIR) + "/sprites");
+        GameScene::Build(*scene, sprites);
     }
     ~TestGame() { scene.reset(); }
 
@@ -51,6 +54,7 @@ public:
     }
 
     platform::PrefsStore prefs;
+    platform::SpriteLibrary sprites;
     std::unique_ptr<platform::Scene> scene;
 };
 

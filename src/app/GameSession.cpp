@@ -1,6 +1,7 @@
 #include "app/GameSession.hpp"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/Log.hpp"
@@ -14,11 +15,17 @@ GameSession::GameSession(const Options& options) {
     platform::Log::OpenFile(options.dataDir + "/gulpo.log");
     prefs_.Open(options.dataDir);
     scene_ = std::make_unique<platform::Scene>();
-    uint64_t seed = options.seed ? *options.seed
-                                 : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    uint64_t seed =
+        options.seed ? *options.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
     scene_->random().Seed(seed);
     scene_->SetPrefs(&prefs_);
-    GameScene::Build(*scene_);
+    sprites_.LoadFolder(AssetDir() + "/sprites");
+    GameScene::Build(*scene_, sprites_);
+}
+
+std::string GameSession::AssetDir() {
+    if (const char* a = std::getenv("GULPO_ASSETS"); a && *a) return a;
+    return GULPO_ASSET_DIR;
 }
 
 GameSession::~GameSession() {

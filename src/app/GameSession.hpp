@@ -5,20 +5,26 @@
 #include "app/Options.hpp"
 #include "platform/PrefsStore.hpp"
 #include "platform/Scene.hpp"
+#include "platform/SpriteLibrary.hpp"
 
 namespace gulpo {
 
 // One running game: its data folder, log file, preferences store and scene.
 class GameSession {
-public:
+  public:
     explicit GameSession(const Options& options);
     ~GameSession();
 
     platform::Scene& scene() { return *scene_; }
     platform::PrefsStore& prefs() { return prefs_; }
+    platform::SpriteLibrary& sprites() { return sprites_; }
 
-private:
+    // Where the game's art and sounds are: $GULPO_ASSETS, else the source tree's assets folder.
+    static std::string AssetDir();
+
+  private:
     platform::PrefsStore prefs_;
+    platform::SpriteLibrary sprites_;
     std::unique_ptr<platform::Scene> scene_;
 };
 

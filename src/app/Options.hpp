@@ -9,10 +9,10 @@ namespace gulpo {
 struct Options {
     bool headless = false;
     bool help = false;
-    std::string dataDir;       // empty: the user's data folder
+    std::string dataDir;  // empty: the user's data folder
     std::optional<uint64_t> seed;
-    std::string scriptFile;    // headless: empty reads standard input
-    std::string error;         // set when the command line is bad
+    std::string scriptFile;  // headless: empty reads standard input
+    std::string error;       // set when the command line is bad
 
     static Options Parse(int argc, char** argv);
     static const char* Usage();

@@ -7,12 +7,37 @@
 
 #include "app/GameSession.hpp"
 #include "platform/Json.hpp"
+#include "platform/Renderer.hpp"
 #include "scene/StateReport.hpp"
 
 namespace gulpo {
 
+struct ScriptRunner::Offscreen {
+    std::unique_ptr<platform::Renderer::Offscreen> target;
+    std::unique_ptr<platform::Renderer> renderer;
+};
+
 ScriptRunner::ScriptRunner(GameSession& session, std::ostream& out, std::ostream& err)
     : session_(session), ops_(session.scene()), out_(out), err_(err) {}
+
+ScriptRunner::~ScriptRunner() {
+    // The renderer's textures belong to the offscreen target: drop it first.
+    if (offscreen_) offscreen_->renderer.reset();
+}
+
+std::string ScriptRunner::Screenshot(const std::string& path) {
+    if (!offscreen_) {
+        auto o = std::make_unique<Offscreen>();
+        o->target = platform::Renderer::CreateOffscreen(1110, 540);
+        if (!o->target) return "cannot draw offscreen";
+        o->renderer = std::make_unique<platform::Renderer>(o->target->renderer(), session_.scene());
+        o->renderer->Preload(session_.sprites());
+        offscreen_ = std::move(o);
+    }
+    offscreen_->renderer->OnDraw();
+    if (!offscreen_->renderer->SaveScreenshot(path)) return "cannot write the screenshot " + path;
+    return {};
+}
 
 bool ScriptRunner::Tokenize(const std::string& line, std::vector<ScriptValue>& out, std::string& error) {
     out.clear();
@@ -103,12 +128,14 @@ std::string ScriptRunner::Execute(const std::vector<ScriptValue>& t, bool& quit)
     }
     if (cmd == "frames") {
         long long n = 0;
-        if (t.size() != 2 || !WholeNumber(t[1], 0, 100'000'000, n)) return "usage: frames N (N a whole number >= 0)";
+        if (t.size() != 2 || !WholeNumber(t[1], 0, 100'000'000, n))
+            return "usage: frames N (N a whole number >= 0)";
         for (long long i = 0; i < n; ++i) session_.scene().Frame();
         return {};
     }
     if (cmd == "touch") {
-        if (t.size() != 2 || (t[1].text != "down" && t[1].text != "up")) return "usage: touch down | touch up";
+        if (t.size() != 2 || (t[1].text != "down" && t[1].text != "up"))
+            return "usage: touch down | touch up";
         session_.scene().input().SetTouchCount(t[1].text == "down" ? 1 : 0);
         return {};
     }
@@ -146,6 +173,10 @@ std::string ScriptRunner::Execute(const std::vector<ScriptValue>& t, bool& quit)
         return {};
     }
     if (cmd == "store") return StoreCommand(t);
+    if (cmd == "screenshot") {
+        if (t.size() != 2) return "usage: screenshot FILE";
+        return Screenshot(t[1].text);
+    }
     return "unknown command " + cmd;
 }
 

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "scene/Operations.hpp"
 #include "scene/ScriptValue.hpp"
+
+namespace platform {
+class Renderer;
+}
 
 namespace gulpo {
 
@@ -15,8 +20,9 @@ class GameSession;
 // Drives a headless game from a scenario script, one line at a time. Output of each line is
 // flushed before the next is read, so another program can steer the game through a pipe.
 class ScriptRunner {
-public:
+  public:
     ScriptRunner(GameSession& session, std::ostream& out, std::ostream& err);
+    ~ScriptRunner();
 
     // Runs to the end of input or "quit": 0; a bad line: 2.
     int Run(std::istream& in);
@@ -24,10 +30,15 @@ public:
     // Splits a line into words, numbers and quoted texts; false with a message on bad quoting.
     static bool Tokenize(const std::string& line, std::vector<ScriptValue>& out, std::string& error);
 
-private:
+  private:
     // Executes one tokenized line; returns an error text or empty.
     std::string Execute(const std::vector<ScriptValue>& tokens, bool& quit);
     std::string StoreCommand(const std::vector<ScriptValue>& tokens);
+    std::string Screenshot(const std::string& path);
+
+    // Made on the first screenshot: drawing in memory, no window.
+    struct Offscreen;
+    std::unique_ptr<Offscreen> offscreen_;
 
     GameSession& session_;
     Operations ops_;

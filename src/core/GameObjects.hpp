@@ -13,7 +13,7 @@ namespace gulpo {
 
 // The scene objects that operations reach by name, wired in the scene.
 class GameObjects : public platform::Behaviour<GameObjects> {
-public:
+  public:
     static platform::Ref<GameObjects> Instance;
 
     // Player and world

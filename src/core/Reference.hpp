@@ -22,7 +22,7 @@ class TimedReward;
 
 // The managers, one entry each, wired in the scene.
 class Reference : public platform::Behaviour<Reference> {
-public:
+  public:
     static platform::Ref<Reference> Instance;
 
     platform::Ref<gulpo::PlayerMotor> PlayerMotor;

@@ -4,7 +4,9 @@ namespace gulpo {
 
 platform::Ref<Resources> Resources::Instance;
 
-void Resources::Awake() { Instance = SelfRef<Resources>(); }
+void Resources::Awake() {
+    Instance = SelfRef<Resources>();
+}
 
 void Resources::Update() {
     if (Instance.Get() != this) Instance = SelfRef<Resources>();

@@ -14,7 +14,7 @@ namespace gulpo {
 
 // Object templates, sprites, sprite lists and text gradients, wired in the scene.
 class Resources : public platform::Behaviour<Resources> {
-public:
+  public:
     static platform::Ref<Resources> Instance;
 
     // Object templates

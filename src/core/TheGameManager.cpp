@@ -25,7 +25,9 @@ namespace gulpo {
 platform::Ref<TheGameManager> TheGameManager::Instance;
 
 namespace {
-int Saturate(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+int Saturate(int64_t v) {
+    return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+}
 
 // Float to int toward zero without leaving the int range.
 int TruncateToInt(float v) {
@@ -35,9 +37,15 @@ int TruncateToInt(float v) {
 }
 }  // namespace
 
-void TheGameManager::SetMoney(int64_t value) { money = Saturate(std::max<int64_t>(0, value)); }
-void TheGameManager::SetScore(int64_t value) { score = Saturate(std::max<int64_t>(0, value)); }
-void TheGameManager::SetPower(float value) { power = std::clamp(value, 0.0f, float(MaxPower)); }
+void TheGameManager::SetMoney(int64_t value) {
+    money = Saturate(std::max<int64_t>(0, value));
+}
+void TheGameManager::SetScore(int64_t value) {
+    score = Saturate(std::max<int64_t>(0, value));
+}
+void TheGameManager::SetPower(float value) {
+    power = std::clamp(value, 0.0f, float(MaxPower));
+}
 
 void TheGameManager::SetHP(float value) {
     hp = std::clamp(value, 0.0f, float(MaxHP));
@@ -182,6 +190,8 @@ void TheGameManager::Restart() {
     ref.CameraZoomOut->Reset();
 }
 
-void TheGameManager::PostScoreToLeaderboard() { CloudOneServices::Instance->SubmitHighScore(HighScore); }
+void TheGameManager::PostScoreToLeaderboard() {
+    CloudOneServices::Instance->SubmitHighScore(HighScore);
+}
 
 }  // namespace gulpo

@@ -12,7 +12,7 @@ namespace gulpo {
 // The single record of the game's state: the run's score, HP and power, and the money, high
 // score, lives, skins and spin time that persist in the preferences store.
 class TheGameManager : public platform::Behaviour<TheGameManager> {
-public:
+  public:
     static platform::Ref<TheGameManager> Instance;
 
     static constexpr const char* kDefaultSkinData = "-1N 0N 1N 2N 3N 4N 5N 6N 7N 8N 9N";
@@ -50,7 +50,7 @@ public:
 
     int ScoreTrigger() const { return scoreTrigger; }
 
-private:
+  private:
     void Load();
     void Init();
     void ManageScore();

@@ -8,7 +8,7 @@ namespace gulpo {
 
 // Named on-screen animation cues and the shared info message.
 class AnimationPlayer : public platform::Behaviour<AnimationPlayer> {
-public:
+  public:
     void PlayInfoMassageAnimation(const std::string&) {}
     void PlayUltimateGulpoOnHPBarGrowAnimation() {}
     void PlayPlayerWhiteAnimation() {}

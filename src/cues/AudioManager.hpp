@@ -8,7 +8,7 @@ namespace gulpo {
 
 // Music and sound effects by key, on three sources.
 class AudioManager : public platform::Behaviour<AudioManager> {
-public:
+  public:
     void PlaySong(const std::string&) {}
     void Stop(const std::string&) {}
     void SetPitch(const std::string&, float) {}

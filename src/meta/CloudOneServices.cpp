@@ -8,7 +8,9 @@ namespace gulpo {
 
 platform::Ref<CloudOneServices> CloudOneServices::Instance;
 
-void CloudOneServices::Awake() { Instance = SelfRef<CloudOneServices>(); }
+void CloudOneServices::Awake() {
+    Instance = SelfRef<CloudOneServices>();
+}
 
 void CloudOneServices::SubmitHighScore(int score) {
     lastSubmitted = score;

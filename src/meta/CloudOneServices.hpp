@@ -7,7 +7,7 @@ namespace gulpo {
 
 // The leaderboard wrapper: reports new high scores.
 class CloudOneServices : public platform::Behaviour<CloudOneServices> {
-public:
+  public:
     static platform::Ref<CloudOneServices> Instance;
 
     void Awake() override;

@@ -5,10 +5,16 @@
 
 namespace platform {
 
-Transform& Component::transform() const { return owner_->transform(); }
-Scene& Component::scene() const { return owner_->scene(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+Scene& Component::scene() const {
+    return owner_->scene();
+}
 
-void Component::StartSequence(Sequence seq) { owner_->scene().StartSequence(*this, std::move(seq)); }
+void Component::StartSequence(Sequence seq) {
+    owner_->scene().StartSequence(*this, std::move(seq));
+}
 
 namespace {
 Sequence DelayedCall(std::function<void()> fn, float seconds) {

@@ -16,7 +16,7 @@ class Transform;
 // frame (Start), each frame (Update), after all frame updates (LateUpdate), each physics step
 // (FixedUpdate) and on trigger entry.
 class Component {
-public:
+  public:
     Component() = default;
     // A copy carries the field values, never the owner or the lifecycle state.
     Component(const Component& o) : enabled(o.enabled) {}
@@ -49,7 +49,7 @@ public:
         return Ref<T>(std::static_pointer_cast<T>(self_.lock()));
     }
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     GameObject* owner_ = nullptr;
@@ -62,7 +62,7 @@ private:
 // CRTP helper that gives a component its deep copy through its copy constructor.
 template <class T>
 class Behaviour : public Component {
-public:
+  public:
     std::shared_ptr<Component> Clone() const override {
         return std::make_shared<T>(static_cast<const T&>(*this));
     }

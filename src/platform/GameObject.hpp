@@ -13,7 +13,7 @@ namespace platform {
 class Scene;
 
 class GameObject {
-public:
+  public:
     GameObject(Scene& scene, std::string name, uint64_t serial);
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -58,7 +58,7 @@ public:
     Ref<GameObject> ref() const { return Ref<GameObject>(self_.lock()); }
     uint64_t serial() const { return serial_; }
 
-private:
+  private:
     friend class Scene;
     friend class Transform;
     void Attach(std::shared_ptr<Component> c);

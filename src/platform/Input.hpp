@@ -5,7 +5,7 @@ namespace platform {
 // Touch state as the game sees it: touches on the screen, the primary mouse button, and keys that
 // stand in for a finger on desktop. A press released within one frame still counts in that frame.
 class Input {
-public:
+  public:
     void SetTouchCount(int n);
     void SetMouseHeld(bool held);
     void SetKeyHeld(bool held);
@@ -18,7 +18,7 @@ public:
     // Called once at the start of each frame: latches the frame's state.
     void BeginFrame();
 
-private:
+  private:
     int touches_ = 0;
     bool keyHeld_ = false;
     bool mouse_ = false;

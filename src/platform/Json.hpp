@@ -12,7 +12,7 @@ namespace platform {
 // A small ordered JSON value for the headless state and scripts. Object keys keep insertion order
 // and floats print in their shortest exact form, so the same run always prints the same line.
 class Json {
-public:
+  public:
     using Array = std::vector<Json>;
     using Object = std::vector<std::pair<std::string, Json>>;
 
@@ -41,7 +41,7 @@ public:
     std::string Dump() const;
     static std::string Quote(std::string_view s);
 
-private:
+  private:
     void DumpTo(std::string& out) const;
     std::variant<std::nullptr_t, bool, int64_t, float, double, std::string, Array, Object> v_;
 };

@@ -21,6 +21,8 @@ int64_t LocalClock::NowTicks() {
     return kUnixEpochTicks + local * kTicksPerSecond + ts.tv_nsec / 100;
 }
 
-void LocalClock::SetFixed(std::optional<int64_t> ticks) { fixedTicks() = ticks; }
+void LocalClock::SetFixed(std::optional<int64_t> ticks) {
+    fixedTicks() = ticks;
+}
 
 }  // namespace platform

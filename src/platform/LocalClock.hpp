@@ -7,7 +7,7 @@ namespace platform {
 
 // The local wall clock as a tick count: 100-ns units since 0001-01-01 00:00, local time.
 class LocalClock {
-public:
+  public:
     static int64_t NowTicks();
     // For tests and scripted runs: a fixed clock (nullopt returns to the real one).
     static void SetFixed(std::optional<int64_t> ticks);

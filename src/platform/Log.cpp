@@ -34,7 +34,8 @@ void Write(bool error, std::string_view text) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
     const char* kind = error ? "ERROR" : "INFO";
-    if (s.echo) std::fprintf(stderr, "%s.%03d %s %.*s\n", stamp, int(ms), kind, int(text.size()), text.data());
+    if (s.echo)
+        std::fprintf(stderr, "%s.%03d %s %.*s\n", stamp, int(ms), kind, int(text.size()), text.data());
     if (s.file) {
         std::fprintf(s.file, "%s.%03d %s %.*s\n", stamp, int(ms), kind, int(text.size()), text.data());
         std::fflush(s.file);
@@ -43,8 +44,12 @@ void Write(bool error, std::string_view text) {
 
 }  // namespace
 
-void Log::Info(std::string_view text) { Write(false, text); }
-void Log::Error(std::string_view text) { Write(true, text); }
+void Log::Info(std::string_view text) {
+    Write(false, text);
+}
+void Log::Error(std::string_view text) {
+    Write(true, text);
+}
 
 void Log::OpenFile(const std::string& path) {
     CloseFile();
@@ -57,9 +62,13 @@ void Log::CloseFile() {
     state().file = nullptr;
 }
 
-void Log::SetEcho(bool toStderr) { state().echo = toStderr; }
+void Log::SetEcho(bool toStderr) {
+    state().echo = toStderr;
+}
 
-const std::vector<Log::Line>& Log::Lines() { return state().lines; }
+const std::vector<Log::Line>& Log::Lines() {
+    return state().lines;
+}
 
 std::vector<std::string> Log::Errors() {
     std::vector<std::string> out;
@@ -68,7 +77,9 @@ std::vector<std::string> Log::Errors() {
     return out;
 }
 
-void Log::Clear() { state().lines.clear(); }
+void Log::Clear() {
+    state().lines.clear();
+}
 
 bool Log::Contains(std::string_view text) {
     for (const auto& l : state().lines)

@@ -9,7 +9,7 @@ namespace platform {
 // The engine's log: ordinary and error lines, timestamped on stderr and in the log file.
 // The untimestamped texts are kept in memory so tests and the headless state can read them.
 class Log {
-public:
+  public:
     struct Line {
         bool error;
         std::string text;

@@ -35,6 +35,8 @@ inline Vec2 Rotate(Vec2 v, float deg) {
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
-inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+inline float Clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
 
 }  // namespace platform

@@ -14,7 +14,9 @@
 namespace platform {
 namespace fs = std::filesystem;
 
-PrefsStore::~PrefsStore() { Close(); }
+PrefsStore::~PrefsStore() {
+    Close();
+}
 
 void PrefsStore::Close() {
     if (db_) sqlite3_close(db_);
@@ -41,7 +43,8 @@ bool PrefsStore::Open(const std::string& dir) {
 
 bool PrefsStore::OpenFile() {
     Close();
-    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK)
         return false;
     sqlite3_busy_timeout(db_, 2000);
     // Durable commits: a save that returned is on the disk.
@@ -100,14 +103,17 @@ void PrefsStore::MoveAside(const std::string& why) {
                " and starting fresh");
 }
 
-bool PrefsStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
+bool PrefsStore::HasKey(const std::string& key) const {
+    return values_.count(key) != 0;
+}
 
 int PrefsStore::GetInt(const std::string& key, int defaultValue) const {
     auto it = values_.find(key);
     if (it == values_.end()) return defaultValue;
     if (auto* i = std::get_if<int64_t>(&it->second)) {
         if (*i >= INT_MIN && *i <= INT_MAX) return int(*i);
-        Log::Error("Preferences: " + key + " holds " + std::to_string(*i) + ", outside the integer range; ignored");
+        Log::Error("Preferences: " + key + " holds " + std::to_string(*i) +
+                   ", outside the integer range; ignored");
         return defaultValue;
     }
     Log::Error("Preferences: " + key + " holds text where a number belongs; ignored");

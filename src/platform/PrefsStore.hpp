@@ -14,7 +14,7 @@ namespace platform {
 // Save() writes every change since the last save in one transaction that is durable when it
 // returns, so a crash at any moment leaves either the old or the new contents, never a mix.
 class PrefsStore {
-public:
+  public:
     using Value = std::variant<int64_t, std::string>;
 
     PrefsStore() = default;
@@ -41,7 +41,7 @@ public:
 
     const std::map<std::string, Value>& values() const { return values_; }
 
-private:
+  private:
     bool OpenFile();
     bool Load();
     void MoveAside(const std::string& why);

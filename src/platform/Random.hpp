@@ -7,7 +7,7 @@ namespace platform {
 
 // The game's one random generator. Both ends of every range are possible.
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) : engine_(seed) {}
     void Seed(uint64_t seed) { engine_.seed(seed); }
 
@@ -18,7 +18,7 @@ public:
     // Uniform index 0..count-1; count must be positive.
     int Index(int count) { return Range(0, count - 1); }
 
-private:
+  private:
     std::mt19937_64 engine_;
 };
 

@@ -11,7 +11,7 @@ namespace platform {
 // exists. The engine catches it at the edge of every hook, logs it and skips the rest of that
 // callback, so a wiring fault never takes the game down.
 class NullReference : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -19,13 +19,12 @@ public:
 // It tells "no longer exists" once its target is removed.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(const std::shared_ptr<T>& p) : ptr_(p) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) : ptr_(o.weak()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : ptr_(o.weak()) {}
 
     bool Alive() const { return !ptr_.expired(); }
     explicit operator bool() const { return Alive(); }
@@ -42,7 +41,7 @@ public:
     }
     bool operator==(const T* p) const { return Get() == p; }
 
-private:
+  private:
     T& Deref() const {
         T* p = ptr_.lock().get();
         if (!p) throw NullReference(std::string("NullReferenceException: ") + typeid(T).name());

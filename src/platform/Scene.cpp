@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Log.hpp"
+#include "platform/Physics.hpp"
 
 namespace platform {
 
@@ -17,6 +18,17 @@ Scene::~Scene() {
     // Children before parents is not needed: ownership is flat; drop the list in reverse order of
     // creation so later objects (which may refer to earlier ones) go first.
     while (!objects_.empty()) objects_.pop_back();
+    if (physics_) RemoveSystem(physics_.get());
+    physics_.reset();
+}
+
+Physics& Scene::physics() {
+    if (!physics_) {
+        physics_ = std::make_unique<Physics>(*this);
+        // Physics steps before any other system's step work.
+        systems_.insert(systems_.begin(), physics_.get());
+    }
+    return *physics_;
 }
 
 void Scene::ReportFault(const char* where, const char* what) {
@@ -47,7 +59,8 @@ void CopyTree(Scene& scene, const GameObject& src, GameObject& dst) {
 }
 }  // namespace
 
-GameObject& Scene::Instantiate(const GameObject& original, Vec3 position, float rotationZ, GameObject* parent) {
+GameObject& Scene::Instantiate(const GameObject& original, Vec3 position, float rotationZ,
+                               GameObject* parent) {
     // Build the copy inactive so no creation hook sees a half-made tree.
     GameObject& root = CreateObject(original.name, parent);
     root.active_ = false;
@@ -176,7 +189,8 @@ void Scene::RunPhysics() {
     while (physicsAccumulator_ >= double(kFixedStep) - 1e-7) {
         physicsAccumulator_ -= double(kFixedStep);
         inFixedStep_ = true;
-        ForEachLive(objects_, objects_.size(), [](Component& c) { Guard("FixedUpdate", [&] { c.FixedUpdate(); }); });
+        ForEachLive(objects_, objects_.size(),
+                    [](Component& c) { Guard("FixedUpdate", [&] { c.FixedUpdate(); }); });
         for (FrameSystem* s : systems_) Guard("physics step", [&] { s->OnPhysicsStep(); });
         inFixedStep_ = false;
     }
@@ -187,7 +201,8 @@ void Scene::RunUpdates() {
 }
 
 void Scene::RunLateUpdates() {
-    ForEachLive(objects_, objects_.size(), [](Component& c) { Guard("LateUpdate", [&] { c.LateUpdate(); }); });
+    ForEachLive(objects_, objects_.size(),
+                [](Component& c) { Guard("LateUpdate", [&] { c.LateUpdate(); }); });
 }
 
 bool Scene::Resume(Running& r) {
@@ -253,7 +268,8 @@ void Scene::DoRemovals() {
         if (o->pendingDestroy_) CollectForRemoval(*o, doomed);
     for (GameObject* o : doomed) o->pendingDestroy_ = true;
     for (GameObject* o : doomed)
-        if (GameObject* p = o->transform().parent(); p && !p->pendingDestroy_) o->transform().SetParent(nullptr, false);
+        if (GameObject* p = o->transform().parent(); p && !p->pendingDestroy_)
+            o->transform().SetParent(nullptr, false);
     // Keep the shared pointers until the list is rebuilt so destructors see a consistent scene.
     std::vector<std::shared_ptr<GameObject>> dying;
     std::vector<std::shared_ptr<GameObject>> kept;

@@ -15,9 +15,11 @@
 
 namespace platform {
 
+class Physics;
+
 // Optional engine services that take part in the frame (physics, drawing, UI input).
 class FrameSystem {
-public:
+  public:
     virtual ~FrameSystem() = default;
     // Step 1: after input is latched (UI clicks call their handlers here).
     virtual void OnInput() {}
@@ -29,7 +31,7 @@ public:
 
 // The world: every scene object, the frame loop, time, randomness and the running sequences.
 class Scene {
-public:
+  public:
     static constexpr float kFrameTime = 1.0f / 60.0f;
     static constexpr float kFixedStep = 0.02f;
 
@@ -78,6 +80,9 @@ public:
     Input& input() { return input_; }
     // The preferences store the game state loads and saves (owned by the caller).
     void SetPrefs(PrefsStore* store) { prefs_ = store; }
+    // The 2D physics world, made on first use.
+    Physics& physics();
+    bool hasPhysics() const { return physics_ != nullptr; }
     PrefsStore& prefs() const {
         if (!prefs_) throw NullReference("NullReferenceException: no preferences store");
         return *prefs_;
@@ -99,7 +104,7 @@ public:
     }
     static void ReportFault(const char* where, const char* what);
 
-private:
+  private:
     friend class GameObject;
     friend class Transform;
     struct Running {
@@ -137,6 +142,7 @@ private:
     Random random_;
     Input input_;
     PrefsStore* prefs_ = nullptr;
+    std::unique_ptr<Physics> physics_;
 };
 
 }  // namespace platform

@@ -12,7 +12,7 @@ class Scene;
 // started; `co_await WaitSeconds{t}` waits in game time, `co_await EndOfFrame{}` until the end
 // of the current frame. It ends silently when its component or object is removed.
 class Sequence {
-public:
+  public:
     struct promise_type {
         enum class Wait { None, Seconds, EndOfFrame };
         Wait wait = Wait::None;
@@ -46,7 +46,7 @@ public:
 
     Handle Release() { return std::exchange(h_, {}); }
 
-private:
+  private:
     explicit Sequence(Handle h) : h_(h) {}
     Handle h_;
 };

@@ -6,7 +6,9 @@
 
 namespace platform {
 namespace {
-float SafeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
+float SafeDiv(float a, float b) {
+    return b == 0 ? 0 : a / b;
+}
 }  // namespace
 
 void Transform::SetLocalPosition(Vec3 p) {
@@ -22,7 +24,9 @@ void Transform::SetLocalScale(Vec3 s) {
     ++version_;
 }
 
-GameObject* Transform::parent() const { return parent_.lock().get(); }
+GameObject* Transform::parent() const {
+    return parent_.lock().get();
+}
 
 Vec3 Transform::position() const {
     GameObject* p = parent();
@@ -61,7 +65,9 @@ Vec3 Transform::lossyScale() const {
     return {ps.x * localScale_.x, ps.y * localScale_.y, ps.z * localScale_.z};
 }
 
-Vec2 Transform::up() const { return platform::Rotate({0, 1}, rotation()); }
+Vec2 Transform::up() const {
+    return platform::Rotate({0, 1}, rotation());
+}
 
 void Transform::Translate(Vec2 d) {
     Vec3 p = position();
@@ -88,7 +94,8 @@ void Transform::SetParent(GameObject* newParent, bool keepWorld) {
         SetRotation(worldRot);
         if (newParent) {
             Vec3 ps = newParent->transform().lossyScale();
-            SetLocalScale({SafeDiv(worldScale.x, ps.x), SafeDiv(worldScale.y, ps.y), SafeDiv(worldScale.z, ps.z)});
+            SetLocalScale(
+                {SafeDiv(worldScale.x, ps.x), SafeDiv(worldScale.y, ps.y), SafeDiv(worldScale.z, ps.z)});
         } else {
             SetLocalScale(worldScale);
         }
@@ -96,7 +103,9 @@ void Transform::SetParent(GameObject* newParent, bool keepWorld) {
     ++version_;
 }
 
-int Transform::childCount() const { return int(children_.size()); }
+int Transform::childCount() const {
+    return int(children_.size());
+}
 
 GameObject* Transform::GetChild(int index) const {
     if (index < 0 || index >= int(children_.size())) return nullptr;

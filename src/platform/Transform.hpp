@@ -12,7 +12,7 @@ class GameObject;
 
 // Position, z rotation (degrees) and scale of a scene object, local to its parent.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -44,7 +44,7 @@ public:
     // Grows on every change; lets the physics body notice that game code moved the object.
     uint32_t version() const { return version_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     GameObject* owner_;

@@ -1,15 +1,27 @@
 #pragma once
 
-#include <string>
-
 #include "platform/Component.hpp"
+#include "platform/Ref.hpp"
+
+namespace platform {
+class Camera;
+}
 
 namespace gulpo {
 
 // Widens the view slowly during a run.
 class CameraZoomOut : public platform::Behaviour<CameraZoomOut> {
-public:
-    void Reset() {}
+  public:
+    void Start() override;
+    void Update() override;
+    float GetSize() const;
+    void Reset();
+
+  private:
+    float cameraZoomOutSpeed = 0.0008f;
+    float cameraMinZoomOutValue = 5;
+    float cameraMaxZoomOutValue = 9;
+    platform::Ref<platform::Camera> camera;
 };
 
 }  // namespace gulpo

@@ -3,14 +3,21 @@
 #include <string>
 
 #include "platform/Component.hpp"
+#include "platform/Math.hpp"
+#include "platform/Ref.hpp"
+#include "platform/Rigidbody2D.hpp"
 #include "platform/Sequence.hpp"
 #include "platform/Sprite.hpp"
 
+namespace platform {
+class SpriteRenderer;
+}
+
 namespace gulpo {
 
-// Flies the title character: the mode, the mode flags and the control law.
+// Flies the title character: the mode, the mode flags, the control law and his looks.
 class PlayerMotor : public platform::Behaviour<PlayerMotor> {
-public:
+  public:
     platform::SpriteRef Skin;
     float MinY = 0;
     float MaxY = 0;
@@ -26,28 +33,70 @@ public:
     bool TrubaBendMod = false;
     bool LisanorMode = false;
 
+    void Start() override;
+    void Update() override;
+
+    // Motion and modes.
     void SetMode(const std::string& mode);
     const std::string& GetMode() const { return mode; }
     void SetSpeed(float value);
     float GetSpeed() const { return speedX; }
     void SetStartSpeed() { speedX = startSpeedX; }
+    void SetPosition(platform::Vec3 position);
+    void SetRotation(float degrees);
+    void BackToStart();
     void Reset();
+    void Fall();
+    bool IsToucingBorder(const std::string& whatIsTouching) const;
+    bool IsToucingBorder(const std::string& whatIsTouching, float top, float bottom) const;
     bool IsInTrueNormalMode() const;
     bool IsDead() const;
     bool IsDrunk() const;
+    int GetHpPercantage() const;
+    int GetUltimateHpPercantage() const;
     // The two-second protection; the caller starts it on its own component.
     platform::Sequence EnableSaveMode();
 
-private:
-    static platform::Sequence SaveModeSequence(platform::Ref<PlayerMotor> self);
+    // Looks.
+    void SetSprite(const std::string& spriteName);
+    void SetSkin(int index);
+    void SetNormalColor();
+    void SetSize(platform::Vec3 size);
+    void Grow();
+    void Shrink();
 
+    float ForceUp() const { return forceUp; }
+    float ForceDown() const { return forceDown; }
+
+  private:
+    static platform::Sequence SaveModeSequence(platform::Ref<PlayerMotor> self);
+    void NormalFlight(bool touching);
+    void CarDrive(bool touching);
+    void DeadFall();
+    void KeepOnScreen(bool touching);
+    platform::SpriteRenderer* Renderer() const;
+
+    platform::Ref<platform::Rigidbody2D> rb;
     float speedX = 5;
+    float rotationSpeedX = 20;
+    float rotationSpeedY = 15;
+    float maxAngle = 45;
+    float topSpeedX = 35;
+    float topSpeedY = 15;
+    float acceleration = 0.0018f;
     float startSpeedX = 5;
     float forceUp = 2700;
     float forceDown = 1400;
+    float gravity = 5;
+    float gravityAcceleration = 0.003f;
+    float minGravity = 1.5f;
+    float gravityCopy = 5;
+    char16_t level = u'1';
+    std::string mode = "normal";
+    int nextYSpeedIncreaseFromSpeedX = 0;
+    int nextYSpeedIncreaseRate = 5;
     float forceUpCopy = 2700;
     float forceDownCopy = 1400;
-    std::string mode = "normal";
 };
 
 }  // namespace gulpo

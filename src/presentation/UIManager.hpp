@@ -8,7 +8,7 @@ namespace gulpo {
 
 // The UI screens, their controls and the displays of the game state.
 class UIManager : public platform::Behaviour<UIManager> {
-public:
+  public:
     void SetHP() {}
     void SetScore() {}
     void SetHighScore() {}

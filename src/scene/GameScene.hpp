@@ -2,15 +2,29 @@
 
 namespace platform {
 class Scene;
-}
+class SpriteLibrary;
+}  // namespace platform
 
 namespace gulpo {
 
 // The authored scene: every object, template, registry entry and wiring of the game.
 class GameScene {
-public:
+  public:
     // Builds the whole scene into an empty engine scene and runs the creation hooks.
-    static void Build(platform::Scene& scene);
+    static void Build(platform::Scene& scene, platform::SpriteLibrary& sprites);
+
+    // Until the screens lead into a run: puts the player into ordinary flight from the start,
+    // with a fresh world, so the flight can be tried.
+    static void StartTrialFlight(platform::Scene& scene);
+
+    // The player's body, tuned with the headless runner: at the start speed a held touch lifts him
+    // from the bottom border to the top in 1.03 s and letting go brings him down in 0.9 s; with all
+    // force boosts at top speed it is 0.8 s and 0.63 s. No gravity: the sink force is his gravity,
+    // and nothing drifts while the control law is off (tap-to-play, freeze).
+    static constexpr float kPlayerMass = 4.0f;
+    static constexpr float kPlayerDrag = 0.2f;
+    static constexpr float kPlayerGravityScale = 0.0f;
+    static constexpr float kPlayerRadius = 0.42f;
 };
 
 }  // namespace gulpo

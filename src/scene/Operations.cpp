@@ -8,16 +8,24 @@
 
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
+#include "events/Event.hpp"
+#include "platform/Camera.hpp"
 #include "platform/Scene.hpp"
+#include "player/CameraMotor.hpp"
+#include "player/CameraZoomOut.hpp"
 #include "player/PlayerMotor.hpp"
+#include "world/BackgroundPlacer.hpp"
 #include "world/Destroyer.hpp"
+#include "world/Spawner.hpp"
 
 namespace gulpo {
 namespace {
 
 using Result = Operations::Result;
 
-Result Fail(std::string why) { return {false, std::move(why), std::nullopt}; }
+Result Fail(std::string why) {
+    return {false, std::move(why), std::nullopt};
+}
 
 bool Convert(const ScriptValue& v, float& out, std::string& err) {
     if (v.kind != ScriptValue::Kind::Number) return err = "expected a number, got " + v.text, false;
@@ -49,9 +57,12 @@ bool Convert(const ScriptValue& v, std::string& out, std::string&) {
 template <class R>
 platform::Json ToJson(R&& r) {
     using T = std::decay_t<R>;
-    if constexpr (std::is_same_v<T, platform::Json>) return r;
-    else if constexpr (std::is_pointer_v<T>) return r ? platform::Json(true) : platform::Json(nullptr);
-    else return platform::Json(r);
+    if constexpr (std::is_same_v<T, platform::Json>)
+        return r;
+    else if constexpr (std::is_pointer_v<T>)
+        return r ? platform::Json(true) : platform::Json(nullptr);
+    else
+        return platform::Json(r);
 }
 
 template <class Target, class Method, class... A, size_t... I>
@@ -73,7 +84,8 @@ Result InvokeWith(Target* t, Method m, const ScriptArgs& args, std::index_sequen
 template <class Get, class C, class R, class... A>
 Operations::Fn Bind(Get get, R (C::*m)(A...)) {
     return [get, m](const ScriptArgs& args) -> Result {
-        if (args.size() != sizeof...(A)) return Fail("expects " + std::to_string(sizeof...(A)) + " argument(s)");
+        if (args.size() != sizeof...(A))
+            return Fail("expects " + std::to_string(sizeof...(A)) + " argument(s)");
         C* target = get();
         if (!target) return Fail("the component does not exist");
         return InvokeWith<C, decltype(m), A...>(target, m, args, std::index_sequence_for<A...>{});
@@ -82,16 +94,41 @@ Operations::Fn Bind(Get get, R (C::*m)(A...)) {
 template <class Get, class C, class R, class... A>
 Operations::Fn Bind(Get get, R (C::*m)(A...) const) {
     return [get, m](const ScriptArgs& args) -> Result {
-        if (args.size() != sizeof...(A)) return Fail("expects " + std::to_string(sizeof...(A)) + " argument(s)");
+        if (args.size() != sizeof...(A))
+            return Fail("expects " + std::to_string(sizeof...(A)) + " argument(s)");
         const C* target = get();
         if (!target) return Fail("the component does not exist");
         return InvokeWith<const C, decltype(m), A...>(target, m, args, std::index_sequence_for<A...>{});
     };
 }
 
-TheGameManager* Gm() { return TheGameManager::Instance.Get(); }
-PlayerMotor* Motor() { return Reference::Instance ? Reference::Instance->PlayerMotor.Get() : nullptr; }
-Destroyer* Dest() { return Reference::Instance ? Reference::Instance->Destroyer.Get() : nullptr; }
+TheGameManager* Gm() {
+    return TheGameManager::Instance.Get();
+}
+PlayerMotor* Motor() {
+    return Reference::Instance ? Reference::Instance->PlayerMotor.Get() : nullptr;
+}
+CameraMotor* CamMotor() {
+    platform::Camera* c = Reference::Instance && Reference::Instance->PlayerMotor
+                              ? platform::Camera::Main(Reference::Instance->PlayerMotor->scene())
+                              : nullptr;
+    return c ? c->gameObject().GetComponent<CameraMotor>() : nullptr;
+}
+CameraZoomOut* Zoom() {
+    return Reference::Instance ? Reference::Instance->CameraZoomOut.Get() : nullptr;
+}
+Spawner* Spawn() {
+    return Reference::Instance ? Reference::Instance->Spawner.Get() : nullptr;
+}
+BackgroundPlacer* Placer() {
+    return Reference::Instance ? Reference::Instance->BackgroundPlacer.Get() : nullptr;
+}
+Event* Ev() {
+    return Reference::Instance ? Reference::Instance->Event.Get() : nullptr;
+}
+Destroyer* Dest() {
+    return Reference::Instance ? Reference::Instance->Destroyer.Get() : nullptr;
+}
 
 }  // namespace
 
@@ -105,7 +142,8 @@ void Operations::AddCore() {
     Add("TheGameManager.Save", Bind(Gm, &TheGameManager::Save));
     Add("TheGameManager.ResetScore", Bind(Gm, &TheGameManager::ResetScore));
     Add("TheGameManager.Restart", Bind(Gm, &TheGameManager::Restart));
-    Add("TheGameManager.UpdateScoreTriggerAfterCarMode", Bind(Gm, &TheGameManager::UpdateScoreTriggerAfterCarMode));
+    Add("TheGameManager.UpdateScoreTriggerAfterCarMode",
+        Bind(Gm, &TheGameManager::UpdateScoreTriggerAfterCarMode));
     Add("TheGameManager.PostScoreToLeaderboard", Bind(Gm, &TheGameManager::PostScoreToLeaderboard));
 }
 
@@ -119,9 +157,58 @@ void Operations::AddPlayer() {
     Add("PlayerMotor.IsInTrueNormalMode", Bind(Motor, &PlayerMotor::IsInTrueNormalMode));
     Add("PlayerMotor.IsDead", Bind(Motor, &PlayerMotor::IsDead));
     Add("PlayerMotor.IsDrunk", Bind(Motor, &PlayerMotor::IsDrunk));
+    Add("PlayerMotor.BackToStart", Bind(Motor, &PlayerMotor::BackToStart));
+    Add("PlayerMotor.Fall", Bind(Motor, &PlayerMotor::Fall));
+    Add("PlayerMotor.SetRotation", Bind(Motor, &PlayerMotor::SetRotation));
+    Add("PlayerMotor.SetSprite", Bind(Motor, &PlayerMotor::SetSprite));
+    Add("PlayerMotor.SetSkin", Bind(Motor, &PlayerMotor::SetSkin));
+    Add("PlayerMotor.SetNormalColor", Bind(Motor, &PlayerMotor::SetNormalColor));
+    Add("PlayerMotor.Grow", Bind(Motor, &PlayerMotor::Grow));
+    Add("PlayerMotor.Shrink", Bind(Motor, &PlayerMotor::Shrink));
+    Add("PlayerMotor.GetHpPercantage", Bind(Motor, &PlayerMotor::GetHpPercantage));
+    Add("PlayerMotor.GetUltimateHpPercantage", Bind(Motor, &PlayerMotor::GetUltimateHpPercantage));
+    Add("PlayerMotor.SetPosition", [](const ScriptArgs& a) -> Result {
+        if (a.size() != 3) return Fail("expects 3 argument(s)");
+        float x, y, z;
+        std::string err;
+        if (!Convert(a[0], x, err) || !Convert(a[1], y, err) || !Convert(a[2], z, err)) return Fail(err);
+        Motor()->SetPosition({x, y, z});
+        return {};
+    });
+    Add("PlayerMotor.SetSize", [](const ScriptArgs& a) -> Result {
+        if (a.size() != 3) return Fail("expects 3 argument(s)");
+        float x, y, z;
+        std::string err;
+        if (!Convert(a[0], x, err) || !Convert(a[1], y, err) || !Convert(a[2], z, err)) return Fail(err);
+        Motor()->SetSize({x, y, z});
+        return {};
+    });
+    Add("PlayerMotor.IsToucingBorder", [](const ScriptArgs& a) -> Result {
+        std::string err;
+        float top, bottom;
+        if (a.size() == 1) return {true, "", platform::Json(Motor()->IsToucingBorder(a[0].text))};
+        if (a.size() == 3 && Convert(a[1], top, err) && Convert(a[2], bottom, err))
+            return {true, "", platform::Json(Motor()->IsToucingBorder(a[0].text, top, bottom))};
+        return Fail(err.empty() ? "expects 1 or 3 argument(s)" : err);
+    });
+    Add("CameraMotor.CalculateCameraBorder", Bind(CamMotor, &CameraMotor::CalculateCameraBorder));
+    Add("CameraMotor.SetCameraFollowMode", Bind(CamMotor, &CameraMotor::SetCameraFollowMode));
+    Add("CameraMotor.GetCameraFollowMode", Bind(CamMotor, &CameraMotor::GetCameraFollowMode));
+    Add("CameraMotor.StopInHorizontalMode", Bind(CamMotor, &CameraMotor::StopInHorizontalMode));
+    Add("CameraMotor.SetExtraHorizontalOffset", Bind(CamMotor, &CameraMotor::SetExtraHorizontalOffset));
+    Add("CameraZoomOut.GetSize", Bind(Zoom, &CameraZoomOut::GetSize));
+    Add("CameraZoomOut.Reset", Bind(Zoom, &CameraZoomOut::Reset));
 }
 
 void Operations::AddWorld() {
+    Add("Spawner.Reset", Bind(Spawn, &Spawner::Reset));
+    Add("Spawner.GetFoodRandomSprite", [](const ScriptArgs& a) -> Result {
+        if (a.size() != 1) return Fail("expects 1 argument(s)");
+        platform::SpriteRef s = Spawn()->GetFoodRandomSprite(a[0].text);
+        return {true, "", s ? platform::Json(s->name) : platform::Json(nullptr)};
+    });
+    Add("BackgroundPlacer.Reset", Bind(Placer, &BackgroundPlacer::Reset));
+    Add("Event.ChangeTheBackground", Bind(Ev, &Event::ChangeTheBackground));
     Add("Destroyer.DestroyAll", Bind(Dest, &Destroyer::DestroyAll));
     Add("Destroyer.DestroyFood", Bind(Dest, &Destroyer::DestroyFood));
     Add("Destroyer.DestroyBackgrounds", Bind(Dest, &Destroyer::DestroyBackgrounds));

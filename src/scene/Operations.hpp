@@ -16,10 +16,10 @@ namespace gulpo {
 
 // The operations a script may call by "Component.Operation", and the game-state values it may set.
 class Operations {
-public:
+  public:
     struct Result {
         bool ok = true;
-        std::string error;                  // why the call was refused (bad arguments, unknown name)
+        std::string error;                    // why the call was refused (bad arguments, unknown name)
         std::optional<platform::Json> value;  // printed as {"result": VALUE} when present
     };
     using Fn = std::function<Result(const ScriptArgs&)>;
@@ -31,7 +31,7 @@ public:
     std::string Set(const std::string& name, const ScriptValue& value) const;
     bool Has(const std::string& name) const { return calls_.count(name) != 0; }
 
-private:
+  private:
     void Add(const std::string& name, Fn fn) { calls_[name] = std::move(fn); }
     void AddCore();
     void AddPlayer();

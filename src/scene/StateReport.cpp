@@ -1,9 +1,75 @@
 #include "scene/StateReport.hpp"
 
+#include <map>
+
+#include "core/Reference.hpp"
+#include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
+#include "platform/Camera.hpp"
 #include "platform/Scene.hpp"
+#include "platform/SpriteRenderer.hpp"
+#include "player/PlayerMotor.hpp"
+#include "world/Spawner.hpp"
 
 namespace gulpo {
+namespace {
+
+// The registry name of a sprite: an entry such as "AudiSprite" or a list element such as
+// "GulpoSkinSprites[4]"; else the asset name.
+std::string RegistryName(const platform::SpriteRef& sprite) {
+    if (!sprite) return "";
+    if (Resources* r = Resources::Instance.Get()) {
+        for (auto& [name, slot] : r->Sprites())
+            if (*slot == sprite) return std::string(name);
+        for (auto& [name, list] : r->SpriteLists())
+            for (size_t i = 0; i < list->size(); ++i)
+                if ((*list)[i] == sprite) return std::string(name) + "[" + std::to_string(i) + "]";
+    }
+    return sprite->name;
+}
+
+platform::Json Vec(platform::Vec3 v) {
+    platform::Json j = platform::Json::MakeObject();
+    j.Set("x", v.x);
+    j.Set("y", v.y);
+    j.Set("z", v.z);
+    return j;
+}
+
+platform::Json PlayerState(PlayerMotor& m) {
+    platform::Json p = platform::Json::MakeObject();
+    const platform::Transform& t = m.transform();
+    platform::Vec3 pos = t.position();
+    p.Set("x", pos.x);
+    p.Set("y", pos.y);
+    p.Set("rotation", t.rotation());
+    p.Set("mode", m.GetMode());
+    p.Set("speed", m.GetSpeed());
+    p.Set("scale", Vec(t.localScale()));
+    auto* look = m.gameObject().GetComponent<platform::SpriteRenderer>();
+    p.Set("sprite", look ? RegistryName(look->sprite) : "");
+    if (auto* rb = m.gameObject().GetComponent<platform::Rigidbody2D>()) {
+        p.Set("vx", rb->velocity().x);
+        p.Set("vy", rb->velocity().y);
+    }
+    p.Set("forceUp", m.ForceUp());
+    p.Set("forceDown", m.ForceDown());
+    platform::Json f = platform::Json::MakeObject();
+    f.Set("ProteinMode", m.ProteinMode);
+    f.Set("UltimateMode", m.UltimateMode);
+    f.Set("Golf2Mode", m.Golf2Mode);
+    f.Set("AudiMode", m.AudiMode);
+    f.Set("DezoriMode", m.DezoriMode);
+    f.Set("PufoMode", m.PufoMode);
+    f.Set("SaveMode", m.SaveMode);
+    f.Set("KoridaMode", m.KoridaMode);
+    f.Set("TrubaBendMod", m.TrubaBendMod);
+    f.Set("LisanorMode", m.LisanorMode);
+    p.Set("flags", std::move(f));
+    return p;
+}
+
+}  // namespace
 
 platform::Json StateReport::Build(platform::Scene& scene) {
     platform::Json s = platform::Json::MakeObject();
@@ -22,6 +88,36 @@ platform::Json StateReport::Build(platform::Scene& scene) {
         s.Set("isPlaying", gm->IsPlaying);
         s.Set("skinData", gm->SkinData);
         s.Set("lastRewardTime", gm->LastRewardRecivedTime);
+    }
+    if (Reference* ref = Reference::Instance.Get())
+        if (PlayerMotor* m = ref->PlayerMotor.Get()) s.Set("player", PlayerState(*m));
+    if (Reference* ref = Reference::Instance.Get())
+        if (Spawner* sp = ref->Spawner.Get()) {
+            platform::Json j = platform::Json::MakeObject();
+            j.Set("spawnPositionX", sp->SpawnPositionX());
+            j.Set("specialObjectSpawnPositionX", sp->SpecialObjectSpawnPositionX());
+            j.Set("trigger", sp->Trigger());
+            j.Set("canSpawnMultipleOnSameX", sp->CanSpawnMultipleOnSameX());
+            s.Set("spawner", std::move(j));
+        }
+    {
+        // World objects by tag (active, not templates), tags in name order.
+        std::map<std::string, int> counts;
+        for (const auto& o : scene.objects())
+            if (!o->tag.empty() && !o->IsBeingDestroyed() && o->ActiveInHierarchy() &&
+                !o->transform().parent())
+                ++counts[o->tag];
+        platform::Json j = platform::Json::MakeObject();
+        for (const auto& [tag, n] : counts) j.Set(tag, n);
+        s.Set("objects", std::move(j));
+    }
+    if (platform::Camera* cam = platform::Camera::Main(scene)) {
+        platform::Json c = platform::Json::MakeObject();
+        platform::Vec3 p = cam->transform().position();
+        c.Set("x", p.x);
+        c.Set("y", p.y);
+        c.Set("size", cam->orthographicSize);
+        s.Set("camera", std::move(c));
     }
     return s;
 }

@@ -10,7 +10,7 @@ namespace gulpo {
 
 // The whole observable game state as one JSON object, for scripts and tests.
 class StateReport {
-public:
+  public:
     static platform::Json Build(platform::Scene& scene);
 };
 

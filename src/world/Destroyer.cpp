@@ -9,13 +9,17 @@ void Destroyer::DestroyTagged(std::initializer_list<std::string_view> tags) {
         for (platform::GameObject* o : scene().FindAllWithTag(tag)) scene().Destroy(*o);
 }
 
-void Destroyer::DestroyBackgrounds() { DestroyTagged({"Background"}); }
+void Destroyer::DestroyBackgrounds() {
+    DestroyTagged({"Background"});
+}
 
-void Destroyer::DestroyFood() { DestroyTagged({"GoodFood", "BadFood", "VomitingAlkohol"}); }
+void Destroyer::DestroyFood() {
+    DestroyTagged({"GoodFood", "BadFood", "VomitingAlkohol"});
+}
 
 void Destroyer::DestroySpecialObjects() {
-    DestroyTagged({"Golf2", "Protein", "Audi", "Money", "Tarmun", "GulpoCurrency", "Magnet", "Lada", "Pufo", "Police",
-                   "Hodza", "Korida", "Lisanor", "Kamion", "GulpoSlowDown", "GulpoBMW"});
+    DestroyTagged({"Golf2", "Protein", "Audi", "Money", "Tarmun", "GulpoCurrency", "Magnet", "Lada", "Pufo",
+                   "Police", "Hodza", "Korida", "Lisanor", "Kamion", "GulpoSlowDown", "GulpoBMW"});
 }
 
 void Destroyer::DestroyAll() {

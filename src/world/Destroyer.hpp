@@ -9,13 +9,13 @@ namespace gulpo {
 
 // Removes spawned world objects by their tags.
 class Destroyer : public platform::Behaviour<Destroyer> {
-public:
+  public:
     void DestroyBackgrounds();
     void DestroyFood();
     void DestroySpecialObjects();
     void DestroyAll();
 
-private:
+  private:
     void DestroyTagged(std::initializer_list<std::string_view> tags);
 };
 

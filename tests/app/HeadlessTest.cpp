@@ -42,15 +42,17 @@ TEST(HeadlessTest, StatePrintsOneJsonLineWithTheGameState) {
     RunResult r = RunGulpo(dir, "# a comment\n\nframes 3\nstate\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
-    for (const char* key : {"\"frame\": 3", "\"timeScale\": 1", "\"score\": 0", "\"highScore\": 0", "\"money\": 100",
-                            "\"hp\": 30", "\"maxHp\": 30", "\"power\": 0", "\"maxPower\": 30", "\"extraLives\": 3",
-                            "\"multiplier\": 1", "\"isPlaying\": false", "\"skinData\": ", "\"lastRewardTime\": "})
+    for (const char* key :
+         {"\"frame\": 3", "\"timeScale\": 1", "\"score\": 0", "\"highScore\": 0", "\"money\": 100",
+          "\"hp\": 30", "\"maxHp\": 30", "\"power\": 0", "\"maxPower\": 30", "\"extraLives\": 3",
+          "\"multiplier\": 1", "\"isPlaying\": false", "\"skinData\": ", "\"lastRewardTime\": "})
         EXPECT_NE(r.out.find(key), std::string::npos) << key << " in " << r.out;
 }
 
 TEST(HeadlessTest, StoreCommandsPrepareTheNextStart) {
     TempDir dir;
-    RunResult first = RunGulpo(dir, "store set-int HighScore 1234\nstore set-text SkinData \"-1N 0S\"\nquit\nstate\n");
+    RunResult first =
+        RunGulpo(dir, "store set-int HighScore 1234\nstore set-text SkinData \"-1N 0S\"\nquit\nstate\n");
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_EQ(first.out, "") << "nothing after quit runs";
     RunResult second = RunGulpo(dir, "state\nstore delete Money\nprefs\n");
@@ -62,9 +64,10 @@ TEST(HeadlessTest, StoreCommandsPrepareTheNextStart) {
 
 TEST(HeadlessTest, SetAndCallGoThroughTheGame) {
     TempDir dir;
-    RunResult r = RunGulpo(dir,
-                           "set money -5\nset hp 12.5\ncall PlayerMotor.SetMode \"ZIG_zag\"\n"
-                           "call PlayerMotor.GetMode\ncall PlayerMotor.SetSpeed -1\ncall PlayerMotor.GetSpeed\nstate\n");
+    RunResult r = RunGulpo(
+        dir,
+        "set money -5\nset hp 12.5\ncall PlayerMotor.SetMode \"ZIG_zag\"\n"
+        "call PlayerMotor.GetMode\ncall PlayerMotor.SetSpeed -1\ncall PlayerMotor.GetSpeed\nstate\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("{\"result\": \"zig_zag\"}"), std::string::npos);
     EXPECT_NE(r.out.find("{\"result\": -1}"), std::string::npos);
@@ -106,7 +109,8 @@ TEST(HeadlessTest, SameSeedAndScriptGiveTheSameOutput) {
     // The spin time is the wall clock at the first start; everything else must match.
     auto strip = [](std::string s) {
         size_t p;
-        while ((p = s.find("\"lastRewardTime\": \"")) != std::string::npos) s.erase(p, s.find('"', p + 19) - p + 1);
+        while ((p = s.find("\"lastRewardTime\": \"")) != std::string::npos)
+            s.erase(p, s.find('"', p + 19) - p + 1);
         return s;
     };
     EXPECT_EQ(strip(ra.out), strip(rb.out));

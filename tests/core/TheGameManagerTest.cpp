@@ -19,7 +19,7 @@ using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 
 class TheGameManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { platform::LocalClock::SetFixed(638'000'000'000'000'000); }
     void TearDown() override { platform::LocalClock::SetFixed(std::nullopt); }
     TempDir dir;
@@ -123,6 +123,7 @@ TEST_F(TheGameManagerTest, ExtraLifeIsSpentOncePerEmptyingAndProtects) {
     TestGame g(dir.str());
     TheGameManager& gm = *TheGameManager::Instance;
     auto& motor = *Reference::Instance->PlayerMotor;
+    g.Frames(1);
     motor.SetSpeed(20);
     gm.SetHP(0);
     g.Frames(1);

@@ -20,7 +20,7 @@ using gulpo::test::TempDir;
 using platform::PrefsStore;
 
 class PrefsStoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::Log::SetEcho(false);
         platform::Log::Clear();
@@ -57,11 +57,12 @@ TEST_F(PrefsStoreTest, WrongTypesReadAsAbsentWithAnErrorLine) {
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open((dir.path() / "prefs.db").c_str(), &db), SQLITE_OK);
-        sqlite3_exec(db,
-                     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL);"
-                     "INSERT INTO prefs VALUES('HighScore', 'lots'), ('Money', 99999999999), ('SkinData', 12),"
-                     "('Blob', x'00ff');",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            db,
+            "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL);"
+            "INSERT INTO prefs VALUES('HighScore', 'lots'), ('Money', 99999999999), ('SkinData', 12),"
+            "('Blob', x'00ff');",
+            nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
     PrefsStore s;

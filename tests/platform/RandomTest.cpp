@@ -20,7 +20,8 @@ TEST(RandomTest, IntegerRangesIncludeBothEnds) {
             EXPECT_LE(v, std::max(c.a, c.b));
             seen.insert(v);
         }
-        EXPECT_EQ(int64_t(seen.size()), int64_t(std::max(c.a, c.b)) - std::min(c.a, c.b) + 1) << c.a << ".." << c.b;
+        EXPECT_EQ(int64_t(seen.size()), int64_t(std::max(c.a, c.b)) - std::min(c.a, c.b) + 1)
+            << c.a << ".." << c.b;
     }
 }
 

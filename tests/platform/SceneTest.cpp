@@ -17,7 +17,7 @@ using platform::WaitSeconds;
 std::vector<std::string> g_calls;
 
 class Recorder : public platform::Behaviour<Recorder> {
-public:
+  public:
     std::string id;
     int value = 0;
     void Awake() override { g_calls.push_back(id + ".Awake"); }
@@ -28,7 +28,7 @@ public:
 };
 
 class Waiter : public platform::Behaviour<Waiter> {
-public:
+  public:
     int steps = 0;
     double resumedAt = -1;
     Sequence WaitThenStep(float seconds) {
@@ -45,7 +45,7 @@ public:
 };
 
 class Thrower : public platform::Behaviour<Thrower> {
-public:
+  public:
     platform::Ref<GameObject> missing;
     int after = 0;
     void Update() override {
@@ -55,7 +55,7 @@ public:
 };
 
 class SceneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_calls.clear();
         platform::Log::SetEcho(false);
@@ -74,9 +74,10 @@ TEST_F(SceneTest, HooksRunInFrameOrderAndCreationOrder) {
     scene.FinishLoading();
     scene.Frame();  // 1/60 s: no physics step yet
     scene.Frame();  // 2/60 s > 0.02 s: one physics step
-    std::vector<std::string> want = {"a.Awake", "b.Awake", "a.Start", "b.Start", "a.Update", "b.Update",
-                                     "a.LateUpdate", "b.LateUpdate", "a.FixedUpdate", "b.FixedUpdate",
-                                     "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"};
+    std::vector<std::string> want = {"a.Awake",       "b.Awake",       "a.Start",      "b.Start",
+                                     "a.Update",      "b.Update",      "a.LateUpdate", "b.LateUpdate",
+                                     "a.FixedUpdate", "b.FixedUpdate", "a.Update",     "b.Update",
+                                     "a.LateUpdate",  "b.LateUpdate"};
     EXPECT_EQ(g_calls, want);
 }
 

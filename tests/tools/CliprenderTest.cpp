@@ -20,7 +20,9 @@ using namespace gulpo::cliprender;
 
 namespace {
 
-Score parse(const std::string& text) { return ScoreParser().parse(text, "t.score"); }
+Score parse(const std::string& text) {
+    return ScoreParser().parse(text, "t.score");
+}
 
 TEST(CliprenderSequencer, EventsAreTimedInFramesAndReleaseBeforeRestrike) {
     // 120 bpm: a quarter is half a second.
@@ -31,9 +33,10 @@ TEST(CliprenderSequencer, EventsAreTimedInFramesAndReleaseBeforeRestrike) {
     for (const auto& e : seq.sequence(s))
         if (e.kind == SynthEvent::NoteOn || e.kind == SynthEvent::NoteOff) notes.push_back({e.frame, e.kind});
     const int64_t gapEnd = 22050 - 40 * 22050 / kTicksPerQuarter;  // 40-tick articulation gap
-    std::vector<std::pair<int64_t, SynthEvent::Kind>> want = {
-        {0, SynthEvent::NoteOn}, {gapEnd, SynthEvent::NoteOff}, {22050, SynthEvent::NoteOn},
-        {22050 + gapEnd, SynthEvent::NoteOff}};
+    std::vector<std::pair<int64_t, SynthEvent::Kind>> want = {{0, SynthEvent::NoteOn},
+                                                              {gapEnd, SynthEvent::NoteOff},
+                                                              {22050, SynthEvent::NoteOn},
+                                                              {22050 + gapEnd, SynthEvent::NoteOff}};
     EXPECT_EQ(notes, want);
 
     // Same-frame order: a tied-off repeat must release before it strikes again.
@@ -104,9 +107,10 @@ std::string wav16(int rate, int channels, const std::vector<int16_t>& pcm, bool 
     std::string data;
     for (int16_t s : pcm) data += u16(static_cast<uint16_t>(s));
     uint32_t dataSize = streamedSize ? 0x7ffff000u : static_cast<uint32_t>(data.size());
-    return "RIFF" + u32(36 + dataSize) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(static_cast<uint16_t>(channels)) +
-           u32(static_cast<uint32_t>(rate)) + u32(static_cast<uint32_t>(rate * channels * 2)) +
-           u16(static_cast<uint16_t>(channels * 2)) + u16(16) + "data" + u32(dataSize) + data;
+    return "RIFF" + u32(36 + dataSize) + "WAVE" + "fmt " + u32(16) + u16(1) +
+           u16(static_cast<uint16_t>(channels)) + u32(static_cast<uint32_t>(rate)) +
+           u32(static_cast<uint32_t>(rate * channels * 2)) + u16(static_cast<uint16_t>(channels * 2)) +
+           u16(16) + "data" + u32(dataSize) + data;
 }
 
 TEST(CliprenderWavReader, MonoSpeechBecomesStereoAtTheGameRate) {
@@ -153,7 +157,8 @@ TEST(CliprenderTool, RendersAScoreAndRefusesABrokenOne) {
 
     ToolRun bad = runTool("-o " + (dir / "bad.ogg").string() + " " + (dir / "bad.score").string());
     EXPECT_EQ(bad.status, 1);
-    EXPECT_NE(bad.output.find("bad.score:4: error: track 't': bar holds 2/4"), std::string::npos) << bad.output;
+    EXPECT_NE(bad.output.find("bad.score:4: error: track 't': bar holds 2/4"), std::string::npos)
+        << bad.output;
     EXPECT_FALSE(std::filesystem::exists(dir / "bad.ogg"));
     std::filesystem::remove_all(dir);
 }

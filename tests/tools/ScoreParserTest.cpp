@@ -13,7 +13,9 @@ namespace {
 
 constexpr int64_t Q = kTicksPerQuarter;
 
-Score parse(const std::string& text) { return ScoreParser().parse(text, "t.score"); }
+Score parse(const std::string& text) {
+    return ScoreParser().parse(text, "t.score");
+}
 
 struct TimingCase {
     const char* name;
@@ -25,31 +27,57 @@ struct TimingCase {
 
 // Sounding length is the written length minus the articulation gap min(len/10, 40).
 const TimingCase kTimingCases[] = {
-    {"sticky duration, sharps and flats, octaves", "m: c4/8 d#5 bb3 b3/4",
-     {{0, Q / 2 - 24, 60, 85}, {Q / 2, Q / 2 - 24, 75, 85}, {Q, Q / 2 - 24, 58, 85}, {3 * Q / 2, Q - 40, 59, 85}},
+    {"sticky duration, sharps and flats, octaves",
+     "m: c4/8 d#5 bb3 b3/4",
+     {{0, Q / 2 - 24, 60, 85},
+      {Q / 2, Q / 2 - 24, 75, 85},
+      {Q, Q / 2 - 24, 58, 85},
+      {3 * Q / 2, Q - 40, 59, 85}},
      5 * Q / 2},
-    {"dots, triplets and sums", "m: c4/4. d4/8t e4/2+8 f4/16..",
+    {"dots, triplets and sums",
+     "m: c4/4. d4/8t e4/2+8 f4/16..",
      {{0, 3 * Q / 2 - 40, 60, 85},
       {3 * Q / 2, Q / 3 - 16, 62, 85},
       {3 * Q / 2 + Q / 3, 5 * Q / 2 - 40, 64, 85},
       {3 * Q / 2 + Q / 3 + 5 * Q / 2, 7 * Q / 16 - 21, 65, 85}},
      3 * Q / 2 + Q / 3 + 5 * Q / 2 + 7 * Q / 16},
-    {"rests, staccato, dynamics and accents", "m: f r/8 c4/8' p d4/4! v127 e4/4!",
-     {{Q / 2, Q / 4, 60, 100}, {Q, Q - 40, 62, 75}, {2 * Q, Q - 40, 64, 127}}, 3 * Q},
-    {"tie across a bar line keeps one note", "m: | c4/2+4 d4/4- | d4/2 e4/2 |",
-     {{0, 3 * Q - 40, 60, 85}, {3 * Q, 3 * Q - 40, 62, 85}, {6 * Q, 2 * Q - 40, 64, 85}}, 8 * Q},
-    {"chord strikes every member at once", "m: [c4 e4 g4]/2 a4/2",
+    {"rests, staccato, dynamics and accents",
+     "m: f r/8 c4/8' p d4/4! v127 e4/4!",
+     {{Q / 2, Q / 4, 60, 100}, {Q, Q - 40, 62, 75}, {2 * Q, Q - 40, 64, 127}},
+     3 * Q},
+    {"tie across a bar line keeps one note",
+     "m: | c4/2+4 d4/4- | d4/2 e4/2 |",
+     {{0, 3 * Q - 40, 60, 85}, {3 * Q, 3 * Q - 40, 62, 85}, {6 * Q, 2 * Q - 40, 64, 85}},
+     8 * Q},
+    {"chord strikes every member at once",
+     "m: [c4 e4 g4]/2 a4/2",
      {{0, 2 * Q - 40, 60, 85}, {0, 2 * Q - 40, 64, 85}, {0, 2 * Q - 40, 67, 85}, {2 * Q, 2 * Q - 40, 69, 85}},
      4 * Q},
-    {"repeat plays its body n times, count suffix repeats one note", "m: |: c4/2 d4/2 :|x3 e4/4*4 |",
-     {{0, 2 * Q - 40, 60, 85}, {2 * Q, 2 * Q - 40, 62, 85}, {4 * Q, 2 * Q - 40, 60, 85},
-      {6 * Q, 2 * Q - 40, 62, 85}, {8 * Q, 2 * Q - 40, 60, 85}, {10 * Q, 2 * Q - 40, 62, 85},
-      {12 * Q, Q - 40, 64, 85}, {13 * Q, Q - 40, 64, 85}, {14 * Q, Q - 40, 64, 85}, {15 * Q, Q - 40, 64, 85}},
+    {"repeat plays its body n times, count suffix repeats one note",
+     "m: |: c4/2 d4/2 :|x3 e4/4*4 |",
+     {{0, 2 * Q - 40, 60, 85},
+      {2 * Q, 2 * Q - 40, 62, 85},
+      {4 * Q, 2 * Q - 40, 60, 85},
+      {6 * Q, 2 * Q - 40, 62, 85},
+      {8 * Q, 2 * Q - 40, 60, 85},
+      {10 * Q, 2 * Q - 40, 62, 85},
+      {12 * Q, Q - 40, 64, 85},
+      {13 * Q, Q - 40, 64, 85},
+      {14 * Q, Q - 40, 64, 85},
+      {15 * Q, Q - 40, 64, 85}},
      16 * Q},
-    {"nested repeats and patterns", "def a\na: c4/4 d4\nm: |: $a e4/2 |: g4/1 :| :|",
-     {{0, Q - 40, 60, 85}, {Q, Q - 40, 62, 85}, {2 * Q, 2 * Q - 40, 64, 85}, {4 * Q, 4 * Q - 40, 67, 85},
-      {8 * Q, 4 * Q - 40, 67, 85}, {12 * Q, Q - 40, 60, 85}, {13 * Q, Q - 40, 62, 85}, {14 * Q, 2 * Q - 40, 64, 85},
-      {16 * Q, 4 * Q - 40, 67, 85}, {20 * Q, 4 * Q - 40, 67, 85}},
+    {"nested repeats and patterns",
+     "def a\na: c4/4 d4\nm: |: $a e4/2 |: g4/1 :| :|",
+     {{0, Q - 40, 60, 85},
+      {Q, Q - 40, 62, 85},
+      {2 * Q, 2 * Q - 40, 64, 85},
+      {4 * Q, 4 * Q - 40, 67, 85},
+      {8 * Q, 4 * Q - 40, 67, 85},
+      {12 * Q, Q - 40, 60, 85},
+      {13 * Q, Q - 40, 62, 85},
+      {14 * Q, 2 * Q - 40, 64, 85},
+      {16 * Q, 4 * Q - 40, 67, 85},
+      {20 * Q, 4 * Q - 40, 67, 85}},
      24 * Q},
 };
 
@@ -135,7 +163,8 @@ TEST_P(ScoreErrors, ReportFileLineAndCause) {
     } catch (const ScoreError& e) {
         EXPECT_EQ(e.line(), c.line) << e.what();
         EXPECT_NE(e.message().find(c.message), std::string::npos) << e.what();
-        EXPECT_EQ(std::string(e.what()).rfind("t.score:" + std::to_string(c.line) + ": error: ", 0), 0u) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("t.score:" + std::to_string(c.line) + ": error: ", 0), 0u)
+            << e.what();
     }
 }
 

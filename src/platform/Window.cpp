@@ -1,0 +1,177 @@
+#include "platform/Window.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/Input.hpp"
+#include "platform/Log.hpp"
+
+namespace platform {
+
+Window::~Window() {
+    Close();
+}
+
+bool Window::Open(int width, int height) {
+    Close();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::Error(std::string("Cannot start the video system: ") + SDL_GetError());
+        return false;
+    }
+    videoStarted_ = true;
+    window_ = SDL_CreateWindow("Gulpo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
+        Close();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
+    // The game paces itself; vsync would tie the frame rate to the display's.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        Log::Error(std::string("Cannot create a renderer: ") + SDL_GetError());
+        Close();
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    Log::Info(std::string("Drawing with the ") + (info.name ? info.name : "unknown") + " renderer");
+    paceStart_ = 0;
+    return true;
+}
+
+void Window::Close() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoStarted_ = false;
+    fingers_.clear();
+    spaceHeld_ = upHeld_ = false;
+}
+
+SDL_Point Window::ToOutputPixels(float windowX, float windowY) const {
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    if (ww <= 0 || wh <= 0 || ow <= 0 || oh <= 0) return {int(windowX), int(windowY)};
+    // Window and output sizes differ on high-density displays.
+    return {int(windowX * float(ow) / float(ww)), int(windowY * float(oh) / float(wh))};
+}
+
+void Window::ReleaseAll(Input& input) {
+    fingers_.clear();
+    spaceHeld_ = upHeld_ = false;
+    input.SetTouchCount(0);
+    input.SetMouseHeld(false);
+    input.SetKeyHeld(false);
+}
+
+bool Window::PumpEvents(Input& input) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                return false;
+            case SDL_WINDOWEVENT:
+                // Releases can be lost while another window has the focus.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    ReleaseAll(input);
+                    if (onFocusLost) onFocusLost();
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                ReleaseAll(input);
+                if (onFocusLost) onFocusLost();
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                bool down = e.type == SDL_KEYDOWN;
+                if (e.key.repeat) break;
+                SDL_Keycode key = e.key.keysym.sym;
+                if (key == SDLK_SPACE) spaceHeld_ = down;
+                if (key == SDLK_UP) upHeld_ = down;
+                if (key == SDLK_SPACE || key == SDLK_UP) input.SetKeyHeld(spaceHeld_ || upHeld_);
+                if (down && key == SDLK_F11)
+                    ToggleFullscreen();
+                else if (down && onKeyDown)
+                    onKeyDown(key);
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                input.SetMouseHeld(e.type == SDL_MOUSEBUTTONDOWN);
+                if (e.type == SDL_MOUSEBUTTONDOWN && onClick) {
+                    SDL_Point p = ToOutputPixels(float(e.button.x), float(e.button.y));
+                    onClick(p.x, p.y);
+                }
+                break;
+            case SDL_FINGERDOWN: {
+                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+                bool first = fingers_.empty();
+                if (std::find(fingers_.begin(), fingers_.end(), e.tfinger.fingerId) == fingers_.end())
+                    fingers_.push_back(e.tfinger.fingerId);
+                input.SetTouchCount(int(fingers_.size()));
+                if (first && onClick) {
+                    int ow = 0, oh = 0;
+                    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+                    onClick(int(e.tfinger.x * float(ow)), int(e.tfinger.y * float(oh)));
+                }
+                break;
+            }
+            case SDL_FINGERUP:
+                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+                fingers_.erase(std::remove(fingers_.begin(), fingers_.end(), e.tfinger.fingerId),
+                               fingers_.end());
+                input.SetTouchCount(int(fingers_.size()));
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+void Window::Present() {
+    if (renderer_) SDL_RenderPresent(renderer_);
+}
+
+void Window::ToggleFullscreen() {
+    if (!window_) return;
+    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        Log::Error(std::string("Cannot switch full screen: ") + SDL_GetError());
+}
+
+void Window::WaitForNextFrame() {
+    const uint64_t freq = SDL_GetPerformanceFrequency();
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (paceStart_ == 0) {
+        paceStart_ = now;
+        paceFrames_ = 0;
+    }
+    ++paceFrames_;
+    // Deadlines from a fixed start, so rounding never drifts the rate off 60.
+    uint64_t deadline = paceStart_ + paceFrames_ * freq / kFramesPerSecond;
+    if (now >= deadline) {
+        if (now - deadline > freq / 4) {
+            paceStart_ = now;
+            paceFrames_ = 0;
+        }
+        return;
+    }
+    const uint64_t spin = freq / 1000 + freq / 2000;
+    if (deadline - now > spin) {
+        uint64_t sleepMs = (deadline - now - spin) * 1000 / freq;
+        if (sleepMs > 0) SDL_Delay(Uint32(sleepMs));
+    }
+    while (SDL_GetPerformanceCounter() < deadline) {
+    }
+}
+
+}  // namespace platform

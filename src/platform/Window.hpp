@@ -1,0 +1,63 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace platform {
+
+class Input;
+
+// The desktop window: a resizable window with its renderer, the event pump that feeds Input,
+// and the 60 frames per second pacing.
+class Window {
+  public:
+    static constexpr int kDefaultWidth = 1280;
+    static constexpr int kDefaultHeight = 622;
+    static constexpr int kMinWidth = 480;
+    static constexpr int kMinHeight = 234;
+    static constexpr int kFramesPerSecond = 60;
+
+    Window() = default;
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Starts SDL's video, opens the window and an accelerated renderer (software if that fails),
+    // without vsync. False and one error line on failure.
+    bool Open(int width = kDefaultWidth, int height = kDefaultHeight);
+    void Close();
+
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+
+    // Handles every pending event; false when the window was asked to close.
+    bool PumpEvents(Input& input);
+    void Present();
+    void ToggleFullscreen();
+    // Sleeps until the next 1/60 s tick; after a stall of more than 1/4 s it resyncs instead.
+    void WaitForNextFrame();
+
+    // Key presses (not repeats), for Escape, Enter and the like.
+    std::function<void(SDL_Keycode)> onKeyDown;
+    std::function<void()> onFocusLost;
+    // Primary button or first finger pressed, in output pixels.
+    std::function<void(int x, int y)> onClick;
+
+  private:
+    SDL_Point ToOutputPixels(float windowX, float windowY) const;
+    void ReleaseAll(Input& input);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool videoStarted_ = false;
+    std::vector<SDL_FingerID> fingers_;
+    bool spaceHeld_ = false;
+    bool upHeld_ = false;
+    uint64_t paceStart_ = 0;
+    uint64_t paceFrames_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#include "scene/ResourceWiring.hpp"
+
+#include <initializer_list>
+#include <string>
+
+#include "core/Resources.hpp"
+#include "platform/SpriteLibrary.hpp"
+
+namespace gulpo {
+namespace {
+
+std::vector<platform::SpriteRef> List(platform::SpriteLibrary& lib,
+                                      std::initializer_list<const char*> names) {
+    std::vector<platform::SpriteRef> out;
+    for (const char* n : names) out.push_back(lib.Get(n));
+    return out;
+}
+
+std::vector<platform::SpriteRef> Numbered(platform::SpriteLibrary& lib, const std::string& prefix, int from,
+                                          int to, int width = 0) {
+    std::vector<platform::SpriteRef> out;
+    for (int i = from; i <= to; ++i) {
+        std::string n = std::to_string(i);
+        while (int(n.size()) < width) n = "0" + n;
+        out.push_back(lib.Get(prefix + n));
+    }
+    return out;
+}
+
+}  // namespace
+
+void ResourceWiring::WireSprites(Resources& r, platform::SpriteLibrary& lib) {
+    // Player looks: the asset names are the entry names.
+    for (auto& [name, slot] : r.Sprites()) *slot = lib.Get(name);
+
+    r.MoneySprites = List(lib, {"1KM1", "1KM2", "5KM1", "10KM1", "10KM2", "20KM1", "20KM2", "50KM1", "50KM2",
+                                "100KM1", "100KM2", "200KM1"});
+    r.GoodFoodSprites =
+        List(lib, {"baklava",   "cevapi1", "cevapi2",       "pekara",   "voce",    "sendvic1",
+                   "sendvic2",  "sarma",   "bosanskilonac", "suhomeso", "torta",   "pita1",
+                   "pita2",     "ajvar",   "pekmez",        "med",      "chicken", "chickendrumstick",
+                   "hamburger", "pizza",   "muffin",        "cake",     "tulumba", "kadaif",
+                   "hurmasica", "kolacar1"});
+    r.SpecialGoodFoodSprites =
+        List(lib, {"kolacar1", "kolacar2", "kolacar3", "lobster", "beef", "baklava", "torta", "cake",
+                   "tulumba", "kadaif", "hurmasica", "bosanskilonac"});
+    r.BadFoodSprites = List(lib, {"gajba1", "gajba2", "rakija1", "rakija2", "rakija3", "rakija4", "rakija5",
+                                  "rakija6", "rakija7", "piva1", "piva2", "piva3", "piva4", "svinja"});
+    r.GulpoSkinSprites = Numbered(lib, "GulpoSkin", 0, 13, 2);
+    r.WeaponSprites = Numbered(lib, "Weapon", 1, 3);
+    r.BackgroundSprites = Numbered(lib, "background", 1, 4);
+    r.PufoSprites = Numbered(lib, "pufo", 1, 4);
+    r.GulpoKoridaSprites = Numbered(lib, "Korida", 1, 3);
+}
+
+}  // namespace gulpo

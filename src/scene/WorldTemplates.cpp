@@ -1,0 +1,73 @@
+#include "scene/WorldTemplates.hpp"
+
+#include "core/Resources.hpp"
+#include "platform/Collider2D.hpp"
+#include "platform/Scene.hpp"
+#include "platform/SpriteLibrary.hpp"
+#include "platform/SpriteRenderer.hpp"
+
+namespace gulpo {
+namespace {
+
+platform::GameObject& Template(platform::Scene& scene, const char* name, const char* tag) {
+    platform::GameObject& o = scene.CreateObject(name);
+    o.tag = tag;
+    o.SetActive(false);
+    return o;
+}
+
+// A pickup: a sprite and a trigger area a little smaller than the sprite, so grazing it by a
+// few pixels does not count.
+platform::GameObject& Pickup(platform::Scene& scene, platform::SpriteLibrary& sprites, const char* name,
+                             const char* tag, const char* sprite, int order) {
+    platform::GameObject& o = Template(scene, name, tag);
+    auto& look = o.AddComponent<platform::SpriteRenderer>();
+    look.sprite = sprites.Get(sprite);
+    look.sortingOrder = order;
+    auto& area = o.AddComponent<platform::Collider2D>();
+    area.isTrigger = true;
+    area.size = look.sprite->size * 0.8f;
+    return o;
+}
+
+}  // namespace
+
+void WorldTemplates::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, Resources& r) {
+    const int food = kFoodOrder, enc = kEncounterOrder;
+    r.GoodFoodPrefab = Pickup(scene, sprites, "GoodFood", "GoodFood", "baklava", food).ref();
+    r.BadFoodPrefab = Pickup(scene, sprites, "BadFood", "BadFood", "piva1", food).ref();
+    r.MoneyPrefab = Pickup(scene, sprites, "Money", "Money", "10KM1", enc).ref();
+
+    struct Encounter {
+        platform::Ref<platform::GameObject>* slot;
+        const char* name;
+        const char* tag;
+        const char* sprite;
+    } encounters[] = {
+        {&r.ProteinPrefab, "Protein", "Protein", "EncounterProtein"},
+        {&r.Golf2Prefab, "Golf2", "Golf2", "EncounterGolf2"},
+        {&r.AudiPrefab, "Audi", "Audi", "EncounterAudi"},
+        {&r.LadaPrefab, "Lada", "Lada", "EncounterLada"},
+        {&r.PufoPrefab, "Pufo", "Pufo", "EncounterPufo"},
+        {&r.PolicePrefab, "Police", "Police", "EncounterPolice"},
+        {&r.GulpoHodza, "Hodza", "Hodza", "EncounterHodza"},
+        {&r.TarmunPrefab, "Tarmun", "Tarmun", "EncounterTarmun"},
+        {&r.GulpoCurrencyPrefab, "GulpoCurrency", "GulpoCurrency", "EncounterCurrency"},
+        {&r.GulpoMagnetPrefab, "Magnet", "Magnet", "EncounterMagnet"},
+        {&r.GulpoKamion, "Kamion", "Kamion", "EncounterKamion"},
+        {&r.Lisanor, "Lisanor", "Lisanor", "EncounterLisanor"},
+        {&r.GulpoKorida, "Korida", "Korida", "Korida1"},
+        {&r.GulpoSlowDown, "GulpoSlowDown", "GulpoSlowDown", "EncounterSlowDown"},
+        {&r.GulpoBMW, "GulpoBMW", "GulpoBMW", "EncounterBMW"},
+    };
+    for (const Encounter& e : encounters)
+        *e.slot = Pickup(scene, sprites, e.name, e.tag, e.sprite, enc).ref();
+
+    platform::GameObject& tile = Template(scene, "Background", "Background");
+    auto& look = tile.AddComponent<platform::SpriteRenderer>();
+    look.sprite = sprites.Get("background1");
+    look.sortingOrder = kBackgroundOrder;
+    r.BackgroundPrafab = tile.ref();
+}
+
+}  // namespace gulpo

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Collider2D.hpp"
+#include "platform/Log.hpp"
+#include "platform/Physics.hpp"
+#include "platform/Rigidbody2D.hpp"
+#include "platform/Scene.hpp"
+
+namespace {
+
+using platform::Collider2D;
+using platform::GameObject;
+using platform::Rigidbody2D;
+using platform::Scene;
+
+struct Hit {
+    std::string self, other;
+    uint64_t frame;
+    bool inStep;
+};
+std::vector<Hit> g_hits;
+
+class HitRecorder : public platform::Behaviour<HitRecorder> {
+  public:
+    void OnTriggerEnter(GameObject& other) override {
+        g_hits.push_back({gameObject().name, other.tag, scene().frameCount(), scene().inFixedStep()});
+    }
+};
+
+class PhysicsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        g_hits.clear();
+        platform::Log::SetEcho(false);
+        platform::Log::Clear();
+    }
+    GameObject& Body(const char* name, platform::Vec3 at) {
+        GameObject& o = scene.CreateObject(name);
+        o.tag = "Player";
+        o.transform().SetPosition(at);
+        auto& rb = o.AddComponent<Rigidbody2D>();
+        rb.SetGravityScale(0);
+        auto& c = o.AddComponent<Collider2D>();
+        c.shape = Collider2D::Shape::Circle;
+        c.radius = 0.5f;
+        return o;
+    }
+    GameObject& Pickup(const char* name, const char* tag, platform::Vec3 at) {
+        GameObject& o = scene.CreateObject(name);
+        o.tag = tag;
+        o.transform().SetPosition(at);
+        o.AddComponent<Collider2D>().isTrigger = true;
+        o.AddComponent<HitRecorder>();
+        return o;
+    }
+    Scene scene;
+};
+
+TEST_F(PhysicsTest, TriggerEntriesAreDeliveredAfterTheStepOncePerEntry) {
+    GameObject& player = Body("player", {0, 0, 0});
+    Pickup("a", "GoodFood", {3, 0, 0});
+    Pickup("b", "GoodFood", {3, 0.2f, 0});
+    player.GetComponent<Rigidbody2D>()->SetVelocity({25, 0});
+    for (int i = 0; i < 12; ++i) scene.Frame();
+    ASSERT_EQ(g_hits.size(), 2u) << "both pickups touched in the same step count";
+    EXPECT_EQ(g_hits[0].other, "Player");
+    EXPECT_EQ(g_hits[0].frame, g_hits[1].frame);
+    EXPECT_TRUE(g_hits[0].inStep) << "delivered within the physics phase, after the world step";
+    // Staying inside does not enter again; leaving and coming back does.
+    player.GetComponent<Rigidbody2D>()->SetVelocity({-25, 0});
+    for (int i = 0; i < 30; ++i) scene.Frame();
+    EXPECT_EQ(g_hits.size(), 4u);
+}
+
+TEST_F(PhysicsTest, MovedTriggersAndScaledShapesFollowTheirTransform) {
+    GameObject& player = Body("player", {0, 0, 0});
+    GameObject& far = Pickup("far", "Money", {0, 10, 0});
+    scene.Frame();
+    scene.Frame();
+    EXPECT_TRUE(g_hits.empty());
+    far.transform().SetPosition({0.2f, 0, 0});  // game code moves a static trigger
+    scene.Frame();
+    scene.Frame();
+    ASSERT_EQ(g_hits.size(), 1u);
+    // A bigger player reaches farther: the shape follows the scale.
+    GameObject& other = Pickup("other", "Money", {0, 3, 0});
+    scene.Frame();
+    scene.Frame();
+    EXPECT_EQ(g_hits.size(), 1u);
+    player.transform().SetLocalScale({6, 6, 1});
+    scene.Frame();
+    scene.Frame();
+    EXPECT_EQ(g_hits.size(), 2u);
+    (void)other;
+}
+
+TEST_F(PhysicsTest, ForcesInOwnAxesFollowTheRotation) {
+    GameObject& o = Body("o", {0, 0, 0});
+    auto& rb = *o.GetComponent<Rigidbody2D>();
+    rb.mass = 2;
+    o.transform().SetRotation(90);
+    scene.Frame();
+    rb.AddRelativeForce({100, 0});  // own +x points up after a quarter turn
+    scene.Frame();
+    scene.Frame();
+    EXPECT_NEAR(rb.velocity().x, 0, 1e-4);
+    EXPECT_NEAR(rb.velocity().y, 100.0f / 2 * Scene::kFixedStep, 1e-4);
+}
+
+TEST_F(PhysicsTest, OverlapCircleFindsCollidersInside) {
+    Pickup("near", "GoodFood", {1, 1, 0});
+    Pickup("edge", "GoodFood", {0, 2.4f, 0});
+    Pickup("out", "GoodFood", {5, 5, 0});
+    scene.Frame();
+    std::vector<std::string> names;
+    for (Collider2D* c : scene.physics().OverlapCircle({0, 0}, 2)) names.push_back(c->gameObject().name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"edge", "near"}));
+}
+
+TEST_F(PhysicsTest, TemplateCopiesGetBodiesOfTheirOwnAndRemovalFreesThem) {
+    GameObject& tmpl = scene.CreateObject("tmpl");
+    tmpl.SetActive(false);
+    tmpl.tag = "GoodFood";
+    tmpl.AddComponent<Collider2D>().isTrigger = true;
+    tmpl.AddComponent<HitRecorder>();
+    Body("player", {0, 0, 0});
+    GameObject& copy = scene.Instantiate(tmpl, {0.3f, 0, 0});
+    scene.Frame();
+    scene.Frame();
+    EXPECT_EQ(g_hits.size(), 1u) << "the copy touches, the inactive template never does";
+    scene.Destroy(copy);
+    scene.Frame();
+    EXPECT_EQ(scene.physics().OverlapCircle({0.3f, 0}, 0.1f).size(), 1u) << "only the player's shape is left";
+    EXPECT_TRUE(platform::Log::Errors().empty());
+}
+
+}  // namespace

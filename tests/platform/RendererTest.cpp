@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TestGame.hpp"
+#include "platform/Camera.hpp"
+#include "platform/Log.hpp"
+#include "platform/Renderer.hpp"
+#include "platform/Scene.hpp"
+#include "platform/SpriteLibrary.hpp"
+#include "platform/SpriteRenderer.hpp"
+
+namespace {
+
+using platform::Camera;
+using platform::GameObject;
+using platform::Log;
+using platform::Renderer;
+using platform::SpriteRenderer;
+
+constexpr Uint32 kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kBlack = 0xFF000000,
+                 kMagenta = 0xFFFF00FF;
+
+void Write(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// Draws into a 1110 × 540 output: the view fills it and one world unit is 54 pixels with the
+// camera's size of 5, so the world origin is at pixel (555, 270).
+class RendererTest : public ::testing::Test {
+  protected:
+    static constexpr float kPpu = 54;
+
+    void SetUp() override {
+        Log::SetEcho(false);
+        Log::Clear();
+        Write(dir.path() / "Red.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                                      R"(<rect width="100" height="100" fill="#ff0000"/></svg>)");
+        Write(dir.path() / "Green.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                                        R"(<rect width="100" height="100" fill="#00ff00"/></svg>)");
+        // 2 × 1 units: green on the left, red on the right, so mirroring and turning show.
+        Write(dir.path() / "Arrow.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)"
+                                        R"(<rect width="100" height="100" fill="#00ff00"/>)"
+                                        R"(<rect x="100" width="100" height="100" fill="#ff0000"/></svg>)");
+        ASSERT_TRUE(library.LoadFolder(dir.str()));
+        UseOutput(1110, 540);
+        GameObject& cam = scene.CreateObject("Camera");
+        cam.tag = "MainCamera";
+        camera = &cam.AddComponent<Camera>();
+        camera->background = {0, 0, 1, 1};
+    }
+
+    void UseOutput(int w, int h) {
+        renderer.reset();
+        out = Renderer::CreateOffscreen(w, h);
+        ASSERT_TRUE(out);
+        renderer = std::make_unique<Renderer>(out->renderer(), scene);
+        renderer->Preload(library);
+    }
+
+    SpriteRenderer& Add(const char* sprite, platform::Vec3 pos, GameObject* parent = nullptr) {
+        GameObject& o = scene.CreateObject(sprite, parent);
+        o.transform().SetPosition(pos);
+        auto& sr = o.AddComponent<SpriteRenderer>();
+        sr.sprite = library.Get(sprite);
+        return sr;
+    }
+
+    void Draw() {
+        renderer->OnDraw();
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(out->renderer(), &w, &h);
+        width = w;
+        pixels.assign(size_t(w) * size_t(h), 0);
+        ASSERT_EQ(
+            SDL_RenderReadPixels(out->renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4),
+            0);
+    }
+    Uint32 At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    // Pixel of a world point with the camera at the origin.
+    Uint32 AtWorld(float x, float y) const { return At(int(555 + x * kPpu), int(270 - y * kPpu)); }
+
+    gulpo::test::TempDir dir;
+    platform::SpriteLibrary library;
+    platform::Scene scene;
+    std::unique_ptr<Renderer::Offscreen> out;
+    std::unique_ptr<Renderer> renderer;
+    Camera* camera = nullptr;
+    std::vector<Uint32> pixels;
+    int width = 0;
+};
+
+TEST_F(RendererTest, SpriteAtTheOriginFillsOneUnitAtTheViewCentre) {
+    Add("Red", {0, 0, 0});
+    Draw();
+    EXPECT_EQ(At(555, 270), kRed);
+    for (auto [x, y] : {std::pair{-0.45f, -0.45f}, {0.45f, 0.45f}, {-0.45f, 0.45f}, {0.45f, -0.45f}})
+        EXPECT_EQ(AtWorld(x, y), kRed) << x << "," << y;
+    for (auto [x, y] : {std::pair{-0.6f, 0.0f}, {0.6f, 0.0f}, {0.0f, 0.6f}, {0.0f, -0.6f}})
+        EXPECT_EQ(AtWorld(x, y), kBlue) << x << "," << y;
+    EXPECT_EQ(renderer->drawnLastFrame(), 1u);
+}
+
+struct PoseCase {
+    const char* what;
+    float rotation;
+    bool flipX;
+    float scaleX;
+    platform::Vec2 redSide;  // unit direction from the centre to the red half, in the world
+};
+
+TEST_F(RendererTest, ScaleRotationAndMirroringFollowTheWorld) {
+    // The camera moved and zoomed: it shows 2 × 4 units of height around (1, 0.5).
+    camera->transform().SetPosition({1, 0.5f, -10});
+    camera->orthographicSize = 4;
+    const float ppu = 540.0f / 8;
+    const PoseCase cases[] = {
+        {"unturned", 0, false, 1.5f, {1, 0}},
+        {"a quarter turn counter-clockwise", 90, false, 1.5f, {0, 1}},
+        {"a quarter turn clockwise", -90, false, 1.5f, {0, -1}},
+        {"flipX", 0, true, 1.5f, {-1, 0}},
+        {"negative scale", 0, false, -1.5f, {-1, 0}},
+        {"both mirrorings cancel", 0, true, -1.5f, {1, 0}},
+        {"mirrored, then turned", 90, true, 1.5f, {0, -1}},
+    };
+    auto& sr = Add("Arrow", {4, -1, 0});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sr.flipX = c.flipX;
+        sr.transform().SetLocalScale({c.scaleX, 1.5f, 1});
+        sr.transform().SetRotation(c.rotation);
+        Draw();
+        // The arrow is 3 × 1.5 units; its centre sits 3 units right and 1.5 below the camera.
+        auto px = [&](platform::Vec2 offset) {
+            return At(int(555 + (3 + offset.x) * ppu), int(270 - (-1.5f + offset.y) * ppu));
+        };
+        EXPECT_EQ(px(c.redSide * 1.0f), kRed);
+        EXPECT_EQ(px(c.redSide * -1.0f), kGreen);
+        // Across the arrow, 1 unit off its axis, lies the background (the arrow is 1.5 units thick).
+        EXPECT_EQ(px({c.redSide.y, c.redSide.x}), kBlue);
+    }
+}
+
+TEST_F(RendererTest, WrongShapedOutputIsLetterboxedWithBlackBars) {
+    struct Case {
+        int w, h;
+        SDL_Rect view;
+    };
+    for (const Case& c : {Case{1300, 540, {95, 0, 1110, 540}}, Case{1110, 700, {0, 80, 1110, 540}}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        UseOutput(c.w, c.h);
+        Add("Red", {0, 0, 0});
+        Draw();
+        SDL_Rect v = renderer->ViewRect();
+        EXPECT_EQ(v.x, c.view.x);
+        EXPECT_EQ(v.y, c.view.y);
+        EXPECT_EQ(v.w, c.view.w);
+        EXPECT_EQ(v.h, c.view.h);
+        EXPECT_EQ(At(0, 0), c.view.x || c.view.y ? kBlack : kBlue);
+        EXPECT_EQ(At(c.w - 1, c.h - 1), c.view.x || c.view.y ? kBlack : kBlue);
+        EXPECT_EQ(At(v.x, v.y), kBlue);
+        EXPECT_EQ(At(v.x + v.w - 1, v.y + v.h - 1), kBlue);
+        EXPECT_EQ(At(v.x + v.w / 2, v.y + v.h / 2), kRed);
+
+        // Canvas units: 2 per view pixel here, origin at the view centre, y up.
+        platform::Vec2 corner = renderer->ScreenToCanvas(v.x, v.y);
+        EXPECT_NEAR(corner.x, -1109, 0.01);
+        EXPECT_NEAR(corner.y, 539, 0.01);
+        platform::Vec2 centre = renderer->ScreenToCanvas(v.x + v.w / 2, v.y + v.h / 2);
+        EXPECT_NEAR(centre.x, 1, 0.01);
+        EXPECT_NEAR(centre.y, -1, 0.01);
+    }
+}
+
+TEST_F(RendererTest, SortingOrderThenFartherZThenCreationDecideOverlap) {
+    struct Case {
+        const char* what;
+        int greenOrder;
+        float greenZ;
+        int redOrder;
+        float redZ;
+        Uint32 top;
+    };
+    // Green is always created first.
+    const Case cases[] = {
+        {"higher order on top although older", 1, 0, 0, 0, kGreen},
+        {"order beats z", 1, 5, 0, -5, kGreen},
+        {"same order: nearer z on top", 0, -1, 0, 2, kGreen},
+        {"same order and z: newer on top", 0, 0, 0, 0, kRed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& green = Add("Green", {0, 0, c.greenZ});
+        auto& red = Add("Red", {0, 0, c.redZ});
+        green.sortingOrder = c.greenOrder;
+        red.sortingOrder = c.redOrder;
+        Draw();
+        EXPECT_EQ(At(555, 270), c.top);
+        scene.Destroy(green.gameObject());
+        scene.Destroy(red.gameObject());
+        scene.Frame();
+    }
+}
+
+TEST_F(RendererTest, HiddenSpritesAreNotDrawn) {
+    GameObject& parent = scene.CreateObject("Parent");
+    auto& child = Add("Red", {0, 0, 0}, &parent);
+    parent.SetActive(false);
+    Draw();
+    EXPECT_EQ(At(555, 270), kBlue);
+    parent.SetActive(true);
+    child.enabled = false;
+    Draw();
+    EXPECT_EQ(At(555, 270), kBlue);
+    child.enabled = true;
+    Draw();
+    EXPECT_EQ(At(555, 270), kRed);
+}
+
+TEST_F(RendererTest, TintMultipliesColourAndAlphaBlends) {
+    auto& sr = Add("Green", {0, 0, 0});
+    sr.color = {1, 0.5f, 1, 1};
+    Draw();
+    EXPECT_EQ(At(555, 270), 0xFF008000u);
+    sr.color = {1, 1, 1, 0.5f};
+    Draw();
+    Uint32 p = At(555, 270);
+    EXPECT_NEAR(int((p >> 8) & 0xFF), 128, 2);
+    EXPECT_NEAR(int(p & 0xFF), 127, 2);
+}
+
+TEST_F(RendererTest, BrokenFilesAndUnknownNamesDrawACheckerWithOneError) {
+    enum class Fault { Garbage, FileGone, UnknownName };
+    for (Fault fault : {Fault::Garbage, Fault::FileGone, Fault::UnknownName}) {
+        SCOPED_TRACE(int(fault));
+        gulpo::test::TempDir art;
+        Write(art.path() / "Bad.svg",
+              fault == Fault::Garbage ? "<<garbage\x01" : R"(<svg width="100" height="100"/>)");
+        library = platform::SpriteLibrary();
+        Log::Clear();
+        ASSERT_TRUE(library.LoadFolder(art.str()));
+        if (fault == Fault::FileGone) std::filesystem::remove(art.path() / "Bad.svg");
+        UseOutput(1110, 540);
+        const char* name = fault == Fault::UnknownName ? "Elsewhere" : "Bad";
+        auto& sr = Add(name, {0, 0, 0});
+        library.Get(name);
+        Draw();
+        Draw();
+        int magenta = 0, black = 0, other = 0;
+        for (int y = 270 - 25; y <= 270 + 25; ++y)
+            for (int x = 555 - 25; x <= 555 + 25; ++x) {
+                Uint32 p = At(x, y);
+                ++(p == kMagenta ? magenta : p == kBlack ? black : other);
+            }
+        EXPECT_GT(magenta, 800);
+        EXPECT_GT(black, 800);
+        EXPECT_EQ(other, 0);
+        EXPECT_EQ(AtWorld(0.6f, 0), kBlue);
+        EXPECT_EQ(Log::Errors().size(), 1u);
+        scene.Destroy(sr.gameObject());
+        scene.Frame();
+    }
+}
+
+TEST_F(RendererTest, ScreenshotWritesThePngOrFailsWithOneError) {
+    Add("Red", {0, 0, 0});
+    Draw();
+    std::string png = (dir.path() / "shot.png").string();
+    ASSERT_TRUE(renderer->SaveScreenshot(png));
+    SDL_Surface* img = IMG_Load(png.c_str());
+    ASSERT_NE(img, nullptr);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_ARGB8888, 0);
+    EXPECT_EQ(argb->w, 1110);
+    EXPECT_EQ(argb->h, 540);
+    auto* px = static_cast<Uint32*>(argb->pixels);
+    EXPECT_EQ(px[270 * (argb->pitch / 4) + 555], kRed);
+    EXPECT_EQ(px[0], kBlue);
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(img);
+
+    Log::Clear();
+    EXPECT_FALSE(renderer->SaveScreenshot((dir.path() / "no-such-folder" / "shot.png").string()));
+    EXPECT_EQ(Log::Errors().size(), 1u);
+}
+
+TEST_F(RendererTest, OverlayRunsAfterTheSpritesWithTheView) {
+    Add("Red", {0, 0, 0});
+    SDL_Rect seen{};
+    renderer->SetOverlay([&](SDL_Renderer* r, SDL_Rect view) {
+        seen = view;
+        SDL_SetRenderDrawColor(r, 0, 255, 0, 255);
+        SDL_Rect dot{555, 270, 1, 1};
+        SDL_RenderFillRect(r, &dot);
+    });
+    Draw();
+    EXPECT_EQ(seen.w, 1110);
+    EXPECT_EQ(At(555, 270), kGreen);
+    EXPECT_EQ(At(556, 270), kRed);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "TestGame.hpp"
+#include "core/Reference.hpp"
+#include "core/Resources.hpp"
+#include "core/TheGameManager.hpp"
+#include "platform/SpriteRenderer.hpp"
+#include "player/PlayerMotor.hpp"
+#include "world/Destroyer.hpp"
+#include "world/EnemyMovement.hpp"
+#include "world/Spawner.hpp"
+
+namespace {
+
+using gulpo::Reference;
+using gulpo::Spawner;
+using gulpo::test::TempDir;
+using gulpo::test::TestGame;
+
+const char* const kSpecialTags[] = {"Money",  "Korida",  "Tarmun",        "Protein", "Pufo", "Lada",
+                                    "Kamion", "Lisanor", "GulpoCurrency", "Magnet",  "Audi", "Golf2",
+                                    "Police", "Hodza",   "GulpoSlowDown", "GulpoBMW"};
+
+class SpawnerTest : public ::testing::Test {
+  protected:
+    explicit SpawnerTest(uint64_t seed = 7) : game(dir.str(), seed) {
+        game.Frames(1);
+        spawner = Reference::Instance->Spawner.Get();
+        player = &Reference::Instance->PlayerMotor->gameObject();
+    }
+    // Moves the player past the trigger so the next frame spawns one batch.
+    void SpawnOneBatch() {
+        player->transform().SetPosition({spawner->Trigger() + 0.5f, 0, 1});
+        game.Frames(1);
+    }
+    std::vector<platform::GameObject*> Tagged(const char* tag) { return game.scene->FindAllWithTag(tag); }
+
+    TempDir dir;
+    TestGame game;
+    Spawner* spawner = nullptr;
+    platform::GameObject* player = nullptr;
+};
+
+TEST_F(SpawnerTest, FirstBatchLaysColumnsAndSlotsHalfAColumnApart) {
+    EXPECT_EQ(spawner->Trigger(), -6);
+    game.Frames(10);
+    EXPECT_TRUE(Tagged("GoodFood").empty() && Tagged("BadFood").empty())
+        << "nothing before the player passes -6";
+    SpawnOneBatch();
+    EXPECT_EQ(spawner->SpawnPositionX(), 70);
+    EXPECT_EQ(spawner->SpecialObjectSpawnPositionX(), 73);
+    EXPECT_EQ(spawner->Trigger(), 40);
+    std::set<float> foodX, slotX;
+    for (const char* tag : {"GoodFood", "BadFood"})
+        for (auto* o : Tagged(tag)) foodX.insert(o->transform().position().x);
+    for (const char* tag : kSpecialTags)
+        for (auto* o : Tagged(tag)) slotX.insert(o->transform().position().x);
+    for (float x : foodX) EXPECT_TRUE(int(x - 10) % 6 == 0 && x >= 10 && x <= 64) << x;
+    for (float x : slotX) EXPECT_TRUE(int(x - 13) % 6 == 0 && x >= 13 && x <= 67) << x;
+    EXPECT_GE(foodX.size(), 7u);
+}
+
+TEST_F(SpawnerTest, StacksOnlyOnceTheScoreHasPassedOneHundred) {
+    gulpo::TheGameManager::Instance->SetScore(100);
+    game.Frames(1);
+    EXPECT_FALSE(spawner->CanSpawnMultipleOnSameX());
+    gulpo::TheGameManager::Instance->SetScore(101);
+    game.Frames(1);
+    EXPECT_TRUE(spawner->CanSpawnMultipleOnSameX());
+    spawner->Reset();
+    EXPECT_FALSE(spawner->CanSpawnMultipleOnSameX());
+}
+
+TEST_F(SpawnerTest, WithoutFoodBatchesStillAdvanceAndPlaceSpecialObjects) {
+    spawner->CanSpawn = false;
+    for (int i = 0; i < 20; ++i) SpawnOneBatch();
+    EXPECT_TRUE(Tagged("GoodFood").empty());
+    EXPECT_TRUE(Tagged("BadFood").empty());
+    EXPECT_EQ(spawner->SpawnPositionX(), 10 + 20 * 60);
+    size_t specials = 0;
+    for (const char* tag : kSpecialTags) specials += Tagged(tag).size();
+    EXPECT_GT(specials, 10u);
+}
+
+TEST_F(SpawnerTest, FoodLooksComeFromTheirListsCaseIgnored) {
+    auto& r = *gulpo::Resources::Instance;
+    auto in = [](const std::vector<platform::SpriteRef>& list, const platform::SpriteRef& s) {
+        return std::find(list.begin(), list.end(), s) != list.end();
+    };
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_TRUE(in(r.SpecialGoodFoodSprites, spawner->GetFoodRandomSprite("SpecialGoodFood")));
+        EXPECT_TRUE(in(r.BadFoodSprites, spawner->GetFoodRandomSprite("BADFOOD")));
+    }
+    Reference::Instance->PlayerMotor->PufoMode = true;
+    EXPECT_TRUE(in(r.PufoSprites, spawner->GetFoodRandomSprite("goodfood")));
+    EXPECT_TRUE(in(r.PufoSprites, spawner->GetFoodRandomSprite("badfood")));
+    platform::Log::Clear();
+    EXPECT_EQ(spawner->GetFoodRandomSprite("salad"), nullptr);
+    EXPECT_TRUE(platform::Log::Contains("VURKO! NESTO SI SJEBO RETARDE"));
+}
+
+TEST_F(SpawnerTest, KolacarIsShownThreeTimesBigger) {
+    for (int i = 0; i < 40; ++i) SpawnOneBatch();
+    int kolacari = 0;
+    for (auto* o : Tagged("GoodFood")) {
+        const std::string& n = o->GetComponent<platform::SpriteRenderer>()->spriteName();
+        float s = o->transform().localScale().x;
+        if (n.starts_with("kolacar")) {
+            ++kolacari;
+            EXPECT_EQ(s, 3);
+        } else {
+            EXPECT_EQ(s, 1) << n;
+        }
+    }
+    EXPECT_GT(kolacari, 0);
+}
+
+// Over many seeded batches the shares must match the chances; a range off by a few values fails.
+TEST_F(SpawnerTest, ChancesOverManyBatches) {
+    spawner->CanSpawn = true;
+    const int batches = 600;  // 6000 columns
+    std::map<std::string, int> counts;
+    for (int i = 0; i < batches; ++i) {
+        SpawnOneBatch();
+        if (i % 50 == 49) {
+            for (const auto& o : game.scene->objects())
+                if (o->ActiveInHierarchy() && !o->IsBeingDestroyed() && o->serial() > 0) ++counts[o->tag];
+            gulpo::Reference::Instance->Destroyer->DestroyAll();
+            game.Frames(1);
+        }
+    }
+    const double columns = batches * 10.0;
+    double food = counts["GoodFood"] + counts["BadFood"];
+    EXPECT_NEAR(food / columns, 0.95, 0.015);
+    EXPECT_NEAR(counts["GoodFood"] / food, 0.20, 0.02) << "full HP: one in five is good";
+    double slots = 0;
+    for (const char* tag : kSpecialTags) slots += counts[tag];
+    EXPECT_NEAR(slots / columns, 0.15, 0.012);
+    EXPECT_NEAR(counts["Money"] / slots, 55.0 / 130, 0.03);
+    EXPECT_NEAR(counts["Tarmun"] / slots, 10.0 / 130, 0.015);
+    EXPECT_NEAR(counts["Police"] / slots, 5.0 / 130, 0.012);
+    EXPECT_NEAR((counts["Hodza"] + counts["GulpoCurrency"]) / slots, 4.0 / 130, 0.01);
+}
+
+TEST_F(SpawnerTest, HungryPlayerSeesMoreGoodFood) {
+    gulpo::TheGameManager::Instance->SetHP(10);
+    int good = 0, bad = 0;
+    for (int i = 0; i < 300; ++i) {
+        SpawnOneBatch();
+        if (i % 50 == 49) {
+            good += int(Tagged("GoodFood").size());
+            bad += int(Tagged("BadFood").size());
+            gulpo::Reference::Instance->Destroyer->DestroyAll();
+            game.Frames(1);
+        }
+    }
+    EXPECT_NEAR(double(good) / (good + bad), 0.35, 0.025);
+}
+
+TEST_F(SpawnerTest, OneSingleBadFoodInFiveMoves) {
+    int moving = 0, total = 0;
+    for (int i = 0; i < 300; ++i) {
+        SpawnOneBatch();
+        if (i % 50 == 49) {
+            for (auto* o : Tagged("BadFood")) {
+                ++total;
+                moving += o->GetComponent<gulpo::EnemyMovement>() != nullptr;
+            }
+            gulpo::Reference::Instance->Destroyer->DestroyAll();
+            game.Frames(1);
+        }
+    }
+    EXPECT_NEAR(double(moving) / total, 0.20, 0.02);
+}
+
+}  // namespace

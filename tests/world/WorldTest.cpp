@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include "TestGame.hpp"
+
+#include "core/GameObjects.hpp"
+#include "core/Reference.hpp"
+#include "core/Resources.hpp"
+#include "events/Event.hpp"
+#include "platform/SpriteRenderer.hpp"
+#include "player/PlayerMotor.hpp"
+#include "world/BackgroundPlacer.hpp"
+#include "world/Destroyer.hpp"
+#include "world/EnemyMovement.hpp"
+
+namespace {
+
+using gulpo::EnemyMovement;
+using gulpo::Reference;
+using gulpo::test::TempDir;
+using gulpo::test::TestGame;
+
+class WorldTest : public ::testing::Test {
+  protected:
+    WorldTest() : game(dir.str()) {
+        game.Frames(1);
+        player = &Reference::Instance->PlayerMotor->gameObject();
+    }
+    std::vector<float> TileXs() {
+        std::vector<float> xs;
+        for (auto* o : game.scene->FindAllWithTag("Background")) xs.push_back(o->transform().position().x);
+        return xs;
+    }
+    platform::GameObject& Hazard(int type, platform::Vec3 at) {
+        platform::GameObject& o = game.scene->Instantiate(*gulpo::Resources::Instance->BadFoodPrefab, at);
+        o.AddComponent<EnemyMovement>().ChooseType(type);
+        return o;
+    }
+    TempDir dir;
+    TestGame game;
+    platform::GameObject* player = nullptr;
+};
+
+TEST_F(WorldTest, BackgroundGroupsAreLaidWhenTheTriggerIsReached) {
+    auto& placer = *Reference::Instance->BackgroundPlacer;
+    player->transform().SetPosition({-0.01f, 0, 1});
+    game.Frames(1);
+    EXPECT_TRUE(TileXs().empty());
+    player->transform().SetPosition({0, 0, 1});  // reached, not passed
+    game.Frames(1);
+    EXPECT_EQ(TileXs(), (std::vector<float>{34.5f, 69, 103.5f, 138, 172.5f}));
+    EXPECT_EQ(placer.SpawnPositionX(), 207);
+    EXPECT_EQ(placer.Trigger(), 152.5f);
+    player->transform().SetPosition({152.5f, 0, 1});
+    game.Frames(1);
+    EXPECT_EQ(TileXs().size(), 10u);
+    EXPECT_EQ(TileXs()[5], 207);
+    placer.Reset();
+    EXPECT_EQ(placer.Trigger(), 0);
+}
+
+TEST_F(WorldTest, ClearingByTagLeavesOtherObjectsAlone) {
+    auto& r = *gulpo::Resources::Instance;
+    game.scene->Instantiate(*r.GoodFoodPrefab, {1, 0, 1});
+    game.scene->Instantiate(*r.MoneyPrefab, {2, 0, 1});
+    game.scene->Instantiate(*r.BackgroundPrafab, {3, 0, 1});
+    platform::GameObject& text = game.scene->CreateObject("floating text");
+    auto& d = *Reference::Instance->Destroyer;
+    d.DestroyFood();
+    game.Frames(1);
+    EXPECT_TRUE(game.scene->FindAllWithTag("GoodFood").empty());
+    EXPECT_EQ(game.scene->FindAllWithTag("Money").size(), 1u);
+    d.DestroyAll();
+    game.Frames(1);
+    EXPECT_TRUE(game.scene->FindAllWithTag("Money").empty());
+    EXPECT_TRUE(game.scene->FindAllWithTag("Background").empty());
+    EXPECT_TRUE(text.ref().Alive());
+    EXPECT_TRUE(r.GoodFoodPrefab.Alive()) << "templates are never cleared";
+    d.DestroyAll();  // nothing left: nothing happens
+    game.Frames(1);
+}
+
+TEST_F(WorldTest, GlideTurnsAtPlusMinusThreePointFive) {
+    platform::GameObject& o = Hazard(1, {0, 3.6f, 1});
+    game.Frames(1);
+    float y0 = o.transform().position().y;
+    game.Frames(1);
+    EXPECT_LT(o.transform().position().y, y0) << "above 3.5 the first step up turns it down";
+    float minY = 10, maxY = -10;
+    for (int i = 0; i < 1200; ++i) {
+        game.Frames(1);
+        minY = std::min(minY, o.transform().position().y);
+        maxY = std::max(maxY, o.transform().position().y);
+    }
+    EXPECT_LT(minY, -3.5f);
+    EXPECT_GT(minY, -3.8f);
+    EXPECT_GT(maxY, 3.5f);
+    EXPECT_LT(maxY, 3.8f);
+}
+
+TEST_F(WorldTest, HopMovesWholeStepsAtAFixedRhythm) {
+    platform::GameObject& o = Hazard(2, {0, 3, 1});
+    game.Frames(1);
+    float first = o.transform().position().y;
+    EXPECT_TRUE(first == 4 || first == 5) << first;
+    for (int i = 0; i < 70; ++i) game.Frames(1);  // more than the longest pause of 1 s
+    EXPECT_EQ(o.transform().position().y, 3) << "from above 3.5 the next hop goes down";
+}
+
+TEST_F(WorldTest, PulseSwingsBetweenAboutPointThreeAndPointFive) {
+    platform::GameObject& o = Hazard(3, {0, 0, 1});
+    float lo = 10, hi = 0;
+    bool shrankFirst = false;
+    game.Frames(2);
+    shrankFirst = o.transform().localScale().x < 1;
+    for (int i = 0; i < 400; ++i) game.Frames(1);  // first shrink from 1
+    for (int i = 0; i < 3000; ++i) {
+        game.Frames(1);
+        float s = o.transform().localScale().x;
+        lo = std::min(lo, s);
+        hi = std::max(hi, s);
+    }
+    EXPECT_TRUE(shrankFirst);
+    EXPECT_NEAR(lo, 0.3f, 0.01f);
+    EXPECT_NEAR(hi, 0.5f, 0.01f);
+    EXPECT_EQ(o.transform().localScale().z, 1);
+}
+
+TEST_F(WorldTest, BackgroundChangeReachesTemplateAndFirstTile) {
+    auto& r = *gulpo::Resources::Instance;
+    auto& first = *gulpo::GameObjects::Instance->FirstBackground;
+    std::set<std::string> seen;
+    for (int i = 0; i < 40; ++i) {
+        Reference::Instance->Event->ChangeTheBackground();
+        auto tmpl = r.BackgroundPrafab->GetComponent<platform::SpriteRenderer>()->sprite;
+        EXPECT_EQ(first.GetComponent<platform::SpriteRenderer>()->sprite, tmpl);
+        seen.insert(tmpl->name);
+    }
+    EXPECT_EQ(seen.size(), r.BackgroundSprites.size());
+}
+
+}  // namespace
