@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 #include "app/GameSession.hpp"
 #include "platform/Log.hpp"
 #include "platform/Renderer.hpp"
@@ -21,11 +23,19 @@ int WindowRunner::Run() {
         window.onKeyDown = [&](SDL_Keycode key) {
             if (key == SDLK_RETURN || key == SDLK_KP_ENTER) GameScene::StartTrialFlight(scene);
         };
+        const Uint64 started = SDL_GetPerformanceCounter();
+        uint64_t frames = 0;
         while (window.PumpEvents(scene.input())) {
             scene.Frame();
             window.Present();
             window.WaitForNextFrame();
+            ++frames;
         }
+        double seconds = double(SDL_GetPerformanceCounter() - started) / double(SDL_GetPerformanceFrequency());
+        char line[96];
+        std::snprintf(line, sizeof line, "Ran %llu frames in %.1f s (%.1f per second)", (unsigned long long)frames,
+                      seconds, seconds > 0 ? double(frames) / seconds : 0.0);
+        platform::Log::Info(line);
     }
     window.Close();
     return 0;

@@ -169,7 +169,7 @@ void Operations::AddPlayer() {
     Add("PlayerMotor.GetUltimateHpPercantage", Bind(Motor, &PlayerMotor::GetUltimateHpPercantage));
     Add("PlayerMotor.SetPosition", [](const ScriptArgs& a) -> Result {
         if (a.size() != 3) return Fail("expects 3 argument(s)");
-        float x, y, z;
+        float x = 0, y = 0, z = 0;
         std::string err;
         if (!Convert(a[0], x, err) || !Convert(a[1], y, err) || !Convert(a[2], z, err)) return Fail(err);
         Motor()->SetPosition({x, y, z});
@@ -177,7 +177,7 @@ void Operations::AddPlayer() {
     });
     Add("PlayerMotor.SetSize", [](const ScriptArgs& a) -> Result {
         if (a.size() != 3) return Fail("expects 3 argument(s)");
-        float x, y, z;
+        float x = 0, y = 0, z = 0;
         std::string err;
         if (!Convert(a[0], x, err) || !Convert(a[1], y, err) || !Convert(a[2], z, err)) return Fail(err);
         Motor()->SetSize({x, y, z});
@@ -185,7 +185,7 @@ void Operations::AddPlayer() {
     });
     Add("PlayerMotor.IsToucingBorder", [](const ScriptArgs& a) -> Result {
         std::string err;
-        float top, bottom;
+        float top = 0, bottom = 0;
         if (a.size() == 1) return {true, "", platform::Json(Motor()->IsToucingBorder(a[0].text))};
         if (a.size() == 3 && Convert(a[1], top, err) && Convert(a[2], bottom, err))
             return {true, "", platform::Json(Motor()->IsToucingBorder(a[0].text, top, bottom))};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/Component.hpp"
+#include "platform/Math.hpp"
+
+namespace platform {
+
+// A clickable area of the UI canvas (size in canvas units around its object's position). A click
+// on an interactable button that is active in the hierarchy calls its handlers in order.
+class UIButton : public Behaviour<UIButton> {
+public:
+    bool interactable = true;
+    Vec2 size{200, 100};
+    std::vector<std::function<void()>> onClick;
+
+    // Runs the handlers when the button can be pressed now; true when it did.
+    bool Click();
+};
+
+}  // namespace platform

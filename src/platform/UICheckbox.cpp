@@ -1,0 +1,17 @@
+#include "platform/UICheckbox.hpp"
+
+#include "platform/GameObject.hpp"
+#include "platform/Scene.hpp"
+
+namespace platform {
+
+bool UICheckbox::Click() {
+    if (!interactable || !enabled || IsRemoved() || !gameObject().ActiveInHierarchy()) return false;
+    isOn = !isOn;
+    auto handlers = onValueChanged;
+    for (auto& h : handlers)
+        if (h) Scene::Guard("checkbox", h);
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/Component.hpp"
+#include "platform/Math.hpp"
+
+namespace platform {
+
+// An on/off box of the UI canvas. A click flips it and calls its handlers.
+class UICheckbox : public Behaviour<UICheckbox> {
+public:
+    bool isOn = true;
+    bool interactable = true;
+    Vec2 size{80, 80};
+    std::vector<std::function<void()>> onValueChanged;
+
+    // Flips the box and runs the handlers when it can be pressed now; true when it did.
+    bool Click();
+};
+
+}  // namespace platform
