@@ -18,6 +18,7 @@
 #include "platform/SpriteLibrary.hpp"
 #include "platform/Window.hpp"
 #include "player/PlayerMotor.hpp"
+#include "presentation/UIManager.hpp"
 #include "scene/GameScene.hpp"
 
 namespace {
@@ -33,7 +34,7 @@ struct BenchGame {
         sprites.LoadFolder(std::string(GULPO_ASSET_DIR) + "/sprites");
         gulpo::GameScene::Build(scene, sprites);
         scene.Frame();
-        gulpo::GameScene::StartTrialFlight(scene);
+        gulpo::Reference::Instance->UIManager->StartPlaying();
     }
     ~BenchGame() {
         std::error_code ec;

@@ -6,7 +6,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libbox2d-dev libopenal-dev libsqlite3-dev
   libfluidsynth-dev fluidsynth fluid-soundfont-gm libvorbis-dev espeak-ng
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-dosis
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
 )

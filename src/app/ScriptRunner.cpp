@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/GameSession.hpp"
+#include "app/GameView.hpp"
 #include "platform/Json.hpp"
 #include "platform/Renderer.hpp"
 #include "scene/StateReport.hpp"
@@ -14,15 +15,15 @@ namespace gulpo {
 
 struct ScriptRunner::Offscreen {
     std::unique_ptr<platform::Renderer::Offscreen> target;
-    std::unique_ptr<platform::Renderer> renderer;
+    std::unique_ptr<GameView> view;
 };
 
 ScriptRunner::ScriptRunner(GameSession& session, std::ostream& out, std::ostream& err)
     : session_(session), ops_(session.scene()), out_(out), err_(err) {}
 
 ScriptRunner::~ScriptRunner() {
-    // The renderer's textures belong to the offscreen target: drop it first.
-    if (offscreen_) offscreen_->renderer.reset();
+    // The view's textures belong to the offscreen target: drop it first.
+    if (offscreen_) offscreen_->view.reset();
 }
 
 std::string ScriptRunner::Screenshot(const std::string& path) {
@@ -30,12 +31,11 @@ std::string ScriptRunner::Screenshot(const std::string& path) {
         auto o = std::make_unique<Offscreen>();
         o->target = platform::Renderer::CreateOffscreen(1110, 540);
         if (!o->target) return "cannot draw offscreen";
-        o->renderer = std::make_unique<platform::Renderer>(o->target->renderer(), session_.scene());
-        o->renderer->Preload(session_.sprites());
+        o->view = std::make_unique<GameView>(o->target->renderer(), session_);
         offscreen_ = std::move(o);
     }
-    offscreen_->renderer->OnDraw();
-    if (!offscreen_->renderer->SaveScreenshot(path)) return "cannot write the screenshot " + path;
+    offscreen_->view->renderer().OnDraw();
+    if (!offscreen_->view->renderer().SaveScreenshot(path)) return "cannot write the screenshot " + path;
     return {};
 }
 

@@ -5,8 +5,9 @@
 #include <cstdio>
 
 #include "app/GameSession.hpp"
+#include "app/GameView.hpp"
 #include "platform/Log.hpp"
-#include "platform/Renderer.hpp"
+#include "platform/UIInput.hpp"
 #include "platform/Window.hpp"
 #include "scene/GameScene.hpp"
 
@@ -17,12 +18,13 @@ int WindowRunner::Run() {
     if (!window.Open()) return 1;
     platform::Scene& scene = session_.scene();
     {
-        platform::Renderer renderer(window.renderer(), scene);
-        renderer.Preload(session_.sprites());
-        platform::Log::Info("Sprites ready in " + std::to_string(int(renderer.preloadMilliseconds())) + " ms");
+        GameView view(window.renderer(), session_);
+        platform::UIInput clicks(scene);
         window.onKeyDown = [&](SDL_Keycode key) {
-            if (key == SDLK_RETURN || key == SDLK_KP_ENTER) GameScene::StartTrialFlight(scene);
+            if (key == SDLK_ESCAPE) GameScene::PauseKey(scene);
         };
+        window.onFocusLost = [&] { GameScene::FocusLost(scene); };
+        window.onClick = [&](int x, int y) { return clicks.Press(view.renderer().ScreenToCanvas(x, y)); };
         const Uint64 started = SDL_GetPerformanceCounter();
         uint64_t frames = 0;
         while (window.PumpEvents(scene.input())) {
@@ -31,10 +33,11 @@ int WindowRunner::Run() {
             window.WaitForNextFrame();
             ++frames;
         }
-        double seconds = double(SDL_GetPerformanceCounter() - started) / double(SDL_GetPerformanceFrequency());
+        double seconds =
+            double(SDL_GetPerformanceCounter() - started) / double(SDL_GetPerformanceFrequency());
         char line[96];
-        std::snprintf(line, sizeof line, "Ran %llu frames in %.1f s (%.1f per second)", (unsigned long long)frames,
-                      seconds, seconds > 0 ? double(frames) / seconds : 0.0);
+        std::snprintf(line, sizeof line, "Ran %llu frames in %.1f s (%.1f per second)",
+                      (unsigned long long)frames, seconds, seconds > 0 ? double(frames) / seconds : 0.0);
         platform::Log::Info(line);
     }
     window.Close();

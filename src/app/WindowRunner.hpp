@@ -6,11 +6,11 @@ class GameSession;
 
 // The game in a resizable window at 60 frames per second until it is closed.
 class WindowRunner {
-public:
+  public:
     explicit WindowRunner(GameSession& session) : session_(session) {}
     int Run();
 
-private:
+  private:
     GameSession& session_;
 };
 

@@ -5,18 +5,83 @@
 #include "platform/Component.hpp"
 #include "platform/GameObject.hpp"
 #include "platform/Ref.hpp"
+#include "platform/Sequence.hpp"
 
 namespace gulpo {
 
-// The gameplay event handlers and their per-frame checks.
+// The gameplay event handlers: what touching food, money and encounters does, and the
+// per-frame checks of the bars.
 class Event : public platform::Behaviour<Event> {
   public:
     void Start() override;
 
+    // Food and money.
+    void GoodFoodOnTriggerEnter(const std::string& foodName, const std::string& col);
+    void BadFoodOnTriggerEnter(const std::string& name);
+    void MoneyOnTriggerEnter(const std::string& name);
+
+    // Encounters; their effects arrive with the special modes.
+    void ProteinOnTriggerEnter() {}
+    void Golf2OnTriggerEnter() {}
+    void AudiOnTriggerEnter() {}
+    void TarmunOnTriggerEnter() {}
+    void GulpoCurrencyOnTriggerEnter() {}
+    void PoliceTapeOnTriggerEnter() {}
+    void RaceCarTapeOnTriggerEnter() {}
+    void MagnetOnTriggerEnter() {}
+    void LadaOnTriggerEnter() {}
+    void PufoOnTriggerEnter() {}
+    void PoliceOnTriggerEnter() {}
+    void GulpoHodzaOnTriggerEnter() {}
+    void KamionOnTriggerEnter() {}
+    void LisanorOnTriggerEnter() {}
+    void KoridaOnTriggerEnter() {}
+    void GulpoSlowDownOnTriggerEnter() {}
+    void GulpoBMWOnTriggerEnter() {}
+
     void ChangeTheBackground();
+    void SetIsPlayAlreadyDrunk(bool set) { isPlayerAlreadyInDrunkMode = set; }
+    bool IsPlayerAlreadyInDrunkMode() const { return isPlayerAlreadyInDrunkMode; }
+    float PigPoisonTime() const { return pigPoisonTime; }
+
+    platform::Sequence PoisonedByBig(float tick);
 
   private:
+    void RewardPlayerIfInSpecialMode();
+    void SpawnExtraScoreText(const std::string& color);
+    void SpawnPigPoisonText(int damage);
+    int GoodFoodGain(const std::string& lowerName);
+    int BadFoodLoss(const std::string& lowerName);
+    int Draw(int min, int max);
+
     platform::Ref<platform::GameObject> Player;
+    int baklavaMinHP = 3, baklavaMaxHP = 5;
+    int cevapiMinHP = 2, cevapiMaxHP = 6;
+    int sarmaMinHP = 2, sarmaMaxHP = 5;
+    int suhoMesoMinHP = 2, suhoMesoMaxHP = 6;
+    int bosanskiLonacMinHP = 3, bosanskiLonacMaxHP = 7;
+    int tortaMinHP = 3, tortaMaxHP = 5;
+    int pitaMinHP = 3, pitaMaxHP = 6;
+    int teglaMinHP = 2, teglaMaxHP = 6;
+    int voceMinHp = 3, voceMaxHP = 9;
+    int sendvicMinHP = 2, sendvicMaxHP = 4;
+    int kolacarMinHP = 10, kolacarMaxHP = 15;
+    int cakeMinHP = 4, cakeMaxHP = 15;
+    int muffinMinHP = 3, muffinMaxHP = 6;
+    int meatMinHP = 6, meatMaxHP = 12;
+    int chickenMinHP = 6, chickenMaxHP = 11;
+    int fastFoodMinHP = 4, fastFoodMaxHP = 10;
+    int pivaMinHP = 3, pivaMaxHP = 6;
+    int rakijaMinHP = 5, rakijaMaxHP = 10;
+    int gajbaMinHP = 10, gajbaMaxHP = 15;
+    int extraScoreMin = 0, extraScoreMax = 0;
+    float pigPoisonTime = 0;
+    float pigPoisonDuration = 3.0f;
+    float pigPoisonTick = 0.2f;
+    float carTime = 10.0f;
+    float moneyRainSpawnCount = 0;
+    float maxMoneyRainSpawnCount = 5.0f;
+    bool isPlayerAlreadyInDrunkMode = false;
 };
 
 }  // namespace gulpo

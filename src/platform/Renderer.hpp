@@ -70,6 +70,11 @@ class Renderer : public FrameSystem {
     Vec2 ScreenToCanvas(int x, int y) const;
 
     SDL_Renderer* sdl() const { return sdl_; }
+    // The texture and source rect of a sprite, for the UI drawer.
+    std::pair<SDL_Texture*, SDL_Rect> SpriteTexture(const SpriteRef& sprite) {
+        const Texture& t = TextureFor(sprite);
+        return {t.texture, t.source};
+    }
     // Sprites drawn by the last draw (after culling).
     size_t drawnLastFrame() const { return drawn_; }
 

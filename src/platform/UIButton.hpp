@@ -11,7 +11,7 @@ namespace platform {
 // A clickable area of the UI canvas (size in canvas units around its object's position). A click
 // on an interactable button that is active in the hierarchy calls its handlers in order.
 class UIButton : public Behaviour<UIButton> {
-public:
+  public:
     bool interactable = true;
     Vec2 size{200, 100};
     std::vector<std::function<void()>> onClick;

@@ -5,15 +5,19 @@
 
 #include "platform/Component.hpp"
 #include "platform/Math.hpp"
+#include "platform/Sprite.hpp"
 
 namespace platform {
 
 // An on/off box of the UI canvas. A click flips it and calls its handlers.
 class UICheckbox : public Behaviour<UICheckbox> {
-public:
+  public:
     bool isOn = true;
     bool interactable = true;
     Vec2 size{80, 80};
+    // Drawn over the box (size × scale) while on. Without it and without children, the UI renderer
+    // draws a plain box with a tick.
+    SpriteRef tick;
     std::vector<std::function<void()>> onValueChanged;
 
     // Flips the box and runs the handlers when it can be pressed now; true when it did.

@@ -10,7 +10,7 @@ namespace platform {
 // canvas units, tinted, placed by its object's transform around the pivot (0..1 of its size;
 // a bar that fills from the left has its pivot at x = 0).
 class UIImage : public Behaviour<UIImage> {
-public:
+  public:
     SpriteRef sprite;
     Color color = Color::White();
     Vec2 size{100, 100};

@@ -8,7 +8,8 @@
 
 namespace platform {
 
-// A text element of the UI canvas.
+// A text element of the UI canvas: one line per '\n', the block centred vertically on the object's
+// position; Left starts each line there, Right ends it there. Sizes are canvas units.
 class UIText : public Behaviour<UIText> {
   public:
     enum class Align { Left, Center, Right };
@@ -16,8 +17,11 @@ class UIText : public Behaviour<UIText> {
     std::string text;
     float fontSize = 48;
     Color color = Color::White();
-    GradientRef gradient;  // when set, replaces color with per-corner colours
+    GradientRef gradient;  // when set, its corners replace color's r, g, b; color.a still fades it
     Align align = Align::Center;
+    // A rim of that width (canvas units) drawn under the glyphs, for reading over the sky; 0: none.
+    float outline = 0;
+    Color outlineColor{0.1f, 0.06f, 0.04f, 1};
 };
 
 }  // namespace platform

@@ -105,23 +105,27 @@ bool Window::PumpEvents(Input& input) {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                input.SetMouseHeld(e.type == SDL_MOUSEBUTTONDOWN);
-                if (e.type == SDL_MOUSEBUTTONDOWN && onClick) {
+                if (e.type == SDL_MOUSEBUTTONDOWN) {
                     SDL_Point p = ToOutputPixels(float(e.button.x), float(e.button.y));
-                    onClick(p.x, p.y);
+                    // A press on a control is for the UI, not a finger for flying.
+                    bool taken = onClick && onClick(p.x, p.y);
+                    if (!taken) input.SetMouseHeld(true);
+                } else {
+                    input.SetMouseHeld(false);
                 }
                 break;
             case SDL_FINGERDOWN: {
                 if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
                 bool first = fingers_.empty();
-                if (std::find(fingers_.begin(), fingers_.end(), e.tfinger.fingerId) == fingers_.end())
-                    fingers_.push_back(e.tfinger.fingerId);
-                input.SetTouchCount(int(fingers_.size()));
+                bool taken = false;
                 if (first && onClick) {
                     int ow = 0, oh = 0;
                     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-                    onClick(int(e.tfinger.x * float(ow)), int(e.tfinger.y * float(oh)));
+                    taken = onClick(int(e.tfinger.x * float(ow)), int(e.tfinger.y * float(oh)));
                 }
+                if (!taken && std::find(fingers_.begin(), fingers_.end(), e.tfinger.fingerId) == fingers_.end())
+                    fingers_.push_back(e.tfinger.fingerId);
+                input.SetTouchCount(int(fingers_.size()));
                 break;
             }
             case SDL_FINGERUP:

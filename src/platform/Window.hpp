@@ -43,8 +43,9 @@ class Window {
     // Key presses (not repeats), for Escape, Enter and the like.
     std::function<void(SDL_Keycode)> onKeyDown;
     std::function<void()> onFocusLost;
-    // Primary button or first finger pressed, in output pixels.
-    std::function<void(int x, int y)> onClick;
+    // Primary button or first finger pressed, in output pixels; true when the UI took the press,
+    // which then does not count as a finger for flying.
+    std::function<bool(int x, int y)> onClick;
 
   private:
     SDL_Point ToOutputPixels(float windowX, float windowY) const;

@@ -3,15 +3,52 @@
 #include <string>
 
 #include "platform/Component.hpp"
+#include "platform/GameObject.hpp"
+#include "platform/Math.hpp"
+#include "platform/Ref.hpp"
+#include "platform/Sequence.hpp"
 
 namespace gulpo {
 
-// Positioned effects, the player's particle sets, the border burn and the vomiting stream.
+// Effects at a position, the player's particle sets, the border burn and the vomiting stream.
 class ParticleManager : public platform::Behaviour<ParticleManager> {
   public:
-    void SpawnUltimateExposion(float, float, float) {}
-    void SetPlayerVomitingAlkohol(bool) {}
-    void SetPlayerParticle(const std::string&) {}
+    platform::Ref<platform::GameObject> Player;
+    platform::Ref<platform::GameObject> PlayerSparkParticle;
+
+    void Start() override;
+    void Update() override;
+    ParticleManager* GetReference() { return this; }
+
+    void SpawnBadFoodParticle(float x, float y, float z);
+    void SpawnGoodFoodParticle(float x, float y, float z);
+    void SpawnZumbarExplosion(float x, float y, float z);
+    void SpawnTarmunExposion(float x, float y, float z);
+    void SpawnUltimateExposion(float x, float y, float z);
+    void SpawnMoneyExposion(float x, float y, float z);
+    void SpawnAudiExposion(float x, float y, float z);
+    void SpawnVWExposion(float x, float y, float z);
+    void SpawnStarExposion(float x, float y, float z);
+
+    void SetPlayerParticle(const std::string& name);
+    void DisableAllPlayerParticles();
+    void SetPlayerVomitingAlkohol(bool set);
+
+    int VomitingAlkoholCount() const { return vomitingAlkoholCount; }
+
+  private:
+    void UpdateSparkParticle();
+    void DamagePlayerWhenHittingBorder();
+    void SpawnPlayerBurningText();
+    platform::Sequence SpawnAlkohol();
+    void PlayAt(const platform::Ref<platform::GameObject>& effect, platform::Vec3 where);
+    void Burn(float sparkY);
+
+    int vomitingAlkoholCount = 0;
+    float playerSparkParticleTopY = 0.577f;
+    float playerSparkParticleBottomY = -0.577f;
+    bool playerVomitingAlkohol = false;
+    bool didPlayerVomitingAlkholStart = false;
 };
 
 }  // namespace gulpo

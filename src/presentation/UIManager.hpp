@@ -1,22 +1,72 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/Component.hpp"
+#include "platform/GameObject.hpp"
+#include "platform/Gradient.hpp"
+#include "platform/Ref.hpp"
+#include "platform/Sequence.hpp"
 
 namespace gulpo {
 
-// The UI screens, their controls and the displays of the game state.
+// The five screens and their controls, and the displays of the game state on them.
 class UIManager : public platform::Behaviour<UIManager> {
   public:
-    void SetHP() {}
-    void SetScore() {}
-    void SetHighScore() {}
-    void SetMoney() {}
-    void SetUltimateBar() {}
-    void SetScoreMultiplier() {}
-    void SetGulpoExtraLife() {}
-    void EnableUI(const std::string&) {}
+    platform::Ref<platform::GameObject> Player;
+    platform::Ref<platform::GameObject> MenuUI;
+    platform::Ref<platform::GameObject> GameUI;
+    platform::Ref<platform::GameObject> ResetUI;
+    platform::Ref<platform::GameObject> PauseUI;
+    platform::Ref<platform::GameObject> TapToPlayUI;
+
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+    UIManager* GetReference() { return this; }
+
+    // Screens.
+    void EnableUI(const std::string& name);
+    platform::GameObject* GetUI(const std::string& name);
+    bool GetUIStatus(const std::string& ui);
+
+    // Control handlers.
+    void TapToPlayBtn();
+    void StartPlaying();
+    void HomeBtn();
+    void PauseBtn();
+    void ShopUIGulpoDezoriButton();
+    void PauseUISpeedmoterCheckBoxClicked();
+    void PauseUISoundEffectCheckBoxClicked();
+
+    void EnablePauseButton(bool enable);
+    void EnableResetUIRewardedAddBtn(bool enable);
+    void EnableHomeButtonInPausePanel(bool enable);
+    void EnableResetButtonInPausePanel(bool enable);
+
+    // Displays.
+    void SetScore();
+    void SetHighScore();
+    void SetMoney();
+    void SetHP();
+    void SetUltimateBar();
+    void SetScoreMultiplier();
+    void SetGulpoExtraLife();
+    void SetFortuneWheelWinningText(const std::string& prize);
+    void UpdateScoreColor();
+
+    int TriggerGameUIScoreAnimation() const { return triggerGameUIScoreAnimation; }
+
+  private:
+    platform::Sequence ContinuePlayingMenuAfterGulpoDezoriSong();
+    void UpdateScoreProgress();
+    void SetBar(platform::GameObject& bar, platform::GameObject& percentText, platform::GameObject& extraText,
+                float value, int max, int percent);
+
+    std::vector<platform::GradientRef> scoreGradients;
+    std::vector<int> changeScoreCollorTriggers;
+    int triggerGameUIScoreAnimation = 5;
 };
 
 }  // namespace gulpo

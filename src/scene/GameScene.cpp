@@ -7,6 +7,7 @@
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
+#include "events/Trigger.hpp"
 #include "meta/AdManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/ShopManager.hpp"
@@ -18,6 +19,7 @@
 #include "platform/Scene.hpp"
 #include "platform/SpriteLibrary.hpp"
 #include "platform/SpriteRenderer.hpp"
+#include "platform/UIImage.hpp"
 #include "platform/UIText.hpp"
 #include "player/CameraMotor.hpp"
 #include "player/CameraZoomOut.hpp"
@@ -25,7 +27,11 @@
 #include "player/Speedometer.hpp"
 #include "presentation/ParticleManager.hpp"
 #include "presentation/UIManager.hpp"
+#include "scene/AnimationStates.hpp"
+#include "scene/EffectSetup.hpp"
 #include "scene/ResourceWiring.hpp"
+#include "scene/RunInFlight.hpp"
+#include "scene/UiLayout.hpp"
 #include "scene/WorldTemplates.hpp"
 #include "world/BackgroundPlacer.hpp"
 #include "world/Destroyer.hpp"
@@ -41,8 +47,22 @@ platform::Ref<T> RefOf(T& c) {
     return c.template SelfRef<T>();
 }
 
-// The canvas's first five children are the screens, in this order.
-const char* const kScreens[] = {"MenuUI", "GameUI", "ResetUI", "PauseUI", "TapToPlayUI"};
+// A tape across the whole height, placed ahead of the player when a record is near.
+GameObject& Tape(platform::Scene& scene, platform::SpriteLibrary& sprites, const char* name, const char* tag,
+                 const char* sprite) {
+    GameObject& t = scene.CreateObject(name);
+    t.tag = tag;
+    auto& look = t.AddComponent<platform::SpriteRenderer>();
+    look.sprite = sprites.Get(sprite);
+    look.sortingOrder = WorldTemplates::kEncounterOrder;
+    t.transform().SetLocalScale({1, 2, 1});
+    auto& area = t.AddComponent<platform::Collider2D>();
+    area.isTrigger = true;
+    area.size = look.sprite->size;
+    t.AddComponent<Trigger>();
+    t.SetActive(false);
+    return t;
+}
 
 }  // namespace
 
@@ -55,6 +75,7 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites) 
     auto& objects = registries.AddComponent<GameObjects>();
     auto& resources = registries.AddComponent<Resources>();
     ResourceWiring::WireSprites(resources, sprites);
+    ResourceWiring::WireGradients(resources);
     WorldTemplates::Build(scene, sprites, resources);
 
     GameObject& camera = scene.CreateObject("Main Camera");
@@ -62,6 +83,15 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites) 
     camera.transform().SetPosition({0, 0, -1});
     camera.AddComponent<platform::Camera>();
     camera.AddComponent<CameraMotor>();
+
+    GameObject& first = scene.CreateObject("FirstBackground");
+    first.transform().SetPosition({0, 0, 1});
+    {
+        auto& look = first.AddComponent<platform::SpriteRenderer>();
+        look.sprite = resources.BackgroundSprites.empty() ? nullptr : resources.BackgroundSprites[0];
+        look.sortingOrder = WorldTemplates::kBackgroundOrder;
+    }
+    objects.FirstBackground = first.ref();
 
     GameObject& player = scene.CreateObject("Gulpo");
     player.tag = "Player";
@@ -75,48 +105,45 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites) 
         auto& shape = player.AddComponent<platform::Collider2D>();
         shape.shape = platform::Collider2D::Shape::Circle;
         shape.radius = kPlayerRadius;
+        AnimationStates::Add(player, {"PlayerGoGreen", "PlayerGoRed", "PlayerGoWhite", "PlayerUltimateBar"});
     }
+    objects.Player = player.ref();
+    objects.NewHighScoreAlert = Tape(scene, sprites, "NewHighScoreAlert", "PoliceTape", "PoliceTape").ref();
+    objects.SurpasingSomeonesScore =
+        Tape(scene, sprites, "SurpasingSomeonesScore", "RaceCarTape", "RaceCarTape").ref();
+    EffectSetup::Build(scene, sprites, objects, resources, player);
 
     GameObject& canvas = scene.CreateObject("Canvas");
     canvas.tag = "Canvas";
-    GameObject* screens[5];
-    for (int i = 0; i < 5; ++i) screens[i] = &scene.CreateObject(kScreens[i], &canvas);
-    GameObject& menu = *screens[0];
-    GameObject& game = *screens[1];
-    GameObject& reset = *screens[2];
-    GameObject& pause = *screens[3];
+    UiLayout::Build(scene, sprites, canvas, objects);
 
-    // Scene-object entries: placed under the screen they belong to.
-    for (auto& [name, slot] : objects.Entries()) {
-        std::string_view n = name;
-        if (n == "Player") {
-            *slot = player.ref();
-            continue;
-        }
-        GameObject* parent = &game;
-        if (n.starts_with("MenuUI"))
-            parent = &menu;
-        else if (n.starts_with("ResetUI") || n.starts_with("RestartUI"))
-            parent = &reset;
-        else if (n.starts_with("PauseUI"))
-            parent = &pause;
-        else if (n == "FirstBackground" || n == "NewHighScoreAlert" || n == "SurpasingSomeonesScore" ||
-                 n.ends_with("Particles") || n.ends_with("Particle") || n.ends_with("Explosion") ||
-                 n.ends_with("Exposion"))
-            parent = nullptr;
-        else if (n == "TransitionImage" || n == "InfoMessage")
-            parent = &canvas;
-        *slot = scene.CreateObject(std::string(n), parent).ref();
+    // The speedometer's label and needle, reading the player's body.
+    {
+        GameObject& dial = *objects.GameUISpeedometer;
+        GameObject& needle = scene.CreateObject("SpeedNeedle", &dial);
+        auto& hand = needle.AddComponent<platform::UIImage>();
+        hand.sprite = sprites.Get("ui_needle");
+        hand.size = {16, 150};
+        hand.pivot = {0.5f, 0.08f};
+        GameObject& label = scene.CreateObject("SpeedLabel", &dial);
+        label.transform().SetLocalPosition({0, -60, 0});
+        auto& text = label.AddComponent<platform::UIText>();
+        text.fontSize = 38;
+        text.outline = 4;
+        auto& meter = dial.AddComponent<Speedometer>();
+        meter.target = player.GetRef<platform::Rigidbody2D>();
+        meter.speedLabel = text.SelfRef<platform::UIText>();
+        meter.arrow = needle.ref();
     }
 
     GameObject& managers = scene.CreateObject("Managers");
-    auto& gameManager = managers.AddComponent<TheGameManager>();
-    (void)gameManager;
-    auto& cloud = managers.AddComponent<CloudOneServices>();
-    (void)cloud;
+    managers.AddComponent<TheGameManager>();
+    managers.AddComponent<CloudOneServices>();
     reference.PlayerMotor = RefOf(player.AddComponent<PlayerMotor>());
+    player.AddComponent<RunInFlight>();
     reference.AnimationPlayer = RefOf(managers.AddComponent<AnimationPlayer>());
-    reference.UIManager = RefOf(canvas.AddComponent<UIManager>());
+    auto& ui = canvas.AddComponent<UIManager>();
+    reference.UIManager = RefOf(ui);
     reference.Spawner = RefOf(managers.AddComponent<Spawner>());
     reference.Event = RefOf(managers.AddComponent<Event>());
     reference.ParticleManager = RefOf(managers.AddComponent<ParticleManager>());
@@ -128,54 +155,19 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites) 
     reference.ShopManager = RefOf(managers.AddComponent<ShopManager>());
     reference.SpiningManager = RefOf(managers.AddComponent<SpiningManager>());
     reference.TimedReward = RefOf(managers.AddComponent<TimedReward>());
-
-    // The fixed tile at the start; later tiles are copies of the template.
-    {
-        GameObject& first = *objects.FirstBackground;
-        first.transform().SetPosition({0, 0, 1});
-        auto& look = first.AddComponent<platform::SpriteRenderer>();
-        look.sprite = resources.BackgroundSprites.empty() ? nullptr : resources.BackgroundSprites[0];
-        look.sortingOrder = WorldTemplates::kBackgroundOrder;
-    }
-
-    // The speedometer dial: a label and a needle under the in-game screen.
-    {
-        GameObject& dial = *objects.GameUISpeedometer;
-        dial.transform().SetLocalPosition({860, -400, 0});
-        GameObject& label = scene.CreateObject("SpeedLabel", &dial);
-        auto& text = label.AddComponent<platform::UIText>();
-        text.fontSize = 40;
-        GameObject& needle = scene.CreateObject("SpeedNeedle", &dial);
-        auto& meter = dial.AddComponent<Speedometer>();
-        meter.target = player.GetRef<platform::Rigidbody2D>();
-        meter.speedLabel = text.SelfRef<platform::UIText>();
-        meter.arrow = needle.ref();
-    }
-
-    // Until the screens' own logic exists the menu is what shows at start.
-    for (int i = 1; i < 5; ++i) screens[i]->SetActive(false);
-    if (auto* img = objects.ResetUINewImage.Get()) img->SetActive(false);
+    UiLayout::Wire(scene, objects, ui);
 
     scene.FinishLoading();
 }
 
-void GameScene::StartTrialFlight(platform::Scene& scene) {
-    Reference& ref = *Reference::Instance;
-    TheGameManager& gm = *TheGameManager::Instance;
-    scene.timeScale = 1;
-    ref.Destroyer->DestroyAll();
-    ref.Spawner->Reset();
-    ref.BackgroundPlacer->Reset();
-    ref.CameraZoomOut->Reset();
-    PlayerMotor& player = *ref.PlayerMotor;
-    player.SetSize({1, 1, 1});
-    player.SetSprite("normal");
-    player.BackToStart();
-    player.SetMode("normal");
-    player.SetStartSpeed();
-    gm.ResetScore();
-    gm.SetHP(float(gm.MaxHP));
-    gm.IsPlaying = true;
+void GameScene::PauseKey(platform::Scene&) {
+    UIManager& ui = *Reference::Instance->UIManager;
+    if (ui.GetUI("game")->activeSelf() || ui.GetUI("pause")->activeSelf()) ui.PauseBtn();
+}
+
+void GameScene::FocusLost(platform::Scene&) {
+    UIManager& ui = *Reference::Instance->UIManager;
+    if (ui.GetUI("game")->activeSelf() && !ui.GetUI("pause")->activeSelf()) ui.PauseBtn();
 }
 
 }  // namespace gulpo

@@ -13,9 +13,10 @@ class GameScene {
     // Builds the whole scene into an empty engine scene and runs the creation hooks.
     static void Build(platform::Scene& scene, platform::SpriteLibrary& sprites);
 
-    // Until the screens lead into a run: puts the player into ordinary flight from the start,
-    // with a fresh world, so the flight can be tried.
-    static void StartTrialFlight(platform::Scene& scene);
+    // Desktop conventions: Escape works the pause control during a run; losing the window's
+    // focus pauses a run (it never resumes by itself).
+    static void PauseKey(platform::Scene& scene);
+    static void FocusLost(platform::Scene& scene);
 
     // The player's body, tuned with the headless runner: at the start speed a held touch lifts him
     // from the bottom border to the top in 1.03 s and letting go brings him down in 0.9 s; with all

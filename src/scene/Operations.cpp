@@ -6,14 +6,19 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
+#include "cues/AnimationPlayer.hpp"
 #include "events/Event.hpp"
 #include "platform/Camera.hpp"
 #include "platform/Scene.hpp"
+#include "platform/UICheckbox.hpp"
 #include "player/CameraMotor.hpp"
 #include "player/CameraZoomOut.hpp"
 #include "player/PlayerMotor.hpp"
+#include "presentation/ParticleManager.hpp"
+#include "presentation/UIManager.hpp"
 #include "world/BackgroundPlacer.hpp"
 #include "world/Destroyer.hpp"
 #include "world/Spawner.hpp"
@@ -117,6 +122,15 @@ CameraMotor* CamMotor() {
 CameraZoomOut* Zoom() {
     return Reference::Instance ? Reference::Instance->CameraZoomOut.Get() : nullptr;
 }
+UIManager* Ui() {
+    return Reference::Instance ? Reference::Instance->UIManager.Get() : nullptr;
+}
+ParticleManager* Particles() {
+    return Reference::Instance ? Reference::Instance->ParticleManager.Get() : nullptr;
+}
+AnimationPlayer* Cues() {
+    return Reference::Instance ? Reference::Instance->AnimationPlayer.Get() : nullptr;
+}
 Spawner* Spawn() {
     return Reference::Instance ? Reference::Instance->Spawner.Get() : nullptr;
 }
@@ -201,6 +215,55 @@ void Operations::AddPlayer() {
 }
 
 void Operations::AddWorld() {
+    Add("UIManager.TapToPlayBtn", Bind(Ui, &UIManager::TapToPlayBtn));
+    Add("UIManager.StartPlaying", Bind(Ui, &UIManager::StartPlaying));
+    Add("UIManager.HomeBtn", Bind(Ui, &UIManager::HomeBtn));
+    Add("UIManager.PauseBtn", Bind(Ui, &UIManager::PauseBtn));
+    Add("UIManager.ShopUIGulpoDezoriButton", Bind(Ui, &UIManager::ShopUIGulpoDezoriButton));
+    Add("UIManager.PauseUISpeedmoterCheckBoxClicked", Bind(Ui, &UIManager::PauseUISpeedmoterCheckBoxClicked));
+    Add("UIManager.PauseUISoundEffectCheckBoxClicked",
+        Bind(Ui, &UIManager::PauseUISoundEffectCheckBoxClicked));
+    Add("UIManager.EnableUI", Bind(Ui, &UIManager::EnableUI));
+    Add("UIManager.GetUIStatus", Bind(Ui, &UIManager::GetUIStatus));
+    Add("UIManager.GetUI", Bind(Ui, &UIManager::GetUI));
+    Add("UIManager.EnablePauseButton", Bind(Ui, &UIManager::EnablePauseButton));
+    Add("UIManager.EnableResetUIRewardedAddBtn", Bind(Ui, &UIManager::EnableResetUIRewardedAddBtn));
+    Add("UIManager.SetScore", Bind(Ui, &UIManager::SetScore));
+    Add("UIManager.SetHighScore", Bind(Ui, &UIManager::SetHighScore));
+    Add("UIManager.SetMoney", Bind(Ui, &UIManager::SetMoney));
+    Add("UIManager.SetHP", Bind(Ui, &UIManager::SetHP));
+    Add("UIManager.SetUltimateBar", Bind(Ui, &UIManager::SetUltimateBar));
+    Add("UIManager.SetScoreMultiplier", Bind(Ui, &UIManager::SetScoreMultiplier));
+    Add("UIManager.SetGulpoExtraLife", Bind(Ui, &UIManager::SetGulpoExtraLife));
+    Add("UIManager.SetFortuneWheelWinningText", Bind(Ui, &UIManager::SetFortuneWheelWinningText));
+    // Checkboxes as a player clicks them: the box flips, then its handler runs.
+    Add("UI.ClickSpeedometerCheckbox", [](const ScriptArgs& a) -> Result {
+        if (!a.empty()) return Fail("takes no arguments");
+        if (auto* box =
+                GameObjects::Instance->PauseUISpeedomterCheckbox->GetComponent<platform::UICheckbox>())
+            box->Click();
+        return {};
+    });
+    Add("UI.ClickMuteCheckbox", [](const ScriptArgs& a) -> Result {
+        if (!a.empty()) return Fail("takes no arguments");
+        if (auto* box = GameObjects::Instance->PauseUIMuteCheckbox->GetComponent<platform::UICheckbox>())
+            box->Click();
+        return {};
+    });
+    Add("Event.GoodFoodOnTriggerEnter", Bind(Ev, &Event::GoodFoodOnTriggerEnter));
+    Add("Event.BadFoodOnTriggerEnter", Bind(Ev, &Event::BadFoodOnTriggerEnter));
+    Add("Event.MoneyOnTriggerEnter", Bind(Ev, &Event::MoneyOnTriggerEnter));
+    Add("Event.SetIsPlayAlreadyDrunk", Bind(Ev, &Event::SetIsPlayAlreadyDrunk));
+    Add("ParticleManager.SetPlayerParticle", Bind(Particles, &ParticleManager::SetPlayerParticle));
+    Add("ParticleManager.DisableAllPlayerParticles",
+        Bind(Particles, &ParticleManager::DisableAllPlayerParticles));
+    Add("ParticleManager.SetPlayerVomitingAlkohol",
+        Bind(Particles, &ParticleManager::SetPlayerVomitingAlkohol));
+    Add("AnimationPlayer.PlayInfoMassageAnimation", Bind(Cues, &AnimationPlayer::PlayInfoMassageAnimation));
+    Add("AnimationPlayer.PlayHPBarAnimation", Bind(Cues, &AnimationPlayer::PlayHPBarAnimation));
+    Add("AnimationPlayer.PlayNewHPTextAnimation", Bind(Cues, &AnimationPlayer::PlayNewHPTextAnimation));
+    Add("AnimationPlayer.PlayUltimateScoreAnimation",
+        Bind(Cues, &AnimationPlayer::PlayUltimateScoreAnimation));
     Add("Spawner.Reset", Bind(Spawn, &Spawner::Reset));
     Add("Spawner.GetFoodRandomSprite", [](const ScriptArgs& a) -> Result {
         if (a.size() != 1) return Fail("expects 1 argument(s)");

@@ -53,4 +53,28 @@ void ResourceWiring::WireSprites(Resources& r, platform::SpriteLibrary& lib) {
     r.GulpoKoridaSprites = Numbered(lib, "Korida", 1, 3);
 }
 
+namespace {
+platform::GradientRef Vertical(const char* name, platform::Color top, platform::Color bottom) {
+    return std::make_shared<const platform::Gradient>(platform::Gradient{name, top, top, bottom, bottom});
+}
+platform::Color Hex(unsigned rgb) {
+    return {float((rgb >> 16) & 255) / 255.0f, float((rgb >> 8) & 255) / 255.0f, float(rgb & 255) / 255.0f,
+            1};
+}
+}  // namespace
+
+void ResourceWiring::WireGradients(Resources& r) {
+    // Warmer and louder colours as the score climbs through its bands.
+    r.ScoreGradients = {
+        Vertical("Score0", Hex(0xffffff), Hex(0xffe9a8)), Vertical("Score1", Hex(0xfff27a), Hex(0xffb02e)),
+        Vertical("Score2", Hex(0xffb02e), Hex(0xff5a1f)), Vertical("Score3", Hex(0xff8ad8), Hex(0xb23cff)),
+        Vertical("Score4", Hex(0x7af4ff), Hex(0x2f7bff)), Vertical("Score5", Hex(0xb6ff5c), Hex(0x1fa83a)),
+        Vertical("Score6", Hex(0xffe45c), Hex(0xc77a12)), Vertical("Score7", Hex(0xff4df0), Hex(0x39e6ff)),
+    };
+    r.Green1 = Vertical("Green1", Hex(0xc8ff7a), Hex(0x2fbf3a));
+    r.Green2 = Vertical("Green2", Hex(0xeaff7a), Hex(0x8aa61c));
+    r.Red1 = Vertical("Red1", Hex(0xff9a8a), Hex(0xd8241c));
+    r.Blue1 = Vertical("Blue1", Hex(0x9ae0ff), Hex(0x2f6bd8));
+}
+
 }  // namespace gulpo

@@ -12,6 +12,8 @@ class Resources;
 class ResourceWiring {
   public:
     static void WireSprites(Resources& resources, platform::SpriteLibrary& sprites);
+    // The text colour presets: eight score bands, the gain and loss colours.
+    static void WireGradients(Resources& resources);
 };
 
 }  // namespace gulpo

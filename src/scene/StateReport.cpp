@@ -2,13 +2,18 @@
 
 #include <map>
 
+#include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
 #include "platform/Camera.hpp"
+#include "platform/Log.hpp"
 #include "platform/Scene.hpp"
 #include "platform/SpriteRenderer.hpp"
+#include "platform/UIButton.hpp"
+#include "platform/UIText.hpp"
 #include "player/PlayerMotor.hpp"
+#include "presentation/UIManager.hpp"
 #include "world/Spawner.hpp"
 
 namespace gulpo {
@@ -110,6 +115,45 @@ platform::Json StateReport::Build(platform::Scene& scene) {
         platform::Json j = platform::Json::MakeObject();
         for (const auto& [tag, n] : counts) j.Set(tag, n);
         s.Set("objects", std::move(j));
+    }
+    if (Reference* ref = Reference::Instance.Get())
+        if (UIManager* ui = ref->UIManager.Get()) {
+            platform::Json j = platform::Json::MakeObject();
+            auto shown = [](const platform::Ref<platform::GameObject>& o) { return o && o->activeSelf(); };
+            j.Set("menu", shown(ui->MenuUI));
+            j.Set("game", shown(ui->GameUI));
+            j.Set("reset", shown(ui->ResetUI));
+            j.Set("pause", shown(ui->PauseUI));
+            j.Set("tapToPlay", shown(ui->TapToPlayUI));
+            s.Set("screens", std::move(j));
+        }
+    if (GameObjects* objects = GameObjects::Instance.Get()) {
+        platform::Json buttons = platform::Json::MakeObject();
+        for (auto* slot :
+             {&objects->RestartUIRewardAddButton, &objects->PauseUIHomeButton, &objects->PauseUIResetButtom})
+            if (auto* b = slot->Get() ? (*slot)->GetComponent<platform::UIButton>() : nullptr)
+                buttons.Set((*slot)->name, b->interactable);
+        if (objects->PauseButton) buttons.Set("PauseButtonShown", objects->PauseButton->activeSelf());
+        s.Set("buttons", std::move(buttons));
+        platform::Json texts = platform::Json::MakeObject();
+        for (auto& [name, slot] : objects->Entries()) {
+            platform::GameObject* o = slot->Get();
+            if (!o) continue;
+            auto* t = o->GetComponent<platform::UIText>();
+            if (!t && o->transform().childCount() > 0)
+                if (platform::GameObject* c = o->transform().GetChild(0))
+                    t = c->GetComponent<platform::UIText>();
+            if (t) texts.Set(std::string(name), t->text);
+        }
+        s.Set("texts", std::move(texts));
+        if (auto* info =
+                objects->InfoMessage ? objects->InfoMessage->GetComponent<platform::UIText>() : nullptr)
+            s.Set("info", info->text);
+    }
+    {
+        platform::Json log = platform::Json::MakeArray();
+        for (const std::string& e : platform::Log::Errors()) log.Push(e);
+        s.Set("log", std::move(log));
     }
     if (platform::Camera* cam = platform::Camera::Main(scene)) {
         platform::Json c = platform::Json::MakeObject();

@@ -1,10 +1,12 @@
 #include "scene/WorldTemplates.hpp"
 
 #include "core/Resources.hpp"
+#include "events/Trigger.hpp"
 #include "platform/Collider2D.hpp"
 #include "platform/Scene.hpp"
 #include "platform/SpriteLibrary.hpp"
 #include "platform/SpriteRenderer.hpp"
+#include "presentation/MagnetAttractor.hpp"
 
 namespace gulpo {
 namespace {
@@ -27,6 +29,7 @@ platform::GameObject& Pickup(platform::Scene& scene, platform::SpriteLibrary& sp
     auto& area = o.AddComponent<platform::Collider2D>();
     area.isTrigger = true;
     area.size = look.sprite->size * 0.8f;
+    o.AddComponent<Trigger>();
     return o;
 }
 
@@ -35,6 +38,7 @@ platform::GameObject& Pickup(platform::Scene& scene, platform::SpriteLibrary& sp
 void WorldTemplates::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, Resources& r) {
     const int food = kFoodOrder, enc = kEncounterOrder;
     r.GoodFoodPrefab = Pickup(scene, sprites, "GoodFood", "GoodFood", "baklava", food).ref();
+    r.GoodFoodPrefab->AddComponent<MagnetAttractor>();
     r.BadFoodPrefab = Pickup(scene, sprites, "BadFood", "BadFood", "piva1", food).ref();
     r.MoneyPrefab = Pickup(scene, sprites, "Money", "Money", "10KM1", enc).ref();
 

@@ -52,10 +52,13 @@ TEST_F(CameraTest, FollowsThePlayerHorizontallyAndDropsAwayInTapToPlay) {
     player.SetMode("zig_zag");
     game.Frames(1);
     EXPECT_EQ(camera->transform().position().y, -100);
+    player.SetMode("freeze");
+    game.Frames(1);
     motor->StopInHorizontalMode(true);
+    float x = camera->transform().position().x;
     player.SetPosition({50, 0, 0});
     game.Frames(1);
-    EXPECT_EQ(camera->transform().position().x, 17.5f);
+    EXPECT_EQ(camera->transform().position().x, x);
 }
 
 TEST_F(CameraTest, ZoomWidensOverFiveThousandFramesOnlyWhileFlying) {

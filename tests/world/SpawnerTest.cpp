@@ -32,9 +32,10 @@ class SpawnerTest : public ::testing::Test {
         spawner = Reference::Instance->Spawner.Get();
         player = &Reference::Instance->PlayerMotor->gameObject();
     }
-    // Moves the player past the trigger so the next frame spawns one batch.
+    // Moves the player past the trigger so the next frame spawns one batch; high above the screen
+    // so he eats nothing of the batch before.
     void SpawnOneBatch() {
-        player->transform().SetPosition({spawner->Trigger() + 0.5f, 0, 1});
+        player->transform().SetPosition({spawner->Trigger() + 0.5f, 9, 1});
         game.Frames(1);
     }
     std::vector<platform::GameObject*> Tagged(const char* tag) { return game.scene->FindAllWithTag(tag); }

@@ -98,7 +98,8 @@ void MidiSequencer::addBends(const Score& score, const Track& track, std::vector
         }
         if (track.wobble > 0) {
             double sec = static_cast<double>(f) / sampleRate_;
-            semis += track.wobble * (0.7 * std::sin(tau * 0.45 * sec) + 0.3 * std::sin(tau * 1.3 * sec + 1.0));
+            semis +=
+                track.wobble * (0.7 * std::sin(tau * 0.45 * sec) + 0.3 * std::sin(tau * 1.3 * sec + 1.0));
         }
         int v = bendValue(semis);
         if (v != last) {

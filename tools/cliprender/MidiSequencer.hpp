@@ -19,7 +19,7 @@ struct SynthEvent {
 
 // Turns a parsed score into synth events timed in sample frames.
 class MidiSequencer {
-public:
+  public:
     explicit MidiSequencer(int sampleRate) : sampleRate_(sampleRate) {}
 
     int64_t framesForTicks(const Score& score, int64_t ticks) const;
@@ -27,7 +27,7 @@ public:
 
     static int bendValue(double semitones);
 
-private:
+  private:
     void addBends(const Score& score, const Track& track, std::vector<SynthEvent>& out) const;
 
     int sampleRate_;

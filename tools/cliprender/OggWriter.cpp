@@ -11,7 +11,8 @@
 
 namespace gulpo::cliprender {
 
-void OggWriter::write(const AudioClip& clip, const std::string& path, float quality, const std::string& title) {
+void OggWriter::write(const AudioClip& clip, const std::string& path, float quality,
+                      const std::string& title) {
     if (clip.frames() == 0) throw std::runtime_error("nothing to encode");
     std::string temp = path + ".part";
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -34,7 +35,9 @@ void OggWriter::write(const AudioClip& clip, const std::string& path, float qual
     vorbis_block_init(&vd, &vb);
     ogg_stream_state os;
     // A serial from the file name keeps rebuilt clips byte-identical.
-    ogg_stream_init(&os, static_cast<int>(std::hash<std::string>{}(std::filesystem::path(path).filename().string()) & 0x7fffffff));
+    ogg_stream_init(
+        &os, static_cast<int>(std::hash<std::string>{}(std::filesystem::path(path).filename().string()) &
+                              0x7fffffff));
 
     auto flushPages = [&](bool force) {
         ogg_page og;

@@ -8,7 +8,7 @@ namespace gulpo::cliprender {
 
 // Shapes a rendered clip for the game: loop seam, silence trimming, fade, level.
 class PostProcessor {
-public:
+  public:
     // Folds everything after loopFrames back onto the start, so a looping clip keeps its reverb tail.
     static void wrapLoop(AudioClip& clip, int64_t loopFrames);
     // Cuts trailing audio quieter than thresholdDb below the clip's peak, never before keepFrames.

@@ -47,7 +47,7 @@ struct Score {
     int timeDen = 4;
     int64_t barTicks = 4 * kTicksPerQuarter;
     bool loop = false;
-    double tail = 2.0;     // seconds kept after the last note for the release
+    double tail = 2.0;  // seconds kept after the last note for the release
     double peakDb = -1.0;
     std::vector<Track> tracks;
 

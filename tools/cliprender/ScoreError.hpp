@@ -7,7 +7,7 @@ namespace gulpo::cliprender {
 
 // A fault in a score or input file, located so the build log points at it.
 class ScoreError : public std::runtime_error {
-public:
+  public:
     ScoreError(const std::string& file, int line, const std::string& message)
         : std::runtime_error(file + ":" + std::to_string(line) + ": error: " + message),
           file_(file),
@@ -18,7 +18,7 @@ public:
     int line() const { return line_; }
     const std::string& message() const { return message_; }
 
-private:
+  private:
     std::string file_;
     int line_;
     std::string message_;

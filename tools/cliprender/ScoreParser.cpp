@@ -30,14 +30,14 @@ struct Body {
 
 const std::map<std::string, int>& drumKeys() {
     static const std::map<std::string, int> keys = {
-        {"kick2", 35},   {"kick", 36},     {"rim", 37},      {"snare", 38},   {"clap", 39},
-        {"snare2", 40},  {"tomfloor", 41}, {"hhc", 42},      {"tomlow", 43},  {"hhp", 44},
-        {"tomlo", 45},   {"hho", 46},      {"tommid", 47},   {"tomhimid", 48}, {"crash", 49},
-        {"tomhi", 50},   {"ride", 51},     {"china", 52},    {"bell", 53},    {"tamb", 54},
-        {"splash", 55},  {"cowbell", 56},  {"crash2", 57},   {"vibraslap", 58}, {"bongohi", 60},
-        {"bongolo", 61}, {"congamute", 62}, {"congahi", 63}, {"congalo", 64}, {"timbhi", 65},
-        {"timblo", 66},  {"agogohi", 67},  {"agogolo", 68},  {"cabasa", 69},  {"shaker", 70},
-        {"whistle", 71}, {"guiro", 73},    {"clave", 75},    {"blockhi", 76}, {"blocklo", 77},
+        {"kick2", 35},     {"kick", 36},      {"rim", 37},     {"snare", 38},     {"clap", 39},
+        {"snare2", 40},    {"tomfloor", 41},  {"hhc", 42},     {"tomlow", 43},    {"hhp", 44},
+        {"tomlo", 45},     {"hho", 46},       {"tommid", 47},  {"tomhimid", 48},  {"crash", 49},
+        {"tomhi", 50},     {"ride", 51},      {"china", 52},   {"bell", 53},      {"tamb", 54},
+        {"splash", 55},    {"cowbell", 56},   {"crash2", 57},  {"vibraslap", 58}, {"bongohi", 60},
+        {"bongolo", 61},   {"congamute", 62}, {"congahi", 63}, {"congalo", 64},   {"timbhi", 65},
+        {"timblo", 66},    {"agogohi", 67},   {"agogolo", 68}, {"cabasa", 69},    {"shaker", 70},
+        {"whistle", 71},   {"guiro", 73},     {"clave", 75},   {"blockhi", 76},   {"blocklo", 77},
         {"trianglem", 80}, {"triangle", 81},
     };
     return keys;
@@ -57,11 +57,15 @@ std::string trim(const std::string& s) {
     return s.substr(a, b - a);
 }
 
-bool isIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool isIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool isIdentStart(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+bool isIdentChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 class Parser {
-public:
+  public:
     explicit Parser(std::string file) : file_(std::move(file)) { score_.file = file_; }
 
     Score run(const std::string& text) {
@@ -87,7 +91,7 @@ public:
         return score_;
     }
 
-private:
+  private:
     [[noreturn]] void fail(int line, const std::string& msg) const { throw ScoreError(file_, line, msg); }
 
     static std::string stripComment(const std::string& raw) {
@@ -124,7 +128,8 @@ private:
         directive(keyword, args, s, line);
     }
 
-    void needArgs(const std::vector<std::string>& args, size_t n, const std::string& keyword, int line) const {
+    void needArgs(const std::vector<std::string>& args, size_t n, const std::string& keyword,
+                  int line) const {
         if (args.size() != n)
             fail(line, "'" + keyword + "' takes " + std::to_string(n) + " value" + (n == 1 ? "" : "s"));
     }
@@ -275,7 +280,8 @@ private:
         if (!cur.empty()) out.push_back({cur, line});
     }
 
-    void substitute(const std::vector<Token>& in, std::vector<Token>& out, std::vector<std::string>& stack) const {
+    void substitute(const std::vector<Token>& in, std::vector<Token>& out,
+                    std::vector<std::string>& stack) const {
         for (const Token& t : in) {
             if (t.text[0] != '$') {
                 out.push_back(t);
@@ -355,11 +361,13 @@ private:
             size_t d = neg ? q + 1 : q;
             if (d < s.size() && std::isdigit(static_cast<unsigned char>(s[d]))) {
                 int oct = 0;
-                while (d < s.size() && std::isdigit(static_cast<unsigned char>(s[d]))) oct = oct * 10 + (s[d++] - '0');
+                while (d < s.size() && std::isdigit(static_cast<unsigned char>(s[d])))
+                    oct = oct * 10 + (s[d++] - '0');
                 if (neg) oct = -oct;
                 p = d;
                 int key = 12 * (oct + 1) + base[s[start] - 'a'] + acc + (track.drums ? 0 : track.transpose);
-                if (key < 0 || key > 127) fail(line, "pitch '" + s.substr(start, p - start) + "' is outside MIDI 0..127");
+                if (key < 0 || key > 127)
+                    fail(line, "pitch '" + s.substr(start, p - start) + "' is outside MIDI 0..127");
                 return key;
             }
         }
@@ -379,7 +387,8 @@ private:
         while (true) {
             size_t start = p;
             int n = 0;
-            while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p]))) n = n * 10 + (s[p++] - '0');
+            while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p])))
+                n = n * 10 + (s[p++] - '0');
             if (p == start) fail(line, "expected a duration (1 2 4 8 16 32 64) in '" + s + "'");
             if (n != 1 && n != 2 && n != 4 && n != 8 && n != 16 && n != 32 && n != 64)
                 fail(line, "duration " + std::to_string(n) + " is not 1, 2, 4, 8, 16, 32 or 64");
@@ -420,7 +429,8 @@ private:
             for (std::string h; inner >> h;) {
                 size_t q = 0;
                 int key = parseHead(h, q, track, t.line);
-                if (key < 0 || q != h.size()) fail(t.line, "chord member '" + h + "' must be a plain pitch or drum");
+                if (key < 0 || q != h.size())
+                    fail(t.line, "chord member '" + h + "' must be a plain pitch or drum");
                 e.keys.push_back(key);
             }
             if (e.keys.empty()) fail(t.line, "empty chord");
@@ -436,18 +446,31 @@ private:
         while (p < s.size()) {
             char c = s[p++];
             switch (c) {
-                case '!': e.accent = true; break;
-                case '\'': e.staccato = true; break;
-                case '-': e.tie = true; break;
-                case '~': e.vibrato = true; break;
-                case '<': e.scoop = optionalAmount(s, p, 1.0, t.line); break;
-                case '\\': e.fall = optionalAmount(s, p, 2.0, t.line); break;
+                case '!':
+                    e.accent = true;
+                    break;
+                case '\'':
+                    e.staccato = true;
+                    break;
+                case '-':
+                    e.tie = true;
+                    break;
+                case '~':
+                    e.vibrato = true;
+                    break;
+                case '<':
+                    e.scoop = optionalAmount(s, p, 1.0, t.line);
+                    break;
+                case '\\':
+                    e.fall = optionalAmount(s, p, 2.0, t.line);
+                    break;
                 case '*': {
                     e.count = toInt(s.substr(p), 1, 256, "repeat count", t.line);
                     p = s.size();
                     break;
                 }
-                default: fail(t.line, std::string("unexpected '") + c + "' in '" + s + "'");
+                default:
+                    fail(t.line, std::string("unexpected '") + c + "' in '" + s + "'");
             }
         }
         if (e.keys.empty() && (e.accent || e.tie || e.vibrato || e.scoop > 0 || e.fall > 0))
@@ -493,10 +516,14 @@ private:
                 for (const auto& [key, idx] : ties) {
                     bool continued = false;
                     for (int nk : e.keys) continued = continued || nk == key;
-                    if (!continued) fail(tieLine, "tie from key " + std::to_string(key) + " is not followed by the same pitch");
+                    if (!continued)
+                        fail(tieLine,
+                             "tie from key " + std::to_string(key) + " is not followed by the same pitch");
                 }
                 for (int key : e.keys) {
-                    int64_t gap = track.drums || e.tie ? 0 : e.staccato ? e.duration / 2 : std::min<int64_t>(e.duration / 10, 40);
+                    int64_t gap = track.drums || e.tie ? 0
+                                  : e.staccato         ? e.duration / 2
+                                                       : std::min<int64_t>(e.duration / 10, 40);
                     if (auto it = ties.find(key); it != ties.end()) {
                         Note& n = track.notes[it->second];
                         n.lengthTicks = now + e.duration - gap - n.startTick;
@@ -510,7 +537,8 @@ private:
                     int v = velocity + (e.accent ? 20 : 0);
                     if (track.humanize > 0) {
                         rng = rng * 1664525u + 1013904223u;
-                        v += static_cast<int>((rng >> 16) % static_cast<uint32_t>(2 * track.humanize + 1)) - track.humanize;
+                        v += static_cast<int>((rng >> 16) % static_cast<uint32_t>(2 * track.humanize + 1)) -
+                             track.humanize;
                     }
                     n.velocity = std::clamp(v, 1, 127);
                     n.scoop = e.scoop;
@@ -532,12 +560,12 @@ private:
     void checkLoopLengths() const {
         if (!score_.loop) return;
         int64_t len = score_.lengthTicks();
-        if (len % score_.barTicks != 0)
-            fail(score_.tracks.front().line, "a loop must last whole bars");
+        if (len % score_.barTicks != 0) fail(score_.tracks.front().line, "a loop must last whole bars");
         for (const auto& t : score_.tracks) {
             if (t.endTick != len)
-                fail(t.line, "loop: track '" + t.name + "' lasts " + std::to_string(t.endTick / score_.barTicks) +
-                                 " bars and " + beatsText(t.endTick % score_.barTicks) + ", the longest lasts " +
+                fail(t.line, "loop: track '" + t.name + "' lasts " +
+                                 std::to_string(t.endTick / score_.barTicks) + " bars and " +
+                                 beatsText(t.endTick % score_.barTicks) + ", the longest lasts " +
                                  std::to_string(len / score_.barTicks) + " bars");
         }
     }

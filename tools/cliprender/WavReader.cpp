@@ -21,7 +21,8 @@ uint32_t le32(const std::string& b, size_t at) {
 }
 
 uint16_t le16(const std::string& b, size_t at) {
-    return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+    return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1])
+                                                                         << 8);
 }
 
 }  // namespace
@@ -57,11 +58,14 @@ AudioClip WavReader::decode(const std::string& b, const std::string& name, int t
         }
         at = body + len + (len & 1);
     }
-    if (channels < 1 || channels > 2 || rate <= 0) throw ScoreError(name, 0, "WAV lacks a usable fmt chunk (mono or stereo)");
+    if (channels < 1 || channels > 2 || rate <= 0)
+        throw ScoreError(name, 0, "WAV lacks a usable fmt chunk (mono or stereo)");
     if (dataAt == 0) throw ScoreError(name, 0, "WAV has no data chunk");
     bool isFloat = format == 3 && bits == 32;
     if (!(format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) && !isFloat)
-        throw ScoreError(name, 0, "WAV format " + std::to_string(format) + "/" + std::to_string(bits) + " bit is not supported");
+        throw ScoreError(
+            name, 0,
+            "WAV format " + std::to_string(format) + "/" + std::to_string(bits) + " bit is not supported");
 
     size_t width = static_cast<size_t>(bits / 8), frameBytes = width * static_cast<size_t>(channels);
     size_t frames = dataLen / frameBytes;
@@ -103,7 +107,8 @@ AudioClip WavReader::decode(const std::string& b, const std::string& name, int t
         size_t i = static_cast<size_t>(pos);
         size_t j = std::min(i + 1, frames - 1);
         float w = static_cast<float>(pos - static_cast<double>(i));
-        for (size_t c = 0; c < 2; ++c) clip.samples[f * 2 + c] = src[i * 2 + c] * (1 - w) + src[j * 2 + c] * w;
+        for (size_t c = 0; c < 2; ++c)
+            clip.samples[f * 2 + c] = src[i * 2 + c] * (1 - w) + src[j * 2 + c] * w;
     }
     return clip;
 }

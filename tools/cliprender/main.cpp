@@ -41,22 +41,33 @@ Options parseArgs(int argc, char** argv) {
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "-o") o.output = value(i);
-        else if (a == "--sf2") o.soundFont = value(i);
-        else if (a == "--quality") o.quality = std::stof(value(i));
-        else if (a == "--peak") o.wavPeakDb = std::stod(value(i));
-        else if (a == "--wav") o.wav = true;
-        else if (a == "--check") o.checkOnly = true;
-        else if (a == "-v") o.verbose = true;
+        if (a == "-o")
+            o.output = value(i);
+        else if (a == "--sf2")
+            o.soundFont = value(i);
+        else if (a == "--quality")
+            o.quality = std::stof(value(i));
+        else if (a == "--peak")
+            o.wavPeakDb = std::stod(value(i));
+        else if (a == "--wav")
+            o.wav = true;
+        else if (a == "--check")
+            o.checkOnly = true;
+        else if (a == "-v")
+            o.verbose = true;
         else if (a == "-h" || a == "--help") {
             std::cout << kUsage;
             std::exit(0);
-        } else if (!a.empty() && a[0] == '-') throw std::runtime_error("unknown option " + a + "\n" + kUsage);
-        else if (o.input.empty()) o.input = a;
-        else throw std::runtime_error("more than one input given\n" + std::string(kUsage));
+        } else if (!a.empty() && a[0] == '-')
+            throw std::runtime_error("unknown option " + a + "\n" + kUsage);
+        else if (o.input.empty())
+            o.input = a;
+        else
+            throw std::runtime_error("more than one input given\n" + std::string(kUsage));
     }
     if (o.input.empty()) throw std::runtime_error(std::string("no input given\n") + kUsage);
-    if (o.output.empty() && !o.checkOnly) throw std::runtime_error(std::string("no -o output given\n") + kUsage);
+    if (o.output.empty() && !o.checkOnly)
+        throw std::runtime_error(std::string("no -o output given\n") + kUsage);
     if (o.quality < -0.1f || o.quality > 1.0f) throw std::runtime_error("--quality must be within -0.1..1");
     return o;
 }

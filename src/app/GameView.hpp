@@ -1,0 +1,28 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "platform/Renderer.hpp"
+#include "platform/UIRenderer.hpp"
+
+namespace gulpo {
+
+class GameSession;
+
+// What a player sees: the world through the main camera and the UI canvas over it, drawn into
+// one SDL renderer (a window's or an offscreen one).
+class GameView {
+  public:
+    GameView(SDL_Renderer* target, GameSession& session);
+
+    platform::Renderer& renderer() { return renderer_; }
+    platform::UIRenderer& ui() { return ui_; }
+
+  private:
+    platform::Renderer renderer_;
+    platform::UIRenderer ui_;
+};
+
+}  // namespace gulpo

@@ -1,0 +1,156 @@
+#include "cues/AnimationPlayer.hpp"
+
+#include <climits>
+#include <cmath>
+
+#include "core/GameObjects.hpp"
+#include "core/Resources.hpp"
+#include "core/TheGameManager.hpp"
+#include "platform/Animator.hpp"
+#include "platform/Log.hpp"
+#include "platform/Scene.hpp"
+#include "platform/Text.hpp"
+#include "platform/UIText.hpp"
+
+namespace gulpo {
+namespace {
+
+using platform::GameObject;
+
+void Play(GameObject& o, const char* state) {
+    auto* a = o.GetComponent<platform::Animator>();
+    if (!a) throw platform::NullReference("NullReferenceException: " + o.name + " has no animator");
+    a->Play(state);
+}
+
+platform::UIText& TextOf(GameObject& o) {
+    auto* t = o.GetComponent<platform::UIText>();
+    if (!t) throw platform::NullReference("NullReferenceException: " + o.name + " has no text");
+    return *t;
+}
+
+GameObject& FirstChild(GameObject& o) {
+    GameObject* c = o.transform().GetChild(0);
+    if (!c) throw platform::NullReference("NullReferenceException: " + o.name + " has no child");
+    return *c;
+}
+
+GameObjects& Objects() {
+    return *GameObjects::Instance;
+}
+
+}  // namespace
+
+int AnimationPlayer::RoundedPercent(float value, int max) {
+    float p = value / float(max) * 100.0f;
+    if (!std::isfinite(p)) return 0;
+    float r = std::nearbyint(p);
+    if (r >= float(INT_MAX)) return INT_MAX;
+    if (r <= float(INT_MIN)) return INT_MIN;
+    return int(r);
+}
+
+void AnimationPlayer::Init() {
+    if (GameObject* p = scene().FindWithTag("Player")) Player = p->ref();
+}
+
+void AnimationPlayer::PlayEpicTitleAnimation() {
+    Play(*Objects().MenuUIEpicTitleTextAnimation, "EpicTitleAnimation");
+}
+void AnimationPlayer::PlayKaznaAnimation() {
+    Play(*Objects().Kazna, "KaznaAnimation");
+}
+
+void AnimationPlayer::PlayNewHPTextAnimation(float hp, char operation) {
+    GameObject& o = *Objects().AnimationUINewHpText;
+    platform::UIText& text = TextOf(o);
+    text.text =
+        std::string(1, operation) + std::to_string(RoundedPercent(hp, TheGameManager::Instance->MaxHP)) + "%";
+    Play(o, "NewHpTextAnimation");
+    if (operation == '+') text.gradient = Resources::Instance->Green1;
+    if (operation == '-') text.gradient = Resources::Instance->Red1;
+}
+
+void AnimationPlayer::PlayNewUltimateHPTextAnimation(float power) {
+    GameObject& o = *Objects().AnimationUINewUltimateHpText;
+    TextOf(o).text = "+" + std::to_string(RoundedPercent(power, TheGameManager::Instance->MaxPower)) + "%";
+    Play(o, "NewUltimateHpText");
+}
+
+void AnimationPlayer::PlayGameUIMoneyTextAnimation() {
+    Play(*Objects().GameUIMoneyText, "GameUIMoneyTextAnimation");
+}
+void AnimationPlayer::PlayGameUIBlurImageAnimation() {
+    Play(*Objects().GameUIBlurImage, "GameUIBlurEffectAnimation");
+}
+
+void AnimationPlayer::PlayHPBarAnimation(const std::string& name) {
+    std::string n = platform::ToLower(name);
+    const char* state = n == "good"      ? "HpBarGoodFood"
+                        : n == "bad"     ? "HpBarBadFood"
+                        : n == "pig"     ? "HpBarPigEffect"
+                        : n == "burning" ? "HpBarBurningAnimation"
+                                         : nullptr;
+    if (!state) {
+        platform::Log::Info(name);
+        platform::Log::Error("VURKo YOU FUCKED IT UP!!!");
+        return;
+    }
+    Play(*Objects().HPBar, state);
+}
+
+void AnimationPlayer::PlayUltimateGulpoOnHPBarGrowAnimation() {
+    Play(*Objects().GameUIGulpoOnUltimateBar, "GameUIGulpoOnUltimateBar");
+}
+void AnimationPlayer::PlayNewHighScoreAnimation() {
+    Play(*Objects().AnimationUINewHighScore, "NewRecordTextAnimation");
+}
+void AnimationPlayer::PlayGameUIScoreAniamtiom() {
+    Play(*Objects().GameUIScoreText, "ScoreNewStageAnimation");
+}
+void AnimationPlayer::PlayGulpoOnHPBarAnimation() {
+    Play(*Objects().GameUIGulpoOnHpBar, "GulpoOnHpBarAnimation");
+}
+void AnimationPlayer::PlayTransitionImageAnimation() {
+    Play(*Objects().TransitionImage, "TransitionImageAnimation");
+}
+void AnimationPlayer::PlayPlayerGoGreenAnimation() {
+    Play(*Player, "PlayerGoGreen");
+}
+void AnimationPlayer::PlayPlayerRedGreenAnimation() {
+    Play(*Player, "PlayerGoRed");
+}
+void AnimationPlayer::PlayPlayerWhiteAnimation() {
+    Play(*Player, "PlayerGoWhite");
+}
+
+void AnimationPlayer::PlayTarmunTextAnimation(const std::string& money) {
+    GameObject& o = *Objects().AnimationUITarmunTextAnimation;
+    TextOf(FirstChild(o)).text = "-" + money + "KM";
+    Play(o, "TarmunTextAnimation");
+}
+
+void AnimationPlayer::PlayZumbarTextAnimation(const std::string& money) {
+    GameObject& o = *Objects().AnimationUIZumbarTextAnimation;
+    TextOf(FirstChild(o)).text = "+" + money + "KM";
+    Play(o, "ZumbarAnimation");
+}
+
+void AnimationPlayer::PlayInfoMassageAnimation(const std::string& text) {
+    GameObject& o = *Objects().InfoMessage;
+    TextOf(o).text = text;
+    Play(o, "ShopSkinBoughtMessage");
+}
+
+void AnimationPlayer::PlayUltimateScoreAnimation(int scoreBonus) {
+    if (scoreBonus <= 0) return;
+    GameObject& o = *Objects().AnimationUIUltimateScore;
+    TextOf(o).text = "+" + std::to_string(scoreBonus) + " Score";
+    Play(o, "UltimateBarScoreAnimation");
+}
+
+void AnimationPlayer::PlayFortneWheelWinningTextAnimation() {
+    Play(*Objects().MenuUIWheelOfFortuneWinningText, "WinningTextAnimation");
+}
+
+}  // namespace gulpo

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Audio;
+class AudioClip;
+using ClipRef = std::shared_ptr<AudioClip>;
+
+// Sound in memory: interleaved samples, either 32-bit float or 16-bit integer. A clip read from a
+// file decodes on first use, so start-up only reads headers. The mixer's buffer is made lazily.
+class AudioClip {
+  public:
+    enum class Format { Float, S16 };
+
+    // A silent clip of `samples` samples per channel; null with one error line for bad sizes.
+    static ClipRef Create(std::string name, int samples, int channels, int frequency,
+                          Format format = Format::Float);
+    // Reads an Ogg Vorbis file's header; null with one error line when it cannot be read.
+    static ClipRef LoadOgg(const std::string& path, std::string name);
+    // A 0.5 s silent clip named "missing", standing in for a clip that could not be loaded.
+    static ClipRef Missing();
+
+    AudioClip(const AudioClip&) = delete;
+    AudioClip& operator=(const AudioClip&) = delete;
+    ~AudioClip();
+
+    const std::string& name() const { return name_; }
+    int samples() const { return samples_; }
+    int channels() const { return channels_; }
+    int frequency() const { return frequency_; }
+    Format format() const { return format_; }
+    float length() const { return frequency_ > 0 ? float(samples_) / float(frequency_) : 0.0f; }
+
+    // Interleaved values from sample offsetSamples on; values past the end read as 0. An offset
+    // outside 0..samples() logs one error line, zeroes the buffer and returns false.
+    bool GetData(std::span<float> buffer, int offsetSamples) const;
+    // Writes interleaved values from sample offsetSamples on; values past the end are dropped.
+    bool SetData(std::span<const float> buffer, int offsetSamples);
+
+  private:
+    friend class Audio;
+    friend class AudioSource;
+    AudioClip(std::string name, int samples, int channels, int frequency, Format format);
+    void Decode() const;
+    // The mixer's buffer for this clip, made (or refreshed after SetData) on demand.
+    unsigned Buffer(Audio& audio) const;
+    void DropBuffer() const;
+
+    std::string name_;
+    int samples_;
+    int channels_;
+    int frequency_;
+    Format format_;
+    std::string path_;  // set while a file still has to be decoded
+    mutable std::vector<float> float_;
+    mutable std::vector<int16_t> s16_;
+    mutable bool decoded_ = true;
+    mutable unsigned buffer_ = 0;
+    mutable Audio* bufferOwner_ = nullptr;
+    mutable bool bufferStale_ = false;
+};
+
+}  // namespace platform

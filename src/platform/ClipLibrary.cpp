@@ -1,0 +1,74 @@
+#include "platform/ClipLibrary.hpp"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/Log.hpp"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+std::vector<fs::path> OggFiles(const fs::path& dir) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.is_regular_file(ec) && e.path().extension() == ".ogg") files.push_back(e.path());
+    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+        return a.filename().string() < b.filename().string();
+    });
+    return files;
+}
+}  // namespace
+
+bool ClipLibrary::LoadFolder(const std::string& dir) {
+    dir_ = dir;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        Log::Error("ClipLibrary: cannot read the clip folder " + dir);
+        return false;
+    }
+    for (const fs::path& file : OggFiles(dir))
+        if (ClipRef clip = AudioClip::LoadOgg(file.string(), file.stem().string()))
+            clips_[file.stem().string()] = std::move(clip);
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        if (!e.is_directory(ec)) continue;
+        std::vector<ClipRef> list;
+        for (const fs::path& file : OggFiles(e.path()))
+            if (ClipRef clip = AudioClip::LoadOgg(file.string(), file.stem().string())) list.push_back(clip);
+        lists_[e.path().filename().string()] = std::move(list);
+    }
+    return true;
+}
+
+ClipRef ClipLibrary::Find(std::string_view name) const {
+    auto it = clips_.find(name);
+    return it == clips_.end() ? nullptr : it->second;
+}
+
+const std::vector<ClipRef>* ClipLibrary::FindList(std::string_view name) const {
+    auto it = lists_.find(name);
+    return it == lists_.end() ? nullptr : &it->second;
+}
+
+ClipRef ClipLibrary::Get(std::string_view name) {
+    if (ClipRef clip = Find(name)) return clip;
+    Log::Error("ClipLibrary: the clip " + dir_ + "/" + std::string(name) +
+               ".ogg is missing; it stays silent");
+    ClipRef missing = AudioClip::Missing();
+    clips_[std::string(name)] = missing;
+    return missing;
+}
+
+std::vector<ClipRef> ClipLibrary::GetList(std::string_view name) {
+    const std::vector<ClipRef>* list = FindList(name);
+    if (list && !list->empty()) return *list;
+    Log::Error("ClipLibrary: the clip folder " + dir_ + "/" + std::string(name) +
+               "/ is missing or empty; it stays silent");
+    std::vector<ClipRef> missing{AudioClip::Missing()};
+    lists_[std::string(name)] = missing;
+    return missing;
+}
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#include "presentation/ExtraScoreMotor.hpp"
+
+#include "platform/Scene.hpp"
+#include "platform/UIText.hpp"
+#include "presentation/EaseTowards.hpp"
+
+namespace gulpo {
+
+void ExtraScoreMotor::Start() {
+    scene().Destroy(gameObject(), 1.5f);
+    int k = scene().random().Range(20, 79);
+    platform::Vec3 p = transform().position();
+    targetPosition = {p.x, p.y - float(k), p.z};
+    moveSpeed = scene().random().Range(1.0f, 8.0f);
+}
+
+void ExtraScoreMotor::Update() {
+    auto* text = gameObject().GetComponent<platform::UIText>();
+    if (!text)
+        throw platform::NullReference("NullReferenceException: the extra-score text has no text element");
+    if (text->fontSize > 0) {
+        text->fontSize -= fontDescreaseSpeed;
+        if (text->fontSize < 0) text->fontSize = 0;
+    }
+    transform().SetPosition(
+        EaseTowards(transform().position(), targetPosition, moveSpeed * scene().deltaTime()));
+}
+
+}  // namespace gulpo

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/Component.hpp"
+#include "platform/Math.hpp"
+#include "platform/Ref.hpp"
+#include "platform/Sequence.hpp"
+
+namespace platform {
+class Rigidbody2D;
+}
+
+namespace gulpo {
+
+// The floating extra-score text: sinks a little and shrinks away; gone after 1.5 s.
+class ExtraScoreMotor : public platform::Behaviour<ExtraScoreMotor> {
+  public:
+    float fontDescreaseSpeed = 0.02f;
+    float moveSpeed = 0;
+    platform::Vec3 targetPosition{};
+
+    void Start() override;
+    void Update() override;
+};
+
+}  // namespace gulpo

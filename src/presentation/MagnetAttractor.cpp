@@ -1,0 +1,14 @@
+#include "presentation/MagnetAttractor.hpp"
+
+#include "core/GameObjects.hpp"
+#include "presentation/EaseTowards.hpp"
+
+namespace gulpo {
+
+void MagnetAttractor::Update() {
+    if (!canAttract) return;
+    platform::Vec3 q = GameObjects::Instance->Player->transform().position();
+    transform().SetPosition(EaseTowards(transform().position(), q, speed));
+}
+
+}  // namespace gulpo

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/Component.hpp"
+#include "platform/Math.hpp"
+#include "platform/Ref.hpp"
+#include "platform/Sequence.hpp"
+
+namespace platform {
+class Rigidbody2D;
+}
+
+namespace gulpo {
+
+// The floating poison-damage text; gone after 1 s.
+class PigPoisonMotor : public platform::Behaviour<PigPoisonMotor> {
+  public:
+    platform::Vec3 targetPosition{};
+    float speed = 0;
+
+    void Start() override;
+    void Update() override;
+};
+
+}  // namespace gulpo

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/Component.hpp"
+#include "platform/Math.hpp"
+#include "platform/Ref.hpp"
+#include "platform/Sequence.hpp"
+
+namespace platform {
+class Rigidbody2D;
+}
+
+namespace gulpo {
+
+// The floating "-1" of the border burn: rises and drifts for a moment, then sinks; gone after 1 s.
+class PlayerBurningTextMotor : public platform::Behaviour<PlayerBurningTextMotor> {
+  public:
+    platform::Vec3 targetPosition{};
+    float speed = 5;
+
+    void Start() override;
+    void Update() override;
+
+  private:
+    platform::Sequence EnableGoingUp();
+};
+
+}  // namespace gulpo

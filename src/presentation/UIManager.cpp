@@ -1,0 +1,428 @@
+#include "presentation/UIManager.hpp"
+
+#include <climits>
+#include <cmath>
+
+#include "core/GameObjects.hpp"
+#include "core/Reference.hpp"
+#include "core/Resources.hpp"
+#include "core/TheGameManager.hpp"
+#include "cues/AnimationPlayer.hpp"
+#include "cues/AudioManager.hpp"
+#include "events/Event.hpp"
+#include "platform/Animator.hpp"
+#include "platform/Camera.hpp"
+#include "platform/Log.hpp"
+#include "platform/NumberFormat.hpp"
+#include "platform/Scene.hpp"
+#include "platform/Text.hpp"
+#include "platform/UIButton.hpp"
+#include "platform/UICheckbox.hpp"
+#include "platform/UIImage.hpp"
+#include "platform/UIText.hpp"
+#include "player/CameraMotor.hpp"
+#include "player/CameraZoomOut.hpp"
+#include "player/PlayerMotor.hpp"
+#include "presentation/ParticleManager.hpp"
+#include "world/BackgroundPlacer.hpp"
+#include "world/Destroyer.hpp"
+#include "world/Spawner.hpp"
+
+namespace gulpo {
+namespace {
+
+using platform::GameObject;
+
+GameObjects& Objects() {
+    return *GameObjects::Instance;
+}
+Reference& Ref() {
+    return *Reference::Instance;
+}
+TheGameManager& Gm() {
+    return *TheGameManager::Instance;
+}
+
+void SetText(GameObject& o, const std::string& text) {
+    auto* t = o.GetComponent<platform::UIText>();
+    if (!t) throw platform::NullReference("NullReferenceException: " + o.name + " has no text");
+    t->text = text;
+}
+
+template <class T>
+T& Need(GameObject& o) {
+    T* c = o.GetComponent<T>();
+    if (!c) throw platform::NullReference("NullReferenceException: " + o.name + " lacks a component");
+    return *c;
+}
+
+int Truncate(float v) {
+    if (!std::isfinite(v)) return 0;
+    if (v >= float(INT_MAX)) return INT_MAX;
+    if (v <= float(INT_MIN)) return INT_MIN;
+    return int(v);
+}
+
+}  // namespace
+
+void UIManager::Start() {
+    if (GameObject* p = scene().FindWithTag("Player")) Player = p->ref();
+    GameObject* canvas = scene().FindWithTag("Canvas");
+    if (!canvas) throw platform::NullReference("NullReferenceException: no object tagged Canvas");
+    auto child = [&](int i) {
+        GameObject* c = canvas->transform().GetChild(i);
+        return c ? c->ref() : platform::Ref<GameObject>();
+    };
+    MenuUI = child(0);
+    GameUI = child(1);
+    ResetUI = child(2);
+    PauseUI = child(3);
+    TapToPlayUI = child(4);
+    scoreGradients = Resources::Instance->ScoreGradients;
+    changeScoreCollorTriggers = {0, 10000, 25000, 35000, 50000, 75000, 100000, 125000, 150000};
+    SetScore();
+    SetHighScore();
+    SetHP();
+    SetMoney();
+    SetScoreMultiplier();
+    // The lives count is shown from the start, not only once a life is spent.
+    SetGulpoExtraLife();
+    EnableUI("menu");
+    EnablePauseButton(false);
+    PauseUI->SetActive(false);
+}
+
+void UIManager::Update() {
+    UpdateScoreColor();
+}
+void UIManager::FixedUpdate() {
+    UpdateScoreProgress();
+}
+
+// --- screens
+
+void UIManager::EnableUI(const std::string& name) {
+    platform::Log::Info("name : " + name);
+    Ref().AnimationPlayer->PlayTransitionImageAnimation();
+    std::string n = platform::ToLower(name);
+    if (n == "menu") {
+        MenuUI->SetActive(true);
+        GameUI->SetActive(false);
+        ResetUI->SetActive(false);
+        TapToPlayUI->SetActive(false);
+    } else if (n == "game") {
+        GameUI->SetActive(true);
+        MenuUI->SetActive(false);
+        ResetUI->SetActive(false);
+        TapToPlayUI->SetActive(false);
+    } else if (n == "reset") {
+        ResetUI->SetActive(true);
+        GameUI->SetActive(false);
+        MenuUI->SetActive(false);
+        TapToPlayUI->SetActive(false);
+    } else if (n == "taptoplayui") {
+        TapToPlayUI->SetActive(true);
+        ResetUI->SetActive(false);
+        GameUI->SetActive(false);
+        MenuUI->SetActive(false);
+    } else if (n == "none") {
+        TapToPlayUI->SetActive(false);
+        ResetUI->SetActive(false);
+        GameUI->SetActive(false);
+        MenuUI->SetActive(false);
+    } else {
+        platform::Log::Error("VURKO EROOR YOU FUCKED UP");
+    }
+}
+
+GameObject* UIManager::GetUI(const std::string& name) {
+    std::string n = platform::ToLower(name);
+    if (n == "menu") return MenuUI.Get();
+    if (n == "game") return GameUI.Get();
+    if (n == "reset") return ResetUI.Get();
+    if (n == "pause") return PauseUI.Get();
+    if (n == "tap_to_play_ui") return TapToPlayUI.Get();
+    platform::Log::Error("VURKO! YOU FUCKED UP");
+    return nullptr;
+}
+
+bool UIManager::GetUIStatus(const std::string& ui) {
+    std::string n = platform::ToLower(ui);
+    if (n == "menu") return MenuUI->activeSelf();
+    if (n == "game") return GameUI->activeSelf();
+    if (n == "reset") return ResetUI->activeSelf();
+    platform::Log::Error("Vurko! Greskaaa sjebo sam nesto");
+    return false;
+}
+
+// --- control handlers
+
+void UIManager::TapToPlayBtn() {
+    EnableUI("none");
+    Ref().PlayerMotor->SetMode("zig_zag");
+    platform::Camera* cam = platform::Camera::Main(scene());
+    CameraMotor* motor = cam ? cam->gameObject().GetComponent<CameraMotor>() : nullptr;
+    if (!motor) throw platform::NullReference("NullReferenceException: no camera motor");
+    motor->SetCameraFollowMode("horizontal");
+    motor->StopInHorizontalMode(false);
+}
+
+void UIManager::StartPlaying() {
+    if (scene().timeScale != 1) scene().timeScale = 1;
+    Reference& ref = Ref();
+    PlayerMotor& player = *ref.PlayerMotor;
+    player.SetSize({1, 1, 1});
+    player.SetSprite("normal");
+    player.SetNormalColor();
+    player.BackToStart();
+    player.SetMode("normal");
+    player.SetStartSpeed();
+    ref.Event->SetIsPlayAlreadyDrunk(false);
+    ref.Spawner->Reset();
+    ref.CameraZoomOut->Reset();
+    ref.BackgroundPlacer->Reset();
+    ref.AudioManager->StopAll();
+    ref.AudioManager->PlaySong("game");
+    GameObjects& o = Objects();
+    Need<platform::Animator>(*o.HPBar).Play("BarGoGreenOnStart");
+    Need<platform::UIImage>(*o.GameUIGulpoOnHpBar).sprite = Resources::Instance->GulpoDrinkingBeerSprite;
+    TheGameManager& gm = Gm();
+    gm.ResetScore();
+    gm.SetPower(0);
+    gm.SetHP(float(gm.MaxHP));
+    ref.ParticleManager->SetPlayerParticle("normal");
+    ref.ParticleManager->SetPlayerVomitingAlkohol(false);
+    ref.AudioManager->PlayEffect("start");
+    ref.AudioManager->SetPitch("all", 1);
+    SetScore();
+    SetUltimateBar();
+    SetHP();
+    EnableUI("game");
+    EnablePauseButton(true);
+    PauseUI->SetActive(false);
+    EnableResetUIRewardedAddBtn(true);
+    ref.Destroyer->DestroyAll();
+    Need<platform::UIImage>(*o.HPBar).color = platform::Color::White();
+    gm.IsPlaying = true;
+    o.NewHighScoreAlert->SetActive(false);
+    o.SurpasingSomeonesScore->SetActive(false);
+    o.GameUIHighScoreProgressContainer->SetActive(true);
+}
+
+void UIManager::HomeBtn() {
+    if (scene().timeScale != 1) scene().timeScale = 1;
+    Reference& ref = Ref();
+    Gm().ResetScore();
+    ref.ParticleManager->DisableAllPlayerParticles();
+    ref.ParticleManager->SetPlayerParticle("normal");
+    ref.ParticleManager->SetPlayerVomitingAlkohol(false);
+    ref.PlayerMotor->BackToStart();
+    ref.PlayerMotor->SetMode("freeze");
+    ref.AudioManager->PlaySong("menu");
+    SetMoney();
+    SetHighScore();
+    EnablePauseButton(false);
+    EnableUI("menu");
+    PauseUI->SetActive(false);
+    EnableResetUIRewardedAddBtn(true);
+}
+
+void UIManager::PauseBtn() {
+    GameUI->SetActive(!GameUI->activeSelf());
+    PauseUI->SetActive(!PauseUI->activeSelf());
+    Reference& ref = Ref();
+    PlayerMotor& player = *ref.PlayerMotor;
+    bool locked = player.AudiMode || player.Golf2Mode || player.ProteinMode || player.UltimateMode;
+    EnableHomeButtonInPausePanel(!locked);
+    EnableResetButtonInPausePanel(!locked);
+    ref.ParticleManager->SetPlayerVomitingAlkohol(false);
+    if (PauseUI->activeSelf()) {
+        player.SetMode("freeze");
+        ref.AudioManager->PauseAll(true);
+        scene().timeScale = 0;
+        Gm().IsPlaying = false;
+    } else if (GameUI->activeSelf()) {
+        scene().timeScale = 1;
+        player.SetMode(player.AudiMode || player.Golf2Mode ? "car" : "normal");
+        ref.AudioManager->PauseAll(false);
+        Gm().IsPlaying = true;
+    }
+}
+
+void UIManager::ShopUIGulpoDezoriButton() {
+    Ref().AudioManager->PlaySong("dezori");
+    Ref().AudioManager->Stop("normal");
+    StartSequence(ContinuePlayingMenuAfterGulpoDezoriSong());
+}
+
+platform::Sequence UIManager::ContinuePlayingMenuAfterGulpoDezoriSong() {
+    if (!Ref().AudioManager->IsPlaying("special")) {
+        if (GetUIStatus("menu")) Ref().AudioManager->PlaySong("menu");
+        co_return;
+    }
+    co_await platform::EndOfFrame{};
+    StartSequence(ContinuePlayingMenuAfterGulpoDezoriSong());
+}
+
+void UIManager::PauseUISpeedmoterCheckBoxClicked() {
+    bool on = Need<platform::UICheckbox>(*Objects().PauseUISpeedomterCheckbox).isOn;
+    Objects().GameUISpeedometer->SetActive(on);
+}
+
+void UIManager::PauseUISoundEffectCheckBoxClicked() {
+    bool on = Need<platform::UICheckbox>(*Objects().PauseUIMuteCheckbox).isOn;
+    Ref().AudioManager->Mute("effect", on);
+    platform::Log::Info(std::string("PAUSE : ") + (on ? "True" : "False"));
+}
+
+void UIManager::EnablePauseButton(bool enable) {
+    Objects().PauseButton->SetActive(enable);
+}
+void UIManager::EnableResetUIRewardedAddBtn(bool enable) {
+    Need<platform::UIButton>(*Objects().RestartUIRewardAddButton).interactable = enable;
+}
+void UIManager::EnableHomeButtonInPausePanel(bool enable) {
+    Need<platform::UIButton>(*Objects().PauseUIHomeButton).interactable = enable;
+}
+void UIManager::EnableResetButtonInPausePanel(bool enable) {
+    Need<platform::UIButton>(*Objects().PauseUIResetButtom).interactable = enable;
+}
+
+// --- displays
+
+void UIManager::SetScore() {
+    int s = Gm().Score();
+    SetText(*Objects().GameUIScoreText, std::to_string(s));
+    SetText(*Objects().ResetUIScoreText, platform::NumberFormat::Grouped(s));
+}
+
+void UIManager::SetHighScore() {
+    std::string t = "Najveci skor : " + platform::NumberFormat::Grouped(Gm().HighScore);
+    SetText(*Objects().MenuUIHighScoreText, t);
+    SetText(*Objects().ResetUIHighScoreText, t);
+}
+
+void UIManager::SetMoney() {
+    std::string m = platform::NumberFormat::Grouped(Gm().Money());
+    SetText(*Objects().MenuUIMoneyText, m + "KM");
+    SetText(*Objects().GameUIMoneyText, m);
+    SetText(*Objects().ShopUIMoneyText, m + "KM");
+}
+
+void UIManager::SetBar(GameObject& bar, GameObject& percentText, GameObject& extraText, float value, int max,
+                       int percent) {
+    float f = value / float(max);
+    f = std::min(f, 1.0f);
+    f = std::max(f, 0.0f);
+    if (std::isnan(f)) f = 0;
+    platform::Vec3 s = bar.transform().localScale();
+    bar.transform().SetLocalScale({f, s.y, s.z});
+    SetText(percentText, std::to_string(percent) + "%");
+    SetText(extraText, "(" + std::to_string(Truncate(value)) + "/" + std::to_string(max) + ")");
+}
+
+void UIManager::SetHP() {
+    GameObjects& o = Objects();
+    TheGameManager& gm = Gm();
+    SetBar(*o.HPBar, *o.GameUIHpPercantage, *o.GameUIGulpoBarExtraInfo, gm.HP(), gm.MaxHP,
+           Ref().PlayerMotor->GetHpPercantage());
+}
+
+void UIManager::SetUltimateBar() {
+    GameObjects& o = Objects();
+    TheGameManager& gm = Gm();
+    SetBar(*o.UltimateBar, *o.GameUIUltimateHpPercentage, *o.GameUIGulpoUltimateBarExtraInfo, gm.Power(),
+           gm.MaxPower, Ref().PlayerMotor->GetUltimateHpPercantage());
+}
+
+void UIManager::SetScoreMultiplier() {
+    int m = Gm().ScoreMultiplier;
+    GameObject& text = *Objects().GameUIScoreMultiplier;
+    if (m == 1)
+        text.SetActive(false);
+    else if (m >= 2)
+        text.SetActive(true);
+    SetText(text, "[" + std::to_string(m) + "]XSCORE");
+}
+
+void UIManager::SetGulpoExtraLife() {
+    SetText(*Objects().GameUIGulpoExtraLifeText, std::to_string(Gm().GulpoExtraLives));
+}
+
+void UIManager::SetFortuneWheelWinningText(const std::string& prize) {
+    SetText(*Objects().MenuUIWheelOfFortuneWinningText, prize);
+    Ref().AnimationPlayer->PlayInfoMassageAnimation("Bravo dobio si role " + prize + " !!!");
+}
+
+void UIManager::UpdateScoreColor() {
+    const int s = Gm().Score();
+    const std::vector<int>& T = changeScoreCollorTriggers;
+    if (T.size() < 9) return;
+    int band;
+    if (T[0] <= s && s <= T[1])
+        band = 0;
+    else if (T[1] < s && s <= T[2])
+        band = 1;
+    else if (T[2] < s && s <= T[3])
+        band = 2;
+    else if (T[3] < s && s <= T[4])
+        band = 3;
+    else if (T[4] < s && s <= T[5])
+        band = 4;
+    else if (T[5] < s && s <= T[6])
+        band = 5;
+    else if (T[6] < s && s <= T[7])
+        band = 6;
+    else if (s > T[8])
+        band = 7;
+    else
+        return;  // between T7 and T8, or below T0: nothing changes
+    auto& text = Need<platform::UIText>(*Objects().GameUIScoreText);
+    if (size_t(band) < scoreGradients.size()) text.gradient = scoreGradients[size_t(band)];
+    if (s < triggerGameUIScoreAnimation) return;
+    static const int kNext[8] = {25001, 35001, 50001, 75001, 100001, 125001, 150001, INT_MAX};
+    triggerGameUIScoreAnimation = kNext[band];
+    Reference& ref = Ref();
+    ref.AnimationPlayer->PlayGameUIScoreAniamtiom();
+    switch (band) {
+        case 0: {
+            StartSequence(ref.PlayerMotor->EnableSaveMode());
+            platform::Vec3 p = Player->transform().position();
+            ref.ParticleManager->SpawnUltimateExposion(p.x, p.y, p.z);
+            ref.AudioManager->PlayEffect("levelup");
+            break;
+        }
+        case 1:
+            platform::Log::Info("radi skor na 10K predjenih pusta se pjesma mario");
+            break;
+        case 4:
+            ref.AudioManager->PlayEffect("levelup");
+            ref.AudioManager->PlaySong("mario");
+            break;
+        case 7:
+            ref.AudioManager->PlaySong("100k");
+            ref.AudioManager->PlayEffect("levelup");
+            break;
+        default:
+            ref.AudioManager->PlayEffect("levelup");
+    }
+}
+
+void UIManager::UpdateScoreProgress() {
+    TheGameManager& gm = Gm();
+    GameObjects& o = Objects();
+    if (gm.HighScore == 0 || gm.Score() > gm.HighScore) {
+        o.GameUIHighScoreProgressContainer->SetActive(false);
+        return;
+    }
+    float x = std::fmod(float(gm.Score()) / float(gm.HighScore), 1.0f);
+    if (x >= 1) {
+        o.GameUIHighScoreProgressContainer->SetActive(false);
+        return;
+    }
+    platform::Transform& bar = o.GameUIHighScoreProgress->transform();
+    platform::Vec3 s = bar.localScale();
+    bar.SetLocalScale({x, s.y, s.z});
+}
+
+}  // namespace gulpo

@@ -1,0 +1,29 @@
+#include "presentation/VomitingAlkoholMotor.hpp"
+
+#include <cmath>
+
+#include "core/Reference.hpp"
+#include "platform/Rigidbody2D.hpp"
+#include "platform/Scene.hpp"
+#include "player/PlayerMotor.hpp"
+
+namespace gulpo {
+
+void VomitingAlkoholMotor::Start() {
+    rb = gameObject().GetRef<platform::Rigidbody2D>();
+    platform::Random& rng = scene().random();
+    direction = {rng.Range(-0.5f, 0.5f), rng.Range(0.5f, 1.0f)};
+    float len = std::sqrt(direction.x * direction.x + direction.y * direction.y);
+    if (len > 0) direction = direction * (1 / len);
+    int k = rng.Range(200, 599);
+    rb->AddForce(direction * float(k));
+}
+
+void VomitingAlkoholMotor::Update() {
+    if (transform().position().y <= Reference::Instance->PlayerMotor->MinY) {
+        rb->SetVelocity({0, 0});
+        rb->SetGravityScale(0);
+    }
+}
+
+}  // namespace gulpo

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/Component.hpp"
+#include "platform/Math.hpp"
+#include "platform/Ref.hpp"
+#include "platform/Sequence.hpp"
+
+namespace platform {
+class Rigidbody2D;
+}
+
+namespace gulpo {
+
+// One vomited item: thrown out of the player, it falls and stays on the bottom limit.
+class VomitingAlkoholMotor : public platform::Behaviour<VomitingAlkoholMotor> {
+  public:
+    platform::Ref<platform::Rigidbody2D> rb;
+    platform::Vec2 direction{};
+
+    void Start() override;
+    void Update() override;
+};
+
+}  // namespace gulpo

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/Component.hpp"
+#include "platform/Math.hpp"
+#include "platform/Ref.hpp"
+#include "platform/Sequence.hpp"
+
+namespace platform {
+class Rigidbody2D;
+}
+
+namespace gulpo {
+
+// Fires a projectile from the player every shootTime seconds while it exists.
+class WeaponShooter : public platform::Behaviour<WeaponShooter> {
+  public:
+    float shootTime = 0.2f;
+
+    void Start() override;
+
+  private:
+    platform::Sequence Shoot();
+};
+
+}  // namespace gulpo

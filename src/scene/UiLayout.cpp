@@ -1,0 +1,333 @@
+#include "scene/UiLayout.hpp"
+
+#include <string>
+
+#include "core/GameObjects.hpp"
+#include "core/Reference.hpp"
+#include "cues/AnimationPlayer.hpp"
+#include "platform/Animator.hpp"
+#include "platform/Scene.hpp"
+#include "platform/SpriteLibrary.hpp"
+#include "platform/UIButton.hpp"
+#include "platform/UICheckbox.hpp"
+#include "platform/UIImage.hpp"
+#include "platform/UIText.hpp"
+#include "player/Speedometer.hpp"
+#include "presentation/UIManager.hpp"
+#include "scene/AnimationStates.hpp"
+
+namespace gulpo {
+namespace {
+
+using platform::Color;
+using platform::GameObject;
+using platform::UIText;
+using platform::Vec2;
+using platform::Vec3;
+
+const Color kInk{0.17f, 0.11f, 0.08f, 1};
+const Color kCream{1, 0.95f, 0.84f, 1};
+
+struct Builder {
+    platform::Scene& scene;
+    platform::SpriteLibrary& sprites;
+
+    GameObject& Node(const char* name, GameObject& parent, Vec3 at = {}) {
+        GameObject& o = scene.CreateObject(name, &parent);
+        o.transform().SetLocalPosition(at);
+        return o;
+    }
+    UIText& Text(GameObject& o, const std::string& text, float size, Color color = Color::White(),
+                 UIText::Align align = UIText::Align::Center, float outline = 5) {
+        auto& t = o.AddComponent<UIText>();
+        t.text = text;
+        t.fontSize = size;
+        t.color = color;
+        t.align = align;
+        t.outline = outline;
+        return t;
+    }
+    platform::UIImage& Image(GameObject& o, const char* sprite, Vec2 size, Color color = Color::White(),
+                             Vec2 pivot = {0.5f, 0.5f}) {
+        auto& img = o.AddComponent<platform::UIImage>();
+        img.sprite = sprite ? sprites.Get(sprite) : nullptr;
+        img.size = size;
+        img.color = color;
+        img.pivot = pivot;
+        return img;
+    }
+    // A labelled button: an image with a caption child.
+    GameObject& Button(const char* name, GameObject& parent, Vec3 at, const std::string& caption,
+                       const char* art = "ui_button", Vec2 size = {400, 140}) {
+        GameObject& b = Node(name, parent, at);
+        Image(b, art, size);
+        b.AddComponent<platform::UIButton>().size = size;
+        Text(Node("Caption", b, {0, 6, 0}), caption, size.y * 0.4f, kCream, UIText::Align::Center, 4);
+        return b;
+    }
+    GameObject& Checkbox(const char* name, GameObject& parent, Vec3 at, const std::string& label, bool on) {
+        GameObject& row = Node(name, parent, at);
+        auto& box = row.AddComponent<platform::UICheckbox>();
+        box.size = {90, 90};
+        box.isOn = on;
+        Text(Node("Label", parent, {at.x + 70, at.y, 0}), label, 46, kInk, UIText::Align::Left, 0);
+        return row;
+    }
+    // A floating text that is invisible until its state plays.
+    UIText& Hidden(GameObject& o, float size, Color color) {
+        UIText& t = Text(o, "", size, {color.r, color.g, color.b, 0});
+        return t;
+    }
+};
+
+void Assign(platform::Ref<GameObject>& slot, GameObject& o) {
+    slot = o.ref();
+}
+
+}  // namespace
+
+void UiLayout::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, GameObject& canvas,
+                     GameObjects& o) {
+    Builder b{scene, sprites};
+    GameObject& menu = b.Node("MenuUI", canvas);
+    GameObject& game = b.Node("GameUI", canvas);
+    GameObject& reset = b.Node("ResetUI", canvas);
+    GameObject& pause = b.Node("PauseUI", canvas);
+    GameObject& tap = b.Node("TapToPlayUI", canvas);
+
+    // --- menu
+    {
+        GameObject& title = b.Node("MenuUIEpicTitleTextAnimation", menu, {0, 300, 0});
+        b.Text(title, "GULPO", 230, {1, 0.85f, 0.3f, 1}, UIText::Align::Center, 10);
+        AnimationStates::Add(title, {"EpicTitleAnimation"});
+        title.GetComponent<platform::Animator>()->Play("EpicTitleAnimation");
+        Assign(o.MenuUIEpicTitleTextAnimation, title);
+        Assign(o.MenuUITitleText, b.Node("MenuUITitleText", menu, {0, 160, 0}));
+        b.Text(*o.MenuUITitleText, "Leti, žderi i ne pij previše!", 50, kCream);
+        Assign(o.MenuUIHighScoreText, b.Node("MenuUIHighScoreText", menu, {0, 60, 0}));
+        b.Text(*o.MenuUIHighScoreText, "", 56, {1, 0.9f, 0.4f, 1});
+        GameObject& coin = b.Node("MenuMoneyIcon", menu, {-120, -20, 0});
+        b.Image(coin, "1KM1", {70, 70});
+        Assign(o.MenuUIMoneyText, b.Node("MenuUIMoneyText", menu, {-70, -20, 0}));
+        b.Text(*o.MenuUIMoneyText, "", 56, Color::White(), UIText::Align::Left);
+        b.Button("PlayButton", menu, {0, -190, 0}, "IGRAJ!", "ui_button_green", {460, 150});
+        b.Button("ShopButton", menu, {-700, -380, 0}, "DUĆAN", "ui_button", {340, 120});
+        b.Button("WheelButton", menu, {700, -380, 0}, "KOLO SREĆE", "ui_button", {340, 120});
+        Assign(o.MenuUIWhellOfFortune, b.Node("MenuUIWhellOfFortune", menu, {0, 0, 0}));
+        o.MenuUIWhellOfFortune->SetActive(false);
+        Assign(o.MenuUIWheelOfFortuneWinningText,
+               b.Node("MenuUIWheelOfFortuneWinningText", menu, {700, -270, 0}));
+        b.Text(*o.MenuUIWheelOfFortuneWinningText, "", 40, {1, 0.9f, 0.4f, 1});
+        AnimationStates::Add(*o.MenuUIWheelOfFortuneWinningText, {"WinningTextAnimation"});
+        // The shop's objects live on a panel of their own until the shop opens.
+        GameObject& shop = b.Node("ShopUI", menu);
+        shop.SetActive(false);
+        Assign(o.ShopUIGulpoDezori, b.Node("ShopUIGulpoDezori", shop, {0, 0, 0}));
+        Assign(o.ShopUIMoneyText, b.Node("ShopUIMoneyText", shop, {0, 400, 0}));
+        b.Text(*o.ShopUIMoneyText, "", 56);
+        Assign(o.ShopUIGulpoDezoriButtonText, b.Node("ShopUIGulpoDezoriButtonText", shop, {0, -100, 0}));
+        b.Text(*o.ShopUIGulpoDezoriButtonText, "", 44);
+        Assign(o.ShopUIGulpoDezoriIsBougtText, b.Node("ShopUIGulpoDezoriIsBougtText", shop, {0, -160, 0}));
+    }
+
+    // --- in-game screen
+    {
+        const float barX = -975, hpY = 480, powerY = 405;
+        GameObject& hpFrame = b.Node("HpBarFrame", game, {barX, hpY, 0});
+        b.Image(hpFrame, "ui_bar_frame", {520, 50}, Color::White(), {0, 0.5f});
+        Assign(o.HPBar, b.Node("HPBar", game, {barX + 10, hpY, 0}));
+        b.Image(*o.HPBar, "ui_hpbar", {500, 34}, Color::White(), {0, 0.5f});
+        AnimationStates::Add(*o.HPBar, {"BarGoGreenOnStart", "HpBarGoodFood", "HpBarBadFood",
+                                        "HpBarPigEffect", "HpBarBurningAnimation", "HpBarLowHp"});
+        Assign(o.GameUIHpPercantage, b.Node("GameUIHpPercantage", game, {barX + 260, hpY + 2, 0}));
+        b.Text(*o.GameUIHpPercantage, "", 30);
+        Assign(o.GameUIGulpoBarExtraInfo, b.Node("GameUIGulpoBarExtraInfo", game, {barX + 530, hpY, 0}));
+        b.Text(*o.GameUIGulpoBarExtraInfo, "", 30, Color::White(), UIText::Align::Left);
+        Assign(o.GameUIGulpoOnHpBar, b.Node("GameUIGulpoOnHpBar", game, {-1040, hpY - 10, 0}));
+        b.Image(*o.GameUIGulpoOnHpBar, "GulpoDrinkingBeerSprite", {120, 120});
+        AnimationStates::Add(*o.GameUIGulpoOnHpBar, {"GulpoOnHpBarAnimation"});
+
+        // The power bar's frame is its parent: the bar is shown and hidden through it.
+        GameObject& powerFrame = b.Node("UltimateBarFrame", game, {barX, powerY, 0});
+        b.Image(powerFrame, "ui_bar_frame", {520, 50}, Color::White(), {0, 0.5f});
+        Assign(o.UltimateBar, b.Node("UltimateBar", powerFrame, {10, 0, 0}));
+        b.Image(*o.UltimateBar, "ui_powerbar", {500, 34}, Color::White(), {0, 0.5f});
+        Assign(o.GameUIUltimateHpPercentage, b.Node("GameUIUltimateHpPercentage", powerFrame, {260, 2, 0}));
+        b.Text(*o.GameUIUltimateHpPercentage, "", 30);
+        Assign(o.GameUIGulpoUltimateBarExtraInfo,
+               b.Node("GameUIGulpoUltimateBarExtraInfo", powerFrame, {530, 0, 0}));
+        b.Text(*o.GameUIGulpoUltimateBarExtraInfo, "", 30, Color::White(), UIText::Align::Left);
+        Assign(o.GameUIGulpoOnUltimateBar, b.Node("GameUIGulpoOnUltimateBar", powerFrame, {-45, 0, 0}));
+        b.Image(*o.GameUIGulpoOnUltimateBar, "particle_flame", {70, 70}, {1, 0.75f, 0.2f, 1});
+        AnimationStates::Add(*o.GameUIGulpoOnUltimateBar, {"GameUIGulpoOnUltimateBar"});
+        powerFrame.SetActive(false);
+
+        Assign(o.GameUIScoreText, b.Node("GameUIScoreText", game, {0, 470, 0}));
+        b.Text(*o.GameUIScoreText, "0", 96, Color::White(), UIText::Align::Center, 7);
+        AnimationStates::Add(*o.GameUIScoreText, {"ScoreNewStageAnimation"});
+        Assign(o.GameUIScoreMultiplier, b.Node("GameUIScoreMultiplier", game, {0, 395, 0}));
+        b.Text(*o.GameUIScoreMultiplier, "", 40, {1, 0.85f, 0.3f, 1});
+        Assign(o.GameUIHighScoreProgressContainer,
+               b.Node("GameUIHighScoreProgressContainer", game, {-160, 355, 0}));
+        b.Image(*o.GameUIHighScoreProgressContainer, nullptr, {320, 14}, {0.1f, 0.05f, 0.15f, 0.6f},
+                {0, 0.5f});
+        Assign(o.GameUIHighScoreProgress,
+               b.Node("GameUIHighScoreProgress", *o.GameUIHighScoreProgressContainer));
+        b.Image(*o.GameUIHighScoreProgress, nullptr, {320, 10}, {1, 0.8f, 0.2f, 1}, {0, 0.5f});
+
+        // Money at the bottom right, where the burn texts rise; it hides while the player burns there.
+        Assign(o.GameUIMoneyItem, b.Node("GameUIMoneyItem", game, {830, -470, 0}));
+        b.Image(*o.GameUIMoneyItem, "1KM1", {80, 80});
+        Assign(o.GameUIMoneyText, b.Node("GameUIMoneyText", *o.GameUIMoneyItem, {55, 0, 0}));
+        b.Text(*o.GameUIMoneyText, "", 56, Color::White(), UIText::Align::Left);
+        AnimationStates::Add(*o.GameUIMoneyText, {"GameUIMoneyTextAnimation"});
+
+        GameObject& heart = b.Node("ExtraLifeIcon", game, {820, 480, 0});
+        b.Image(heart, "particle_heart", {64, 64}, {1, 0.3f, 0.35f, 1});
+        Assign(o.GameUIGulpoExtraLifeText, b.Node("GameUIGulpoExtraLifeText", game, {865, 480, 0}));
+        b.Text(*o.GameUIGulpoExtraLifeText, "", 52, Color::White(), UIText::Align::Left);
+
+        Assign(o.PauseButton, b.Node("PauseButton", game, {1040, 470, 0}));
+        b.Image(*o.PauseButton, "ui_pause", {100, 100});
+        o.PauseButton->AddComponent<platform::UIButton>().size = {120, 120};
+
+        // The speedometer dial (its label and needle are made with the player).
+        Assign(o.GameUISpeedometer, b.Node("GameUISpeedometer", game, {-920, -390, 0}));
+        b.Image(*o.GameUISpeedometer, "ui_dial", {220, 220});
+
+        Assign(o.Kazna, b.Node("Kazna", game, {0, 150, 0}));
+        {
+            GameObject& k = b.Node("KaznaTitle", *o.Kazna, {0, 60, 0});
+            b.Text(k, "KAZNA!", 110, {1, 0.25f, 0.2f, 1});
+            Assign(o.KaznaText, b.Node("KaznaText", *o.Kazna, {0, -50, 0}));
+            b.Text(*o.KaznaText, "", 70, Color::White());
+            k.SetActive(false);
+            o.KaznaText->SetActive(false);
+        }
+        AnimationStates::Add(*o.Kazna, {"KaznaAnimation"});
+
+        Assign(o.AnimationUINewHpText, b.Node("AnimationUINewHpText", game, {-715, 330, 0}));
+        b.Hidden(*o.AnimationUINewHpText, 60, Color::White());
+        AnimationStates::Add(*o.AnimationUINewHpText, {"NewHpTextAnimation"});
+        Assign(o.AnimationUINeUltimateHpText, b.Node("AnimationUINeUltimateHpText", game, {-560, 330, 0}));
+        b.Hidden(*o.AnimationUINeUltimateHpText, 50, {1, 0.8f, 0.3f, 1});
+        Assign(o.AnimationUINewUltimateHpText, b.Node("AnimationUINewUltimateHpText", game, {-560, 330, 0}));
+        b.Hidden(*o.AnimationUINewUltimateHpText, 50, {1, 0.8f, 0.3f, 1});
+        AnimationStates::Add(*o.AnimationUINewUltimateHpText, {"NewUltimateHpText"});
+        Assign(o.AnimationUIUltimateScore, b.Node("AnimationUIUltimateScore", game, {0, 280, 0}));
+        b.Hidden(*o.AnimationUIUltimateScore, 64, {1, 0.9f, 0.3f, 1});
+        AnimationStates::Add(*o.AnimationUIUltimateScore, {"UltimateBarScoreAnimation"});
+        Assign(o.AnimationUITarmunTextAnimation,
+               b.Node("AnimationUITarmunTextAnimation", game, {760, 300, 0}));
+        b.Text(b.Node("TarmunText", *o.AnimationUITarmunTextAnimation), "", 64, {1, 0.3f, 0.25f, 1});
+        o.AnimationUITarmunTextAnimation->transform().GetChild(0)->SetActive(false);
+        AnimationStates::Add(*o.AnimationUITarmunTextAnimation, {"TarmunTextAnimation"});
+        Assign(o.AnimationUIZumbarTextAnimation,
+               b.Node("AnimationUIZumbarTextAnimation", game, {860, -380, 0}));
+        b.Text(b.Node("ZumbarText", *o.AnimationUIZumbarTextAnimation), "", 60, {0.6f, 1, 0.4f, 1});
+        o.AnimationUIZumbarTextAnimation->transform().GetChild(0)->SetActive(false);
+        AnimationStates::Add(*o.AnimationUIZumbarTextAnimation, {"ZumbarAnimation"});
+        Assign(o.AnimationUINewHighScore, b.Node("AnimationUINewHighScore", game, {0, 200, 0}));
+        b.Hidden(*o.AnimationUINewHighScore, 96, {1, 0.85f, 0.2f, 1}).text = "NOVI REKORD!";
+        AnimationStates::Add(*o.AnimationUINewHighScore, {"NewRecordTextAnimation"});
+
+        Assign(o.GameUIBlurImage, b.Node("GameUIBlurImage", game));
+        b.Image(*o.GameUIBlurImage, nullptr, {2220, 1080}, {0.55f, 0.2f, 0.6f, 0.22f});
+        AnimationStates::Add(*o.GameUIBlurImage, {"GameUIBlurEffectAnimation"});
+        o.GameUIBlurImage->SetActive(false);
+        Assign(o.GameUIToxicFlashing, b.Node("GameUIToxicFlashing", game));
+        b.Image(*o.GameUIToxicFlashing, nullptr, {2220, 1080}, {0.3f, 0.9f, 0.2f, 0.2f});
+        AnimationStates::Add(*o.GameUIToxicFlashing, {"GameUIToxicFlashing"});
+        o.GameUIToxicFlashing->GetComponent<platform::Animator>()->Play("GameUIToxicFlashing");
+        o.GameUIToxicFlashing->SetActive(false);
+        Assign(o.GawmeUIToxicFlashing, b.Node("GawmeUIToxicFlashing", game));
+        o.GawmeUIToxicFlashing->SetActive(false);
+    }
+
+    // --- after the run
+    {
+        b.Text(b.Node("ResetTitle", reset, {0, 390, 0}), "ODE GULPO...", 110, {1, 0.5f, 0.3f, 1});
+        Assign(o.ResetUIScoreText, b.Node("ResetUIScoreText", reset, {0, 240, 0}));
+        b.Text(*o.ResetUIScoreText, "", 150, Color::White(), UIText::Align::Center, 8);
+        Assign(o.ResetUIHighScoreText, b.Node("ResetUIHighScoreText", reset, {0, 120, 0}));
+        b.Text(*o.ResetUIHighScoreText, "", 56, {1, 0.9f, 0.4f, 1});
+        Assign(o.ResetUINewImage, b.Node("ResetUINewImage", reset, {420, 250, 0}));
+        b.Image(*o.ResetUINewImage, "ui_badge", {220, 220});
+        b.Text(b.Node("NewRecordCaption", *o.ResetUINewImage, {0, -130, 0}), "NOVI REKORD!", 44,
+               {1, 0.85f, 0.2f, 1});
+        o.ResetUINewImage->SetActive(false);
+        b.Button("PlayAgainButton", reset, {-290, -150, 0}, "JOŠ JEDNOM!", "ui_button_green");
+        b.Button("ResetHomeButton", reset, {290, -150, 0}, "KUĆI");
+        Assign(o.RestartUIRewardAddButton, b.Button("RestartUIRewardAddButton", reset, {0, -360, 0},
+                                                    "REKLAMA ZA NAGRADU", "ui_button", {520, 120}));
+    }
+
+    // --- pause panel
+    {
+        GameObject& panel = b.Node("PausePanel", pause);
+        b.Image(panel, "ui_panel", {1000, 760});
+        b.Text(b.Node("PauseTitle", pause, {0, 290, 0}), "PAUZA", 110, {1, 0.6f, 0.2f, 1},
+               UIText::Align::Center, 8);
+        b.Button("ResumeButton", pause, {0, 130, 0}, "NASTAVI", "ui_button_green");
+        Assign(o.PauseUIResetButtom,
+               b.Button("PauseUIResetButtom", pause, {-230, -60, 0}, "ISPOČETKA", "ui_button", {380, 130}));
+        Assign(o.PauseUIHomeButton,
+               b.Button("PauseUIHomeButton", pause, {230, -60, 0}, "KUĆI", "ui_button", {380, 130}));
+        Assign(o.PauseUISpeedomterCheckbox,
+               b.Checkbox("PauseUISpeedomterCheckbox", pause, {-380, -230, 0}, "Brzinomjer", true));
+        Assign(o.PauseUIMuteCheckbox,
+               b.Checkbox("PauseUIMuteCheckbox", pause, {60, -230, 0}, "Bez efekata", false));
+    }
+
+    // --- tap to play
+    {
+        GameObject& area = b.Node("TapArea", tap);
+        area.AddComponent<platform::UIButton>().size = {2220, 1080};
+        b.Text(b.Node("TapTitle", tap, {0, 120, 0}), "DRŽI PRST DA LETIŠ!", 100, Color::White(),
+               UIText::Align::Center, 8);
+        b.Text(b.Node("TapHint", tap, {0, 0, 0}), "Pusti i Gulpo pada. Jedi, skupljaj pare, ne pij!", 52,
+               kCream);
+        b.Text(b.Node("TapGo", tap, {0, -160, 0}), "TAPNI ZA START", 70, {1, 0.85f, 0.3f, 1});
+    }
+
+    // --- over every screen
+    Assign(o.InfoMessage, b.Node("InfoMessage", canvas, {0, -300, 0}));
+    b.Hidden(*o.InfoMessage, 64, Color::White());
+    AnimationStates::Add(*o.InfoMessage, {"ShopSkinBoughtMessage"});
+    Assign(o.TransitionImage, b.Node("TransitionImage", canvas));
+    b.Image(*o.TransitionImage, nullptr, {2220, 1080}, {1, 0.97f, 0.9f, 0});
+    AnimationStates::Add(*o.TransitionImage, {"TransitionImageAnimation"});
+
+    (void)kInk;
+}
+
+void UiLayout::Wire(platform::Scene& scene, GameObjects& o, UIManager& uiManager) {
+    platform::Ref<UIManager> ui = uiManager.SelfRef<UIManager>();
+    auto button = [&](GameObject* obj, std::function<void()> fn) {
+        if (!obj) return;
+        if (auto* btn = obj->GetComponent<platform::UIButton>()) btn->onClick.push_back(std::move(fn));
+    };
+    auto named = [&](const char* name) { return scene.FindByName(name); };
+    auto soon = [] {
+        Reference::Instance->AnimationPlayer->PlayInfoMassageAnimation("Dolazi uskoro, strpi se malo!");
+    };
+    button(named("PlayButton"), [ui] { ui->EnableUI("taptoplayui"); });
+    button(named("ShopButton"), soon);
+    button(named("WheelButton"), soon);
+    button(named("TapArea"), [ui] { ui->TapToPlayBtn(); });
+    button(o.PauseButton.Get(), [ui] { ui->PauseBtn(); });
+    button(named("ResumeButton"), [ui] { ui->PauseBtn(); });
+    button(o.PauseUIResetButtom.Get(), [ui] { ui->StartPlaying(); });
+    button(o.PauseUIHomeButton.Get(), [ui] { ui->HomeBtn(); });
+    button(named("PlayAgainButton"), [ui] { ui->TapToPlayBtn(); });
+    button(named("ResetHomeButton"), [ui] { ui->HomeBtn(); });
+    button(o.RestartUIRewardAddButton.Get(), [] {
+        Reference::Instance->AnimationPlayer->PlayInfoMassageAnimation("Reklame stižu uskoro, bolan!");
+    });
+    if (auto* box = o.PauseUISpeedomterCheckbox->GetComponent<platform::UICheckbox>())
+        box->onValueChanged.push_back([ui] { ui->PauseUISpeedmoterCheckBoxClicked(); });
+    if (auto* box = o.PauseUIMuteCheckbox->GetComponent<platform::UICheckbox>())
+        box->onValueChanged.push_back([ui] { ui->PauseUISoundEffectCheckBoxClicked(); });
+}
+
+}  // namespace gulpo

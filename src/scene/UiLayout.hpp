@@ -1,0 +1,25 @@
+#pragma once
+
+namespace platform {
+class Scene;
+class SpriteLibrary;
+class GameObject;
+}  // namespace platform
+
+namespace gulpo {
+
+class GameObjects;
+class UIManager;
+
+// The UI canvas: the five screens (menu, in-game, after-run, pause panel, tap to play) as its
+// first five children, their texts, bars, icons and controls, and the wiring of every control.
+class UiLayout {
+  public:
+    // Builds the canvas tree under `canvas` and fills the screen-object entries.
+    static void Build(platform::Scene& scene, platform::SpriteLibrary& sprites, platform::GameObject& canvas,
+                      GameObjects& objects);
+    // Connects the controls to the handlers of the UI manager (after it exists).
+    static void Wire(platform::Scene& scene, GameObjects& objects, UIManager& ui);
+};
+
+}  // namespace gulpo

@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "TestGame.hpp"
+#include "platform/Audio.hpp"
+#include "platform/AudioClip.hpp"
+#include "platform/AudioSource.hpp"
+#include "platform/ClipLibrary.hpp"
+#include "platform/Log.hpp"
+
+namespace {
+
+using platform::Audio;
+using platform::AudioClip;
+using platform::AudioSource;
+using platform::ClipRef;
+using platform::Log;
+
+constexpr int kRate = Audio::kFrequency;
+constexpr int kFrameSamples = kRate / 60;
+
+// A mono sine at half scale, loud enough to tell from silence after panning.
+ClipRef Tone(const std::string& name, float seconds) {
+    int n = int(seconds * kRate);
+    ClipRef clip = AudioClip::Create(name, n, 1, kRate);
+    std::vector<float> s(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) s[size_t(i)] = 0.5f * std::sin(float(i) * 0.05f);
+    clip->SetData(s, 0);
+    return clip;
+}
+
+float Peak(const std::vector<float>& mix) {
+    float p = 0;
+    for (float v : mix) p = std::max(p, std::fabs(v));
+    return p;
+}
+
+// The real OpenAL Soft mixer on its loopback device, advanced one 1/60 s frame at a time.
+class AudioTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Log::SetEcho(false);
+        Log::Clear();
+        ASSERT_TRUE(audio.OpenLoopback());
+        ASSERT_TRUE(audio.isLoopback());
+    }
+    // Returns the loudest sample of the frames.
+    float Frames(int n) {
+        float peak = 0;
+        for (int i = 0; i < n; ++i) {
+            audio.Advance(platform::Scene::kFrameTime);
+            peak = std::max(peak, Peak(audio.LastMix()));
+        }
+        return peak;
+    }
+    // Frames until the source stops, at most `limit`.
+    int FramesUntilStopped(AudioSource& s, int limit) {
+        int n = 0;
+        while (s.isPlaying() && n < limit) {
+            Frames(1);
+            ++n;
+        }
+        return n;
+    }
+
+    Audio audio;
+};
+
+TEST_F(AudioTest, AFrameMixesOneSixtiethOfASecond) {
+    Frames(1);
+    EXPECT_EQ(audio.LastMix().size(), size_t(kFrameSamples * Audio::kChannels));
+    Frames(59);
+    EXPECT_EQ(audio.mixedSamples(), uint64_t(kRate));
+    EXPECT_EQ(Peak(audio.LastMix()), 0.0f);
+}
+
+TEST_F(AudioTest, AClipStopsAfterItsLengthScaledByPitch) {
+    struct Case {
+        float seconds;
+        float pitch;
+        int frames;
+    } cases[] = {{0.5f, 1, 30}, {0.5f, 2, 15}, {0.25f, 0.5f, 30}, {1.0f, 4, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.seconds << " s at pitch " << c.pitch);
+        AudioSource s(&audio);
+        s.SetClip(Tone("tone", c.seconds));
+        s.SetPitch(c.pitch);
+        s.Play();
+        EXPECT_TRUE(s.isPlaying());
+        EXPECT_GT(Frames(c.frames - 1), 0.1f);
+        EXPECT_TRUE(s.isPlaying());
+        // The last partial block may need one more frame to report the end.
+        Frames(2);
+        EXPECT_FALSE(s.isPlaying());
+        EXPECT_FALSE(s.isPaused());
+        EXPECT_EQ(Frames(1), 0.0f);
+    }
+}
+
+TEST_F(AudioTest, PauseKeepsThePositionAndUnPauseContinuesFromIt) {
+    AudioSource s(&audio);
+    s.SetClip(Tone("tone", 1.0f));
+    s.Play();
+    Frames(12);
+    s.Pause();
+    EXPECT_FALSE(s.isPlaying());
+    EXPECT_TRUE(s.isPaused());
+    const float at = s.time();
+    EXPECT_NEAR(at, 0.2f, 0.001f);
+    EXPECT_EQ(Frames(30), 0.0f);
+    EXPECT_FLOAT_EQ(s.time(), at);
+
+    // Only a paused source resumes, and a second UnPause changes nothing.
+    s.UnPause();
+    s.UnPause();
+    EXPECT_TRUE(s.isPlaying());
+    Frames(12);
+    EXPECT_NEAR(s.time(), 0.4f, 0.001f);
+    EXPECT_EQ(FramesUntilStopped(s, 100), 36);
+}
+
+TEST_F(AudioTest, PlayAlwaysStartsFromTheBeginning) {
+    AudioSource s(&audio);
+    s.SetClip(Tone("tone", 1.0f));
+    s.Play();
+    Frames(30);
+    s.Pause();
+    s.Play();
+    EXPECT_TRUE(s.isPlaying());
+    EXPECT_FLOAT_EQ(s.time(), 0.0f);
+    Frames(30);
+    s.Play();
+    EXPECT_FLOAT_EQ(s.time(), 0.0f);
+    EXPECT_EQ(FramesUntilStopped(s, 100), 60);
+}
+
+TEST_F(AudioTest, MuteKeepsPlayingButTheMixIsSilent) {
+    AudioSource s(&audio);
+    s.SetClip(Tone("tone", 1.0f));
+    s.Play();
+    EXPECT_GT(Frames(3), 0.1f);
+    s.SetMute(true);
+    Frames(1);  // the mixer fades gain changes in over a few samples
+    EXPECT_EQ(Frames(10), 0.0f);
+    EXPECT_TRUE(s.isPlaying());
+    EXPECT_NEAR(s.time(), 14.0f / 60.0f, 0.001f);
+    s.SetMute(false);
+    EXPECT_GT(Frames(2), 0.1f);
+}
+
+TEST_F(AudioTest, VolumeScalesAndLoopKeepsPlaying) {
+    AudioSource loud(&audio);
+    loud.SetClip(Tone("tone", 0.25f));
+    loud.Play();
+    const float full = Frames(5);
+    loud.Stop();
+    EXPECT_FALSE(loud.isPlaying());
+
+    AudioSource quiet(&audio);
+    quiet.SetClip(Tone("tone", 0.25f));
+    quiet.SetVolume(0.5f);
+    quiet.SetLoop(true);
+    quiet.Play();
+    EXPECT_NEAR(Frames(5) / full, 0.5f, 0.02f);
+    Frames(60);
+    EXPECT_TRUE(quiet.isPlaying());
+}
+
+TEST_F(AudioTest, PitchIsClampedToTheMixersRangeAndLoggedOnce) {
+    AudioSource s(&audio);
+    s.SetPitch(0);
+    EXPECT_EQ(s.pitch(), AudioSource::kMinPitch);
+    s.SetPitch(1000);
+    EXPECT_EQ(s.pitch(), AudioSource::kMaxPitch);
+    s.SetPitch(0.5f);
+    EXPECT_EQ(s.pitch(), 0.5f);
+    EXPECT_EQ(Log::Errors().size(), 1u);
+}
+
+TEST_F(AudioTest, NewSamplesReachTheMixerOnTheNextPlay) {
+    ClipRef clip = Tone("tone", 0.5f);
+    AudioSource s(&audio);
+    s.SetClip(clip);
+    s.Play();
+    EXPECT_GT(Frames(2), 0.1f);
+    std::vector<float> silence(size_t(clip->samples()), 0.0f);
+    clip->SetData(silence, 0);
+    s.Play();
+    EXPECT_EQ(Frames(5), 0.0f);
+}
+
+TEST_F(AudioTest, SourcesWithoutAMixerStaySilentAndSafe) {
+    AudioSource before(&audio);
+    before.SetClip(Tone("tone", 0.5f));
+    before.Play();
+    Frames(1);
+    audio.Close();
+    EXPECT_EQ(Audio::Current(), nullptr);
+    EXPECT_FALSE(before.isPlaying());
+    before.Play();
+    EXPECT_FALSE(before.isPlaying());
+
+    AudioSource none(nullptr);
+    none.SetClip(Tone("tone", 0.5f));
+    none.SetVolume(0.3f);
+    none.SetMute(true);
+    none.Play();
+    EXPECT_FALSE(none.isPlaying());
+    EXPECT_EQ(none.time(), 0.0f);
+    EXPECT_FLOAT_EQ(none.volume(), 0.3f);
+    EXPECT_TRUE(none.mute());
+}
+
+TEST_F(AudioTest, CaptureWritesWhatWasMixedAsAWavFile) {
+    gulpo::test::TempDir dir;
+    const std::string path = dir.str() + "/out.wav";
+    AudioSource s(&audio);
+    s.SetClip(Tone("tone", 0.5f));
+    ASSERT_TRUE(audio.StartCapture(path));
+    s.Play();
+    Frames(60);
+    const std::vector<float> last = audio.LastMix();
+    audio.StopCapture();
+
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t data = size_t(kRate) * Audio::kChannels * 4;
+    ASSERT_EQ(bytes.size(), 58 + data);
+    EXPECT_EQ(std::string(bytes.data(), 4), "RIFF");
+    EXPECT_EQ(std::string(bytes.data() + 8, 8), "WAVEfmt ");
+    uint32_t dataSize = 0;
+    std::memcpy(&dataSize, bytes.data() + 54, 4);
+    EXPECT_EQ(dataSize, data);
+    // The first half second holds the tone, the second is silence, and the tail is the last block.
+    std::vector<float> samples(data / 4);
+    std::memcpy(samples.data(), bytes.data() + 58, data);
+    EXPECT_GT(Peak({samples.begin(), samples.begin() + kRate}), 0.1f);
+    EXPECT_EQ(Peak({samples.begin() + kRate, samples.end()}), 0.0f);
+    EXPECT_TRUE(std::equal(last.begin(), last.end(), samples.end() - ptrdiff_t(last.size())));
+}
+
+TEST(AudioClipData, ReadsAndWritesInterleavedSamples) {
+    Log::SetEcho(false);
+    Log::Clear();
+    ClipRef f = AudioClip::Create("st", 4, 2, 8000);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->samples(), 4);
+    EXPECT_EQ(f->channels(), 2);
+    EXPECT_EQ(f->frequency(), 8000);
+    EXPECT_EQ(f->name(), "st");
+    const std::vector<float> in{0.1f, -0.1f, 0.2f, -0.2f, 0.3f, -0.3f, 0.4f, -0.4f};
+    ASSERT_TRUE(f->SetData(in, 0));
+    std::vector<float> out(4);
+    ASSERT_TRUE(f->GetData(out, 2));
+    EXPECT_EQ(out, (std::vector<float>{0.3f, -0.3f, 0.4f, -0.4f}));
+    // Past the end reads as zeros; writes past it are dropped.
+    ASSERT_TRUE(f->GetData(out, 3));
+    EXPECT_EQ(out, (std::vector<float>{0.4f, -0.4f, 0, 0}));
+    ASSERT_TRUE(f->SetData(std::vector<float>{0.9f, 0.9f, 0.9f, 0.9f}, 3));
+    std::vector<float> all(8);
+    f->GetData(all, 0);
+    EXPECT_EQ(all[5], -0.3f);
+    EXPECT_EQ(all[6], 0.9f);
+    EXPECT_TRUE(Log::Errors().empty());
+
+    // 16-bit clips keep 16-bit precision.
+    ClipRef s = AudioClip::Create("s16", 2, 1, 8000, AudioClip::Format::S16);
+    s->SetData(std::vector<float>{0.5f, -2.0f}, 0);
+    std::vector<float> got(2);
+    s->GetData(got, 0);
+    EXPECT_NEAR(got[0], 0.5f, 1.0f / 32768);
+    EXPECT_NEAR(got[1], -1.0f, 1.0f / 32768);
+}
+
+TEST(AudioClipData, BadSizesAndOffsetsAreRefusedWithOneLineEach) {
+    Log::SetEcho(false);
+    Log::Clear();
+    EXPECT_FALSE(AudioClip::Create("zero", 0, 1, 44100));
+    EXPECT_FALSE(AudioClip::Create("surround", 10, 6, 44100));
+    EXPECT_FALSE(AudioClip::Create("rate", 10, 1, 0));
+    ClipRef c = AudioClip::Create("c", 4, 1, 44100);
+    std::vector<float> buf(2, 7.0f);
+    EXPECT_FALSE(c->GetData(buf, -1));
+    EXPECT_EQ(buf, (std::vector<float>{0, 0}));
+    EXPECT_FALSE(c->GetData(buf, 5));
+    EXPECT_FALSE(c->SetData(buf, 5));
+    EXPECT_EQ(Log::Errors().size(), 6u);
+}
+
+TEST(ClipLibraryTest, ReadsTheRenderedClipsAndStandsInForMissingOnes) {
+    Log::SetEcho(false);
+    Log::Clear();
+    platform::ClipLibrary lib;
+    ASSERT_TRUE(lib.LoadFolder(GULPO_CLIPS_DIR));
+    ClipRef menu = lib.Get("MenuSong");
+    EXPECT_EQ(menu->name(), "MenuSong");
+    EXPECT_EQ(menu->frequency(), 44100);
+    EXPECT_EQ(menu->channels(), 2);
+    EXPECT_GT(menu->length(), 10.0f);
+    std::vector<ClipRef> songs = lib.GetList("GameSongs");
+    ASSERT_GE(songs.size(), 2u);
+    for (size_t i = 1; i < songs.size(); ++i) EXPECT_LT(songs[i - 1]->name(), songs[i]->name());
+    EXPECT_TRUE(Log::Errors().empty());
+
+    // Decoded on first use: a real curse is not silent.
+    ClipRef curse = lib.GetList("Psovke")[0];
+    std::vector<float> data(size_t(curse->samples() * curse->channels()));
+    curse->GetData(data, 0);
+    EXPECT_GT(Peak(data), 0.05f);
+
+    ClipRef gone = lib.Get("NoSuchSong");
+    EXPECT_EQ(gone->name(), "missing");
+    EXPECT_FLOAT_EQ(gone->length(), 0.5f);
+    std::vector<ClipRef> goneList = lib.GetList("NoSuchSongs");
+    ASSERT_EQ(goneList.size(), 1u);
+    EXPECT_EQ(goneList[0]->name(), "missing");
+    lib.Get("NoSuchSong");
+    EXPECT_EQ(Log::Errors().size(), 2u);
+}
+
+}  // namespace
