@@ -17,8 +17,6 @@ std::string Lower(const std::string& s) {
     return out;
 }
 
-enum class Target { Normal, Special };
-
 // A key's clip: a single clip field or a clip list to pick from.
 struct SongRow {
     const char* key;
@@ -153,7 +151,6 @@ void AudioManager::SetPitch(const std::string& asName, float pitch) {
     if (key == "all") {
         if (ASNormal) ASNormal->SetPitch(pitch);
         if (ASSpecial) ASSpecial->SetPitch(pitch);
-        if (ASEffect) ASEffect->SetPitch(pitch);
     } else if (platform::AudioSource* s = Channel(key)) {
         s->SetPitch(pitch);
     }

@@ -160,8 +160,7 @@ void Audio::UnregisterBuffer(const AudioClip* clip) {
 void Audio::Advance(float seconds) {
     if (!isOpen() || !loopback_ || !(seconds > 0)) return;
     pendingSamples_ += double(seconds) * kFrequency;
-    // The tolerance keeps 735-sample frames exact despite the float frame time.
-    auto n = static_cast<ALCsizei>(std::floor(pendingSamples_ + 1e-6));
+    auto n = static_cast<ALCsizei>(std::floor(pendingSamples_));
     pendingSamples_ = std::max(0.0, pendingSamples_ - double(n));
     if (n <= 0) return;
     auto* device = static_cast<ALCdevice*>(device_);

@@ -75,7 +75,6 @@ void AudioSource::Play() {
     ALint bound = 0;
     alGetSourcei(id_, AL_BUFFER, &bound);
     if (ALuint(bound) != buffer) alSourcei(id_, AL_BUFFER, ALint(buffer));
-    alSourceRewind(id_);
     alSourcePlay(id_);
 }
 

@@ -17,6 +17,18 @@ float Jitter(Random& random, float amount) {
     return amount != 0 ? random.Range(-amount, amount) : 0.0f;
 }
 
+// Ages a particle by dt; small enough to inline, so a particle stays in registers while it moves.
+void Advance(ParticleSystem::Particle& p, float dt, const ParticleSystem& s) {
+    p.age += dt;
+    p.velocity.y -= s.gravity * dt;
+    p.position = p.position + p.velocity * dt;
+    p.rotation += p.spin * dt;
+    float u = std::min(1.0f, p.age / p.lifetime);
+    p.size = Lerp(s.startSize, s.endSize, u);
+    p.color = {Lerp(s.startColor.r, s.endColor.r, u), Lerp(s.startColor.g, s.endColor.g, u),
+               Lerp(s.startColor.b, s.endColor.b, u), Lerp(s.startColor.a, s.endColor.a, u)};
+}
+
 }  // namespace
 
 void ParticleSystem::Play() {
@@ -62,17 +74,6 @@ Vec2 ParticleSystem::Emitter() const {
     return {p.x, p.y};
 }
 
-void ParticleSystem::Advance(Particle& p, float dt) const {
-    p.age += dt;
-    p.velocity.y -= gravity * dt;
-    p.position = p.position + p.velocity * dt;
-    p.rotation += p.spin * dt;
-    float u = std::min(1.0f, p.age / p.lifetime);
-    p.size = Lerp(startSize, endSize, u);
-    p.color = {Lerp(startColor.r, endColor.r, u), Lerp(startColor.g, endColor.g, u),
-               Lerp(startColor.b, endColor.b, u), Lerp(startColor.a, endColor.a, u)};
-}
-
 void ParticleSystem::Spawn(Vec2 at, float rotation, float age) {
     if (int(particles_.size()) >= maxParticles) return;
     Particle p{};
@@ -83,15 +84,21 @@ void ParticleSystem::Spawn(Vec2 at, float rotation, float age) {
     p.position = at;
     p.velocity = Rotate({v, 0}, angle);
     p.spin = spin;
-    Advance(p, age);
+    Advance(p, age, *this);
     particles_.push_back(p);
 }
 
 void ParticleSystem::Update() {
     float dt = scene().deltaTime();
     if (dt <= 0) return;
-    for (Particle& p : particles_) Advance(p, dt);
-    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+    // One pass ages the particles and packs the living ones, keeping their order.
+    size_t alive = 0;
+    for (size_t i = 0; i < particles_.size(); ++i) {
+        Particle p = particles_[i];
+        Advance(p, dt, *this);
+        if (p.age < p.lifetime) particles_[alive++] = p;
+    }
+    particles_.resize(alive);
 
     Vec2 now = Emitter();
     if (emitting_) {

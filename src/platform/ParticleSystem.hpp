@@ -64,7 +64,6 @@ class ParticleSystem : public Behaviour<ParticleSystem> {
   private:
     Vec2 Emitter() const;
     void Spawn(Vec2 at, float rotation, float age);
-    void Advance(Particle& p, float dt) const;
 
     std::vector<Particle> particles_;
     Random random_;

@@ -244,6 +244,9 @@ TEST_F(AudioManagerTest, SetPitchAllLeavesTheEffectSourceAlone) {
 }
 
 TEST_F(AudioManagerTest, PauseAllPausesOneMusicSourceAndRemembersWhich) {
+    am->PauseAll(true);
+    EXPECT_EQ(am->whatIsPaused, "");
+
     // Both playing: only the normal music pauses; effects never do.
     am->PlaySong("game");
     am->PlaySong("lada");

@@ -304,7 +304,7 @@ TEST_F(UIRendererTest, BosnianLettersHaveGlyphsOfTheirOwn) {
     ASSERT_TRUE(ui->font().ok()) << "no font found";
     EXPECT_TRUE(ui->font().Covers("čćđšž ČĆĐŠŽ"));
     EXPECT_FALSE(ui->font().Covers("\xF0\x9F\x90\xB7"));  // a pig face: no face of ours has it
-    // Drawn as UTF-8, each letter carries more ink than its bare base letter.
+    // Read as UTF-8, each is one letter about as wide as its base letter, with more ink (the mark).
     const std::pair<const char*, const char*> letters[] = {{"č", "c"}, {"ć", "c"}, {"đ", "d"}, {"š", "s"},
                                                            {"ž", "z"}, {"Č", "C"}, {"Ć", "C"}, {"Đ", "D"},
                                                            {"Š", "S"}, {"Ž", "Z"}};
@@ -312,10 +312,12 @@ TEST_F(UIRendererTest, BosnianLettersHaveGlyphsOfTheirOwn) {
     for (auto [marked, bare] : letters) {
         t.text = bare;
         Draw();
-        int plain = InkBox().count;
+        Ink plain = InkBox();
         t.text = marked;
         Draw();
-        EXPECT_GT(InkBox().count, plain + 40) << marked;
+        Ink ink = InkBox();
+        EXPECT_GT(ink.count, plain.count + 40) << marked;
+        EXPECT_NEAR(ink.x1 - ink.x0, plain.x1 - plain.x0, (plain.x1 - plain.x0) / 4 + 2) << marked;
     }
 }
 

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "TestGame.hpp"
+#include "core/GameObjects.hpp"
+#include "core/Reference.hpp"
+#include "core/Resources.hpp"
+#include "core/TheGameManager.hpp"
+#include "cues/AnimationPlayer.hpp"
+#include "platform/Animator.hpp"
+#include "platform/UIText.hpp"
+
+namespace {
+
+using gulpo::GameObjects;
+using gulpo::Reference;
+using gulpo::test::TempDir;
+using gulpo::test::TestGame;
+
+class AnimationPlayerTest : public ::testing::Test {
+  protected:
+    AnimationPlayerTest() : game(dir.str()) {
+        game.Frames(1);
+        cues = Reference::Instance->AnimationPlayer.Get();
+    }
+    platform::UIText& Text(const platform::Ref<platform::GameObject>& o) {
+        return *o->GetComponent<platform::UIText>();
+    }
+    int Plays(const platform::Ref<platform::GameObject>& o, const char* state) {
+        return o->GetComponent<platform::Animator>()->playCount(state);
+    }
+    TempDir dir;
+    TestGame game;
+    gulpo::AnimationPlayer* cues = nullptr;
+};
+
+TEST_F(AnimationPlayerTest, HpTextsRoundHalvesToEvenAndTakeTheirColour) {
+    auto& gm = *gulpo::TheGameManager::Instance;
+    auto& r = *gulpo::Resources::Instance;
+    struct Case {
+        int maxHp;
+        float hp;
+        char op;
+        const char* text;
+    } cases[] = {
+        {100, 12.5f, '+', "+12%"}, {100, 13.5f, '+', "+14%"}, {50, 10, '-', "-20%"}, {30, 1, '-', "-3%"}};
+    for (const Case& c : cases) {
+        gm.MaxHP = c.maxHp;
+        cues->PlayNewHPTextAnimation(c.hp, c.op);
+        EXPECT_EQ(Text(GameObjects::Instance->AnimationUINewHpText).text, c.text);
+        EXPECT_EQ(Text(GameObjects::Instance->AnimationUINewHpText).gradient,
+                  c.op == '+' ? r.Green1 : r.Red1);
+    }
+    EXPECT_EQ(Plays(GameObjects::Instance->AnimationUINewHpText, "NewHpTextAnimation"), 4);
+}
+
+TEST_F(AnimationPlayerTest, ZeroBonusShowsNothingAndMessagesReplaceEachOther) {
+    auto& score = GameObjects::Instance->AnimationUIUltimateScore;
+    cues->PlayUltimateScoreAnimation(0);
+    cues->PlayUltimateScoreAnimation(-3);
+    EXPECT_EQ(Text(score).text, "");
+    EXPECT_EQ(Plays(score, "UltimateBarScoreAnimation"), 0);
+    cues->PlayUltimateScoreAnimation(42);
+    EXPECT_EQ(Text(score).text, "+42 Score");
+
+    cues->PlayInfoMassageAnimation("Prva poruka");
+    cues->PlayInfoMassageAnimation("Druga poruka");
+    EXPECT_EQ(Text(GameObjects::Instance->InfoMessage).text, "Druga poruka");
+    cues->PlayTarmunTextAnimation("33");
+    EXPECT_EQ(GameObjects::Instance->AnimationUITarmunTextAnimation->transform()
+                  .GetChild(0)
+                  ->GetComponent<platform::UIText>()
+                  ->text,
+              "-33KM");
+}
+
+TEST_F(AnimationPlayerTest, HpBarStatesByNameAnyCase) {
+    auto& bar = GameObjects::Instance->HPBar;
+    cues->PlayHPBarAnimation("BURNING");
+    EXPECT_EQ(Plays(bar, "HpBarBurningAnimation"), 1);
+    platform::Log::Clear();
+    cues->PlayHPBarAnimation("sideways");
+    EXPECT_TRUE(platform::Log::Contains("sideways"));
+    EXPECT_TRUE(platform::Log::Contains("VURKo YOU FUCKED IT UP!!!"));
+}
+
+}  // namespace

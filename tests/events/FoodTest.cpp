@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include "TestGame.hpp"
+#include "core/GameObjects.hpp"
+#include "core/Reference.hpp"
+#include "core/Resources.hpp"
+#include "core/TheGameManager.hpp"
+#include "events/Event.hpp"
+#include "platform/Rigidbody2D.hpp"
+#include "platform/SpriteLibrary.hpp"
+#include "platform/SpriteRenderer.hpp"
+#include "platform/UIImage.hpp"
+#include "player/PlayerMotor.hpp"
+#include "presentation/UIManager.hpp"
+
+namespace {
+
+using gulpo::GameObjects;
+using gulpo::Reference;
+using gulpo::Resources;
+using gulpo::TheGameManager;
+using gulpo::test::TempDir;
+using gulpo::test::TestGame;
+
+class FoodTest : public ::testing::Test {
+  protected:
+    FoodTest() : game(dir.str()) {
+        game.Frames(1);
+        Reference::Instance->UIManager->StartPlaying();
+        ev = Reference::Instance->Event.Get();
+        gm = TheGameManager::Instance.Get();
+        player = Reference::Instance->PlayerMotor.Get();
+        // Past the first score level-up and its protection, not scoring by distance, and with the
+        // in-game screen hidden so the borders do not burn: only the food under test counts.
+        gm->IsPlaying = false;
+        gm->SetScore(5);
+        game.Frames(1);
+        game.Frames(130);
+        Reference::Instance->UIManager->EnableUI("menu");
+        gm->SetScore(0);
+        game.Frames(1);
+    }
+    // A copy of a template with the given look, placed on the player so the next step touches it.
+    platform::GameObject& Touching(const platform::Ref<platform::GameObject>& tmpl, const char* sprite,
+                                   platform::Vec3 offset = {}) {
+        platform::Vec3 p = player->transform().position();
+        platform::GameObject& o = game.scene->Instantiate(*tmpl, p + offset);
+        o.GetComponent<platform::SpriteRenderer>()->sprite = game.sprites.Get(sprite);
+        return o;
+    }
+    const platform::SpriteRef& Face() {
+        return GameObjects::Instance->GameUIGulpoOnHpBar->GetComponent<platform::UIImage>()->sprite;
+    }
+    const std::string& Look() {
+        return player->gameObject().GetComponent<platform::SpriteRenderer>()->spriteName();
+    }
+    TempDir dir;
+    TestGame game;
+    gulpo::Event* ev = nullptr;
+    TheGameManager* gm = nullptr;
+    gulpo::PlayerMotor* player = nullptr;
+};
+
+TEST_F(FoodTest, GoodFoodHealsWithinItsRangeAnyCase) {
+    struct Case {
+        const char* name;
+        int lo, hi;
+    } cases[] = {
+        {"Baklava", 3, 4}, {"cevapi2", 2, 5}, {"KOLACAR1", 10, 14}, {"lobster", 6, 11}, {"salata", 0, 0}};
+    for (const Case& c : cases) {
+        for (int i = 0; i < 20; ++i) {
+            gm->SetHP(1);
+            ev->GoodFoodOnTriggerEnter(c.name, "Player");
+            EXPECT_GE(gm->HP(), 1 + c.lo) << c.name;
+            EXPECT_LE(gm->HP(), 1 + c.hi) << c.name;
+        }
+    }
+}
+
+TEST_F(FoodTest, FullHpFoodGivesPowerOnlyWhenThePlayerEatsIt) {
+    gm->SetHP(float(gm->MaxHP));
+    ev->GoodFoodOnTriggerEnter("baklava", "Weapon");
+    EXPECT_EQ(gm->Power(), 0);
+    ev->GoodFoodOnTriggerEnter("baklava", "Player");
+    EXPECT_GE(gm->Power(), 1);
+    EXPECT_LE(gm->Power(), 3);
+}
+
+TEST_F(FoodTest, BadFoodHurtsOnlyInTrueNormalModeButAlwaysPaysExtraPoints) {
+    gm->SetHP(30);
+    gm->SetPower(10);
+    int score = gm->Score();
+    ev->BadFoodOnTriggerEnter("Rakija3");
+    EXPECT_GE(gm->HP(), 30 - 9);
+    EXPECT_LE(gm->HP(), 30 - 5);
+    EXPECT_EQ(gm->Power(), 0);
+    EXPECT_GT(gm->Score(), score);
+    EXPECT_NEAR(player->transform().localScale().x, 1.02f, 1e-5) << "bad food makes him fatter";
+
+    player->ProteinMode = true;
+    float hp = gm->HP();
+    gm->SetPower(5);
+    score = gm->Score();
+    ev->BadFoodOnTriggerEnter("gajba1");
+    EXPECT_EQ(gm->HP(), hp);
+    EXPECT_EQ(gm->Power(), 5);
+    EXPECT_GE(gm->Score(), score + 1 + 1) << "protein bonus 1..50 and 1..9 extra points";
+    EXPECT_LE(gm->Score(), score + 50 + 9);
+}
+
+TEST_F(FoodTest, DrunkLookComesOnceAndGoesWithGoodFoodInNormalFlight) {
+    auto& r = *Resources::Instance;
+    gm->SetHP(8);
+    ev->BadFoodOnTriggerEnter("gajba2");  // 10 to 14: drunk
+    EXPECT_TRUE(player->IsDrunk());
+    EXPECT_EQ(Look(), "GulpoDrunkSprite1");
+    EXPECT_EQ(Face(), r.GulpoDrunkSprite2);
+    EXPECT_TRUE(ev->IsPlayerAlreadyInDrunkMode());
+    EXPECT_EQ(player->Particles, "drunk");
+
+    // Sober again in a special mode: only the face comes back.
+    player->ProteinMode = true;
+    ev->GoodFoodOnTriggerEnter("kolacar2", "Player");
+    EXPECT_EQ(Face(), r.GulpoDrinkingBeerSprite);
+    EXPECT_EQ(Look(), "GulpoDrunkSprite1");
+    EXPECT_TRUE(ev->IsPlayerAlreadyInDrunkMode());
+    player->ProteinMode = false;
+    ev->GoodFoodOnTriggerEnter("muffin", "Player");
+    EXPECT_EQ(Look(), "GulpoSprite");
+    EXPECT_FALSE(ev->IsPlayerAlreadyInDrunkMode());
+    EXPECT_EQ(player->Particles, "normal");
+}
+
+TEST_F(FoodTest, BadFoodInProteinModeStillAppliesTheDrunkLook) {
+    gm->SetHP(3);
+    player->ProteinMode = true;
+    ev->BadFoodOnTriggerEnter("piva1");
+    EXPECT_EQ(gm->HP(), 3);
+    EXPECT_EQ(Look(), "GulpoDrunkSprite1");
+}
+
+TEST_F(FoodTest, MoneyNamesAreExactAndEveryPickupIsSaved) {
+    struct Case {
+        const char* name;
+        int value;
+    } cases[] = {{"50KM1", 50}, {"200KM1", 200}, {"1KM2", 1}, {"50km1", 0}, {"7KM1", 0}};
+    for (const Case& c : cases) {
+        int before = gm->Money();
+        ev->MoneyOnTriggerEnter(c.name);
+        EXPECT_EQ(gm->Money(), before + c.value) << c.name;
+        EXPECT_EQ(game.prefs.GetInt("Money"), gm->Money()) << "saved at once";
+    }
+}
+
+TEST_F(FoodTest, PigPoisonTakesSixteenTicks) {
+    gm->SetHP(30);
+    ev->BadFoodOnTriggerEnter("svinja");
+    EXPECT_EQ(gm->HP(), 30) << "the pig itself costs nothing";
+    EXPECT_TRUE(GameObjects::Instance->GameUIToxicFlashing->activeSelf());
+    EXPECT_EQ(Face(), Resources::Instance->GulpoPoisonedSprite);
+    game.Frames(60 * 4);
+    EXPECT_EQ(gm->HP(), 30 - 16);
+    EXPECT_FALSE(GameObjects::Instance->GameUIToxicFlashing->activeSelf());
+    EXPECT_EQ(Face(), Resources::Instance->GulpoDrinkingBeerSprite);
+    EXPECT_EQ(ev->PigPoisonTime(), 0);
+}
+
+TEST_F(FoodTest, PigOutsideNormalModeNeitherPoisonsNorHurts) {
+    gm->SetHP(30);
+    player->StartSequence(player->EnableSaveMode());
+    ev->BadFoodOnTriggerEnter("svinja");
+    game.Frames(60 * 4);
+    EXPECT_EQ(gm->HP(), 30);
+}
+
+TEST_F(FoodTest, DispatchByTagsAndWhatStays) {
+    auto& r = *Resources::Instance;
+    int money = gm->Money();
+    gm->SetHP(10);
+    auto food1 = Touching(r.GoodFoodPrefab, "pizza").ref();
+    auto food2 = Touching(r.GoodFoodPrefab, "hamburger", {0.1f, 0, 0}).ref();
+    auto cash = Touching(r.MoneyPrefab, "100KM2", {0, 0.1f, 0}).ref();
+    game.Frames(2);
+    EXPECT_FALSE(food1.Alive());
+    EXPECT_FALSE(food2.Alive());
+    EXPECT_GE(gm->HP(), 10 + 4 + 4) << "two foods in one step both count";
+    EXPECT_EQ(gm->Money(), money + 100);
+    EXPECT_FALSE(cash.Alive());
+
+    // A tape stays, and entering it again runs it again.
+    auto& tape = *GameObjects::Instance->NewHighScoreAlert;
+    tape.transform().SetPosition(player->transform().position());
+    tape.SetActive(true);
+    game.Frames(2);
+    EXPECT_TRUE(GameObjects::Instance->NewHighScoreAlert.Alive()) << "a tape stays";
+
+    // A weapon eats food but leaves money; an unknown pair does nothing.
+    platform::GameObject& shot = game.scene->Instantiate(*r.WeaponPrefab, {500, 50, 1});
+    shot.GetComponent<platform::Rigidbody2D>()->SetVelocity({0, 0});
+    auto far1 = game.scene->Instantiate(*r.GoodFoodPrefab, {500, 50, 1}).ref();
+    auto far2 = game.scene->Instantiate(*r.MoneyPrefab, {500, 50, 1}).ref();
+    auto far3 = game.scene->Instantiate(*r.BackgroundPrafab, {500, 50, 1}).ref();
+    game.Frames(2);
+    EXPECT_FALSE(far1.Alive()) << "a weapon eats food";
+    EXPECT_TRUE(far2.Alive()) << "but not money";
+    EXPECT_TRUE(far3.Alive());
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "TestGame.hpp"
+#include "core/GameObjects.hpp"
+#include "core/Reference.hpp"
+#include "core/TheGameManager.hpp"
+#include "platform/UIText.hpp"
+#include "player/PlayerMotor.hpp"
+#include "presentation/ParticleManager.hpp"
+#include "presentation/UIManager.hpp"
+#include "world/Destroyer.hpp"
+
+namespace {
+
+using gulpo::GameObjects;
+using gulpo::Reference;
+using gulpo::test::TempDir;
+using gulpo::test::TestGame;
+
+class ParticleManagerTest : public ::testing::Test {
+  protected:
+    ParticleManagerTest() : game(dir.str()) {
+        game.Frames(1);
+        pm = Reference::Instance->ParticleManager.Get();
+        player = Reference::Instance->PlayerMotor.Get();
+    }
+    bool On(const platform::Ref<platform::GameObject>& o) { return o->activeSelf(); }
+    int BurnTexts() {
+        int n = 0;
+        for (const auto& o : game.scene->objects())
+            if (o->name == "PlayerBurningText" && o->ActiveInHierarchy() && !o->IsBeingDestroyed()) ++n;
+        return n;
+    }
+    TempDir dir;
+    TestGame game;
+    gulpo::ParticleManager* pm = nullptr;
+    gulpo::PlayerMotor* player = nullptr;
+};
+
+TEST_F(ParticleManagerTest, PlayerSetsFollowTheirNames) {
+    auto& o = *GameObjects::Instance;
+    o.PlayerSparkParticles->SetActive(true);
+    pm->SetPlayerParticle("Ultimate");
+    EXPECT_EQ(player->Particles, "ultimate");
+    EXPECT_TRUE(On(o.PlayerUltimateParticles));
+    EXPECT_FALSE(On(o.PlayerFlagParticles));
+    EXPECT_TRUE(On(o.PlayerSparkParticles)) << "only none hides the sparks";
+    pm->SetPlayerParticle("drunk");
+    EXPECT_TRUE(On(o.PlayerDrunkStarParticle));
+    EXPECT_FALSE(On(o.PlayerUltimateParticles));
+    player->DezoriMode = true;
+    pm->SetPlayerParticle("normal");
+    EXPECT_TRUE(On(o.GulpoDezoriParticles));
+    EXPECT_FALSE(On(o.PlayerFlagParticles));
+    player->DezoriMode = false;
+    pm->SetPlayerParticle("normal");
+    EXPECT_FALSE(On(o.GulpoDezoriParticles));
+    EXPECT_TRUE(On(o.PlayerFlagParticles));
+    pm->SetPlayerParticle("none");
+    EXPECT_FALSE(On(o.PlayerSparkParticles));
+    platform::Log::Clear();
+    pm->SetPlayerParticle("rainbow");
+    EXPECT_EQ(player->Particles, "none");
+    EXPECT_TRUE(platform::Log::Contains("rainbow"));
+    EXPECT_TRUE(platform::Log::Contains("Vurko! Your fucked it up"));
+}
+
+TEST_F(ParticleManagerTest, BorderBurnCostsHpAndATextEveryFrameOnlyInTrueNormalFlight) {
+    Reference::Instance->UIManager->StartPlaying();
+    auto& gm = *gulpo::TheGameManager::Instance;
+    game.Frames(1);
+    float hp = gm.HP();
+    player->SetPosition({0, 20, 1});  // far above the top border
+    game.Frames(10);
+    EXPECT_NEAR(gm.HP(), hp - 10 * 0.04f, 1e-3);
+    EXPECT_TRUE(GameObjects::Instance->PlayerSparkParticles->activeSelf());
+    EXPECT_EQ(BurnTexts(), 10);
+    EXPECT_EQ(GameObjects::Instance->PlayerSparkParticles->transform().localPosition().y, 0.577f);
+    game.Frames(60);
+    EXPECT_LE(BurnTexts(), 61) << "each text goes after a second";
+
+    // In save mode there is no burn and the sparks hide.
+    player->StartSequence(player->EnableSaveMode());
+    hp = gm.HP();
+    game.Frames(5);
+    EXPECT_EQ(gm.HP(), hp);
+    EXPECT_FALSE(GameObjects::Instance->PlayerSparkParticles->activeSelf());
+}
+
+TEST_F(ParticleManagerTest, BurningAtTheBottomHidesTheMoneyUntilHeRisesAgain) {
+    Reference::Instance->UIManager->StartPlaying();
+    game.Frames(1);
+    auto& money = *GameObjects::Instance->GameUIMoneyItem;
+    player->SetPosition({0, -30, 1});
+    game.Frames(2);
+    EXPECT_FALSE(money.activeSelf());
+    player->SetPosition({0, 0, 1});
+    game.Frames(1);
+    EXPECT_TRUE(money.activeSelf());
+}
+
+TEST_F(ParticleManagerTest, NoBurnWhileTheGameScreenIsHidden) {
+    auto& gm = *gulpo::TheGameManager::Instance;
+    player->SetMode("normal");
+    player->SetPosition({0, 20, 1});
+    float hp = gm.HP();
+    game.Frames(10);
+    EXPECT_EQ(gm.HP(), hp) << "menu shown: no burning";
+}
+
+TEST_F(ParticleManagerTest, VomitingStreamStopsAfterAThousandAndOneItems) {
+    pm->SetPlayerVomitingAlkohol(true);
+    game.Frames(60 * 60 * 6);  // long enough for the whole stream
+    int items = int(game.scene->FindAllWithTag("VomitingAlkohol").size());
+    EXPECT_EQ(items, 1001);
+    EXPECT_GE(pm->VomitingAlkoholCount(), 1000);
+    pm->SetPlayerVomitingAlkohol(false);
+    game.Frames(60);
+    EXPECT_EQ(int(game.scene->FindAllWithTag("VomitingAlkohol").size()), 1001)
+        << "items stay until cleaned up";
+    Reference::Instance->Destroyer->DestroyFood();
+    game.Frames(1);
+    EXPECT_TRUE(game.scene->FindAllWithTag("VomitingAlkohol").empty());
+}
+
+}  // namespace

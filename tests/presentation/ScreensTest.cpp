@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "TestGame.hpp"
+#include "core/GameObjects.hpp"
+#include "core/Reference.hpp"
+#include "core/TheGameManager.hpp"
+#include "meta/CloudOneServices.hpp"
+#include "platform/Animator.hpp"
+#include "platform/UIButton.hpp"
+#include "platform/UICheckbox.hpp"
+#include "player/PlayerMotor.hpp"
+#include "presentation/UIManager.hpp"
+#include "scene/RunInFlight.hpp"
+
+namespace {
+
+using gulpo::GameObjects;
+using gulpo::Reference;
+using gulpo::TheGameManager;
+using gulpo::test::TempDir;
+using gulpo::test::TestGame;
+
+class ScreensTest : public ::testing::Test {
+  protected:
+    ScreensTest() : game(dir.str()) {
+        game.Frames(1);
+        ui = Reference::Instance->UIManager.Get();
+        gm = TheGameManager::Instance.Get();
+        player = Reference::Instance->PlayerMotor.Get();
+    }
+    bool Shown(const platform::Ref<platform::GameObject>& o) { return o->activeSelf(); }
+    // From the menu through tap-to-play and the run-in into a run.
+    void PlayFromMenu() {
+        ui->EnableUI("taptoplayui");
+        ui->TapToPlayBtn();
+        game.Frames(int(gulpo::RunInFlight::kLength * 60) + 5);
+    }
+    void Die() {
+        gm->GulpoExtraLives = 0;
+        gm->SetHP(0);
+        game.Frames(1);
+    }
+    TempDir dir;
+    TestGame game;
+    gulpo::UIManager* ui = nullptr;
+    TheGameManager* gm = nullptr;
+    gulpo::PlayerMotor* player = nullptr;
+};
+
+TEST_F(ScreensTest, AWholeRunFromTheMenuToANewRecordAndASecondRunBelowIt) {
+    EXPECT_TRUE(Shown(ui->MenuUI));
+    EXPECT_FALSE(Shown(GameObjects::Instance->PauseButton));
+    PlayFromMenu();
+    EXPECT_TRUE(Shown(ui->GameUI));
+    EXPECT_FALSE(Shown(ui->MenuUI));
+    EXPECT_TRUE(gm->IsPlaying);
+    EXPECT_EQ(player->GetMode(), "normal");
+    EXPECT_TRUE(Shown(GameObjects::Instance->PauseButton));
+    game.Frames(600);  // fly for ten seconds
+    int score = gm->Score();
+    EXPECT_GT(score, 10);
+    Die();
+    EXPECT_TRUE(Shown(ui->ResetUI));
+    EXPECT_FALSE(gm->IsPlaying);
+    EXPECT_EQ(gm->HighScore, score);
+    EXPECT_EQ(game.prefs.GetInt("HighScore"), score);
+    EXPECT_TRUE(Shown(GameObjects::Instance->ResetUINewImage));
+    EXPECT_EQ(gulpo::CloudOneServices::Instance->lastSubmitted, score);
+    EXPECT_EQ(player->GetMode(), "dead_falling");
+
+    // Play again, die early: nothing new is stored.
+    PlayFromMenu();
+    EXPECT_EQ(gm->Score(), 0);
+    Die();
+    EXPECT_EQ(gm->HighScore, score);
+    EXPECT_EQ(game.prefs.GetInt("HighScore"), score);
+    EXPECT_FALSE(Shown(GameObjects::Instance->ResetUINewImage));
+
+    ui->HomeBtn();
+    EXPECT_TRUE(Shown(ui->MenuUI));
+    EXPECT_EQ(player->GetMode(), "freeze");
+}
+
+TEST_F(ScreensTest, PauseTwiceResumesWithTheRightMode) {
+    PlayFromMenu();
+    ui->PauseBtn();
+    EXPECT_TRUE(Shown(ui->PauseUI));
+    EXPECT_FALSE(Shown(ui->GameUI));
+    EXPECT_EQ(game.scene->timeScale, 0);
+    EXPECT_FALSE(gm->IsPlaying);
+    EXPECT_EQ(player->GetMode(), "freeze");
+    ui->PauseBtn();
+    EXPECT_TRUE(Shown(ui->GameUI));
+    EXPECT_EQ(game.scene->timeScale, 1);
+    EXPECT_TRUE(gm->IsPlaying);
+    EXPECT_EQ(player->GetMode(), "normal");
+
+    player->AudiMode = true;
+    ui->PauseBtn();
+    auto* home = GameObjects::Instance->PauseUIHomeButton->GetComponent<platform::UIButton>();
+    auto* again = GameObjects::Instance->PauseUIResetButtom->GetComponent<platform::UIButton>();
+    EXPECT_FALSE(home->interactable) << "no way out in the middle of a car mode";
+    EXPECT_FALSE(again->interactable);
+    EXPECT_FALSE(home->Click());
+    ui->PauseBtn();
+    EXPECT_EQ(player->GetMode(), "car");
+    player->AudiMode = false;
+    ui->PauseBtn();
+    EXPECT_TRUE(home->interactable);
+    EXPECT_TRUE(again->interactable);
+}
+
+TEST_F(ScreensTest, StartPlayingFromAPauseSetsTimeBackFirst) {
+    PlayFromMenu();
+    ui->PauseBtn();
+    ui->StartPlaying();
+    EXPECT_EQ(game.scene->timeScale, 1);
+    EXPECT_TRUE(Shown(ui->GameUI));
+    EXPECT_FALSE(Shown(ui->PauseUI));
+    ui->StartPlaying();  // a second press in the same frame starts the run again cleanly
+    game.Frames(1);
+    EXPECT_TRUE(gm->IsPlaying);
+    EXPECT_EQ(gm->Score(), 0);
+}
+
+TEST_F(ScreensTest, HomeLeavesTheWorldUntilTheNextRun) {
+    PlayFromMenu();
+    game.Frames(120);
+    size_t food =
+        game.scene->FindAllWithTag("BadFood").size() + game.scene->FindAllWithTag("GoodFood").size();
+    ASSERT_GT(food, 0u);
+    ui->PauseBtn();
+    ui->HomeBtn();
+    game.Frames(1);
+    EXPECT_EQ(game.scene->FindAllWithTag("BadFood").size() + game.scene->FindAllWithTag("GoodFood").size(),
+              food);
+    EXPECT_EQ(game.scene->timeScale, 1);
+    ui->StartPlaying();
+    game.Frames(1);
+    EXPECT_LT(game.scene->FindAllWithTag("BadFood").size() + game.scene->FindAllWithTag("GoodFood").size(),
+              food);
+}
+
+TEST_F(ScreensTest, ScreenNamesAndTheirErrors) {
+    auto transitions = [] {
+        return GameObjects::Instance->TransitionImage->GetComponent<platform::Animator>()->playCount(
+            "TransitionImageAnimation");
+    };
+    int before = transitions();
+    ui->EnableUI("Game");
+    EXPECT_TRUE(Shown(ui->GameUI));
+    EXPECT_FALSE(Shown(ui->MenuUI));
+    platform::Log::Clear();
+    ui->EnableUI("pause");
+    EXPECT_TRUE(platform::Log::Contains("VURKO EROOR YOU FUCKED UP"));
+    EXPECT_TRUE(Shown(ui->GameUI));
+    EXPECT_EQ(transitions(), before + 2) << "the transition plays even for a rejected name";
+    EXPECT_EQ(ui->GetUI("tap_to_play_ui"), ui->TapToPlayUI.Get());
+    EXPECT_EQ(ui->GetUI("taptoplayui"), nullptr);
+    EXPECT_TRUE(platform::Log::Contains("VURKO! YOU FUCKED UP"));
+    EXPECT_FALSE(ui->GetUIStatus("pause"));
+    EXPECT_TRUE(platform::Log::Contains("Vurko! Greskaaa sjebo sam nesto"));
+}
+
+TEST_F(ScreensTest, CheckboxesDriveTheSpeedometerAndEffects) {
+    PlayFromMenu();
+    ui->PauseBtn();
+    auto& box = *GameObjects::Instance->PauseUISpeedomterCheckbox->GetComponent<platform::UICheckbox>();
+    box.Click();
+    EXPECT_FALSE(GameObjects::Instance->GameUISpeedometer->activeSelf());
+    box.Click();
+    EXPECT_TRUE(GameObjects::Instance->GameUISpeedometer->activeSelf());
+    platform::Log::Clear();
+    GameObjects::Instance->PauseUIMuteCheckbox->GetComponent<platform::UICheckbox>()->Click();
+    EXPECT_TRUE(platform::Log::Contains("PAUSE : True"));
+}
+
+}  // namespace
