@@ -70,6 +70,33 @@ void BM_Box2DStepOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_Box2DStepOnly)->Unit(benchmark::kMicrosecond);
 
+// A run at its busiest for the HUD: food on screen, burning at the top border (one floating text
+// per frame) and the eaten food's floating score texts.
+void BM_RunWhileBurning(benchmark::State& state) {
+    BenchGame g;
+    for (int i = 0; i < 600; ++i) g.Frame();
+    auto& player = *gulpo::Reference::Instance->PlayerMotor;
+    for (auto _ : state) {
+        player.SetPosition({player.transform().position().x, 50, 1});
+        gulpo::TheGameManager::Instance->SetHP(30);
+        g.scene.Frame();
+    }
+    state.counters["objects"] = double(g.scene.objectCount());
+}
+BENCHMARK(BM_RunWhileBurning)->Unit(benchmark::kMicrosecond);
+
+// After a run: the vomiting stream at its peak (about a thousand items lying on the ground).
+void BM_AfterRunVomitingPeak(benchmark::State& state) {
+    BenchGame g;
+    for (int i = 0; i < 600; ++i) g.Frame();
+    gulpo::TheGameManager::Instance->GulpoExtraLives = 0;
+    gulpo::TheGameManager::Instance->SetHP(0);
+    for (int i = 0; i < 60 * 60 * 6; ++i) g.scene.Frame();
+    for (auto _ : state) g.scene.Frame();
+    state.counters["items"] = double(g.scene.FindAllWithTag("VomitingAlkohol").size());
+}
+BENCHMARK(BM_AfterRunVomitingPeak)->Unit(benchmark::kMicrosecond);
+
 void BM_DrawFrame(benchmark::State& state) {
     BenchGame g;
     for (int i = 0; i < 600; ++i) g.Frame();

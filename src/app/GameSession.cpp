@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/Log.hpp"
+#include "scene/AudioWiring.hpp"
 #include "scene/GameScene.hpp"
 
 namespace gulpo {
@@ -20,7 +21,14 @@ GameSession::GameSession(const Options& options) {
     scene_->random().Seed(seed);
     scene_->SetPrefs(&prefs_);
     sprites_.LoadFolder(AssetDir() + "/sprites");
-    GameScene::Build(*scene_, sprites_);
+    if (options.headless)
+        audio_.OpenLoopback();
+    else
+        audio_.OpenDefault();
+    if (!options.audioOut.empty()) audio_.StartCapture(options.audioOut);
+    clips_.LoadFolder(AudioWiring::ClipDir());
+    scene_->AddSystem(&audio_);
+    GameScene::Build(*scene_, sprites_, &clips_, &audio_);
 }
 
 std::string GameSession::AssetDir() {
@@ -30,6 +38,7 @@ std::string GameSession::AssetDir() {
 
 GameSession::~GameSession() {
     scene_.reset();
+    audio_.Close();
     prefs_.Close();
     platform::Log::CloseFile();
 }

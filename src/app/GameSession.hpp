@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "app/Options.hpp"
+#include "platform/Audio.hpp"
+#include "platform/ClipLibrary.hpp"
 #include "platform/PrefsStore.hpp"
 #include "platform/Scene.hpp"
 #include "platform/SpriteLibrary.hpp"
@@ -18,6 +20,8 @@ class GameSession {
     platform::Scene& scene() { return *scene_; }
     platform::PrefsStore& prefs() { return prefs_; }
     platform::SpriteLibrary& sprites() { return sprites_; }
+    platform::Audio& audio() { return audio_; }
+    platform::ClipLibrary& clips() { return clips_; }
 
     // Where the game's art and sounds are: $GULPO_ASSETS, else the source tree's assets folder.
     static std::string AssetDir();
@@ -25,6 +29,9 @@ class GameSession {
   private:
     platform::PrefsStore prefs_;
     platform::SpriteLibrary sprites_;
+    // Before the scene: its sound sources go first.
+    platform::Audio audio_;
+    platform::ClipLibrary clips_;
     std::unique_ptr<platform::Scene> scene_;
 };
 

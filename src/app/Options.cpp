@@ -24,6 +24,8 @@ Options Options::Parse(int argc, char** argv) {
             if (const char* v = value("--data-dir")) o.dataDir = v;
         } else if (a == "--script") {
             if (const char* v = value("--script")) o.scriptFile = v;
+        } else if (a == "--audio-out") {
+            if (const char* v = value("--audio-out")) o.audioOut = v;
         } else if (a == "--seed") {
             if (const char* v = value("--seed")) {
                 char* end = nullptr;
@@ -45,10 +47,11 @@ Options Options::Parse(int argc, char** argv) {
 
 const char* Options::Usage() {
     return "Usage: gulpo [--data-dir DIR] [--seed N]\n"
-           "       gulpo --headless [--data-dir DIR] [--seed N] [--script FILE]\n"
+           "       gulpo --headless [--data-dir DIR] [--seed N] [--script FILE] [--audio-out FILE]\n"
            "  --headless     run without a window, driven by a script (FILE or standard input)\n"
            "  --data-dir     where saves and the log live (default $XDG_DATA_HOME/gulpo)\n"
-           "  --seed         seed of the random generator (same seed and script, same run)\n";
+           "  --seed         seed of the random generator (same seed and script, same run)\n"
+           "  --audio-out    headless: record what the game played into a WAV file\n";
 }
 
 std::string Options::DefaultDataDir() {

@@ -12,6 +12,7 @@ struct Options {
     std::string dataDir;  // empty: the user's data folder
     std::optional<uint64_t> seed;
     std::string scriptFile;  // headless: empty reads standard input
+    std::string audioOut;    // headless: a WAV file that records what the mixer played
     std::string error;       // set when the command line is bad
 
     static Options Parse(int argc, char** argv);

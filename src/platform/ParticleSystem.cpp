@@ -17,7 +17,7 @@ float Jitter(Random& random, float amount) {
     return amount != 0 ? random.Range(-amount, amount) : 0.0f;
 }
 
-// Ages a particle by dt; small enough to inline, so a particle stays in registers while it moves.
+// Ages a particle by dt: motion, spin, and size and colour by the share of its life lived.
 void Advance(ParticleSystem::Particle& p, float dt, const ParticleSystem& s) {
     p.age += dt;
     p.velocity.y -= s.gravity * dt;

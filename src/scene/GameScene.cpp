@@ -28,6 +28,7 @@
 #include "presentation/ParticleManager.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/AnimationStates.hpp"
+#include "scene/AudioWiring.hpp"
 #include "scene/EffectSetup.hpp"
 #include "scene/ResourceWiring.hpp"
 #include "scene/RunInFlight.hpp"
@@ -66,7 +67,8 @@ GameObject& Tape(platform::Scene& scene, platform::SpriteLibrary& sprites, const
 
 }  // namespace
 
-void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites) {
+void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, platform::ClipLibrary* clips,
+                      platform::Audio* audio) {
     scene.BeginLoading();
 
     // Registries come first so they are registered before anything else is created.
@@ -150,7 +152,9 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites) 
     reference.Destroyer = RefOf(managers.AddComponent<Destroyer>());
     reference.CameraZoomOut = RefOf(camera.AddComponent<CameraZoomOut>());
     reference.BackgroundPlacer = RefOf(managers.AddComponent<BackgroundPlacer>());
-    reference.AudioManager = RefOf(managers.AddComponent<AudioManager>());
+    auto& audioManager = managers.AddComponent<AudioManager>();
+    if (clips) AudioWiring::Wire(audioManager, *clips, audio);
+    reference.AudioManager = RefOf(audioManager);
     reference.AdManager = RefOf(managers.AddComponent<AdManager>());
     reference.ShopManager = RefOf(managers.AddComponent<ShopManager>());
     reference.SpiningManager = RefOf(managers.AddComponent<SpiningManager>());

@@ -1,6 +1,8 @@
 #pragma once
 
 namespace platform {
+class Audio;
+class ClipLibrary;
 class Scene;
 class SpriteLibrary;
 }  // namespace platform
@@ -11,7 +13,9 @@ namespace gulpo {
 class GameScene {
   public:
     // Builds the whole scene into an empty engine scene and runs the creation hooks.
-    static void Build(platform::Scene& scene, platform::SpriteLibrary& sprites);
+    // Without clips the audio manager has no sources and stays silent.
+    static void Build(platform::Scene& scene, platform::SpriteLibrary& sprites,
+                      platform::ClipLibrary* clips = nullptr, platform::Audio* audio = nullptr);
 
     // Desktop conventions: Escape works the pause control during a run; losing the window's
     // focus pauses a run (it never resumes by itself).

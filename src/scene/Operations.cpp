@@ -10,6 +10,7 @@
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
+#include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
 #include "platform/Camera.hpp"
 #include "platform/Scene.hpp"
@@ -121,6 +122,9 @@ CameraMotor* CamMotor() {
 }
 CameraZoomOut* Zoom() {
     return Reference::Instance ? Reference::Instance->CameraZoomOut.Get() : nullptr;
+}
+AudioManager* Am() {
+    return Reference::Instance ? Reference::Instance->AudioManager.Get() : nullptr;
 }
 UIManager* Ui() {
     return Reference::Instance ? Reference::Instance->UIManager.Get() : nullptr;
@@ -264,6 +268,17 @@ void Operations::AddWorld() {
     Add("AnimationPlayer.PlayNewHPTextAnimation", Bind(Cues, &AnimationPlayer::PlayNewHPTextAnimation));
     Add("AnimationPlayer.PlayUltimateScoreAnimation",
         Bind(Cues, &AnimationPlayer::PlayUltimateScoreAnimation));
+    Add("AudioManager.PlaySong", Bind(Am, &AudioManager::PlaySong));
+    Add("AudioManager.PlayEffect", Bind(Am, &AudioManager::PlayEffect));
+    Add("AudioManager.PlayPsovka", Bind(Am, &AudioManager::PlayPsovka));
+    Add("AudioManager.PlayMenuMusic", Bind(Am, &AudioManager::PlayMenuMusic));
+    Add("AudioManager.SetPitch", Bind(Am, &AudioManager::SetPitch));
+    Add("AudioManager.Pause", Bind(Am, &AudioManager::Pause));
+    Add("AudioManager.PauseAll", Bind(Am, &AudioManager::PauseAll));
+    Add("AudioManager.Stop", Bind(Am, &AudioManager::Stop));
+    Add("AudioManager.StopAll", Bind(Am, &AudioManager::StopAll));
+    Add("AudioManager.Mute", Bind(Am, &AudioManager::Mute));
+    Add("AudioManager.IsPlaying", Bind(Am, &AudioManager::IsPlaying));
     Add("Spawner.Reset", Bind(Spawn, &Spawner::Reset));
     Add("Spawner.GetFoodRandomSprite", [](const ScriptArgs& a) -> Result {
         if (a.size() != 1) return Fail("expects 1 argument(s)");

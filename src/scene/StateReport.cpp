@@ -6,6 +6,7 @@
 #include "core/Reference.hpp"
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
+#include "cues/AudioManager.hpp"
 #include "platform/Camera.hpp"
 #include "platform/Log.hpp"
 #include "platform/Scene.hpp"
@@ -150,6 +151,22 @@ platform::Json StateReport::Build(platform::Scene& scene) {
                 objects->InfoMessage ? objects->InfoMessage->GetComponent<platform::UIText>() : nullptr)
             s.Set("info", info->text);
     }
+    if (Reference* ref = Reference::Instance.Get())
+        if (AudioManager* am = ref->AudioManager.Get()) {
+            platform::Json a = platform::Json::MakeObject();
+            for (const char* ch : {"normal", "special", "effect"}) {
+                AudioManager::SourceState st = am->State(ch);
+                platform::Json j = platform::Json::MakeObject();
+                j.Set("clip", st.clip);
+                j.Set("playing", st.playing);
+                j.Set("paused", st.paused);
+                j.Set("pitch", st.pitch);
+                j.Set("mute", st.mute);
+                a.Set(ch, std::move(j));
+            }
+            a.Set("whatIsPaused", am->whatIsPaused);
+            s.Set("audio", std::move(a));
+        }
     {
         platform::Json log = platform::Json::MakeArray();
         for (const std::string& e : platform::Log::Errors()) log.Push(e);
