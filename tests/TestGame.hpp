@@ -5,10 +5,13 @@
 #include <random>
 #include <string>
 
+#include "platform/Audio.hpp"
+#include "platform/ClipLibrary.hpp"
 #include "platform/Log.hpp"
 #include "platform/PrefsStore.hpp"
 #include "platform/Scene.hpp"
 #include "platform/SpriteLibrary.hpp"
+#include "scene/AudioWiring.hpp"
 #include "scene/GameScene.hpp"
 
 namespace gulpo::test {
@@ -36,7 +39,8 @@ class TempDir {
 // The whole game scene on a real preferences database in a temporary folder.
 class TestGame {
   public:
-    explicit TestGame(const std::string& dataDir, uint64_t seed = 7) {
+    // With sound the real mixer runs on the loopback device with the game's rendered clips.
+    explicit TestGame(const std::string& dataDir, uint64_t seed = 7, bool withSound = false) {
         platform::Log::SetEcho(false);
         platform::Log::Clear();
         prefs.Open(dataDir);
@@ -45,9 +49,19 @@ class TestGame {
         scene->drawEnabled = false;
         scene->SetPrefs(&prefs);
         sprites.LoadFolder(std::string(GULPO_ASSET_DIR) + "/sprites");
-        GameScene::Build(*scene, sprites);
+        if (withSound) {
+            audio.OpenLoopback();
+            clips.LoadFolder(AudioWiring::ClipDir());
+            scene->AddSystem(&audio);
+            GameScene::Build(*scene, sprites, &clips, &audio);
+        } else {
+            GameScene::Build(*scene, sprites);
+        }
     }
-    ~TestGame() { scene.reset(); }
+    ~TestGame() {
+        scene.reset();
+        audio.Close();
+    }
 
     void Frames(int n) {
         for (int i = 0; i < n; ++i) scene->Frame();
@@ -55,6 +69,8 @@ class TestGame {
 
     platform::PrefsStore prefs;
     platform::SpriteLibrary sprites;
+    platform::Audio audio;
+    platform::ClipLibrary clips;
     std::unique_ptr<platform::Scene> scene;
 };
 
