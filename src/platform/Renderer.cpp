@@ -9,6 +9,7 @@
 
 #include "platform/Camera.hpp"
 #include "platform/Log.hpp"
+#include "platform/ParticleRenderer.hpp"
 #include "platform/SpriteLibrary.hpp"
 #include "platform/SpriteRenderer.hpp"
 
@@ -298,9 +299,23 @@ void Renderer::OnDraw() {
         float top = float(view_.y), bottom = float(view_.y + view_.h);
 
         items_.clear();
+        // No texture: particles without a sprite are drawn as plain squares of their colour.
+        static const Texture kSolid{};
+        ParticleRenderer::View onScreen{{eye.x, eye.y}, ppu, {centreX, centreY}, left, top, right, bottom};
         uint32_t index = 0;
         for (const auto& obj : scene_.objects()) {
             for (const auto& c : obj->components()) {
+                if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) {
+                    if (!ps->enabled || ps->IsRemoved() || ps->particles().empty()) continue;
+                    if (!obj->ActiveInHierarchy()) break;
+                    const Texture* texture = ps->sprite ? &TextureFor(ps->sprite) : &kSolid;
+                    float z = obj->transform().position().z;
+                    ParticleRenderer::Collect(*ps, onScreen, [&](const ParticleRenderer::Quad& q) {
+                        items_.push_back({ps->sortingOrder, z, obj->serial(), index++, texture, q.dst,
+                                          q.angle, SDL_FLIP_NONE, q.tint});
+                    });
+                    continue;
+                }
                 auto* sr = dynamic_cast<SpriteRenderer*>(c.get());
                 if (!sr || !sr->enabled || sr->IsRemoved() || !sr->sprite) continue;
                 if (!obj->ActiveInHierarchy()) break;
@@ -347,12 +362,12 @@ void Renderer::OnDraw() {
         };
         for (const Item& it : items_) {
             SDL_Texture* texture = it.texture->texture;
-            if (!texture || it.tint.a == 0) continue;
+            if ((!texture && it.texture != &kSolid) || it.tint.a == 0) continue;
             if (texture != batch) {
                 flush();
                 batch = texture;
                 int w = 1, h = 1;
-                SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+                if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
                 texW = float(w);
                 texH = float(h);
             }

@@ -116,9 +116,10 @@ bool Window::PumpEvents(Input& input) {
                 break;
             case SDL_FINGERDOWN: {
                 if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
-                bool first = fingers_.empty();
+                // Every finger may press a control (pause while another finger flies); a finger
+                // the UI took is not a finger for flying.
                 bool taken = false;
-                if (first && onClick) {
+                if (onClick) {
                     int ow = 0, oh = 0;
                     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
                     taken = onClick(int(e.tfinger.x * float(ow)), int(e.tfinger.y * float(oh)));
