@@ -324,6 +324,9 @@ void Renderer::OnDraw() {
                 Vec3 scale = t.lossyScale();
                 float w = std::fabs(sr->sprite->size.x * scale.x) * ppu;
                 float h = std::fabs(sr->sprite->size.y * scale.y) * ppu;
+                // Sprites laid edge to edge (background tiles) overlap by a pixel, so their
+                // antialiased edges never show a seam.
+                if (w > 0.5f * (right - left)) w += 1.5f;
                 float x = centreX + (pos.x - eye.x) * ppu;
                 float y = centreY - (pos.y - eye.y) * ppu;
                 float reach = 0.5f * std::sqrt(w * w + h * h);
