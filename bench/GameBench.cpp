@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -51,6 +53,19 @@ struct BenchGame {
     platform::Scene scene;
     int frame = 0;
 };
+
+// From nothing to the first menu frame: sprites read, scene built, first frame run (the window's
+// sprite rasterising is reported by the game's log as "Sprites ready in N ms").
+void BM_StartUpToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        BenchGame g;
+        benchmark::DoNotOptimize(g.scene.objectCount());
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peakMB"] = double(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FlyingPlayerUpdate(benchmark::State& state) {
     BenchGame g;
