@@ -16,7 +16,7 @@ class AudioWiring {
   public:
     static constexpr float kMusicVolume = 0.7f;
     static constexpr float kSpecialVolume = 0.8f;
-    static constexpr float kEffectVolume = 1.0f;
+    static constexpr float kEffectVolume = 0.85f;  // headroom when a curse lands on loud music
 
     // Fills every clip field from the library (a missing clip logs one line and stays silent) and
     // makes the three sources on the mixer (without one they stay silent).
