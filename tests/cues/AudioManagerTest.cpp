@@ -355,9 +355,9 @@ TEST(AudioWiringTest, FillsEveryFieldFromTheRenderedClipsAndMakesTheSources) {
     for (auto& [name, slot] : am.Clips()) EXPECT_EQ((*slot)->name(), name);
     for (auto& [name, slot] : am.ClipLists()) EXPECT_FALSE(slot->empty()) << name;
     ASSERT_TRUE(am.ASNormal && am.ASSpecial && am.ASEffect);
-    EXPECT_FLOAT_EQ(am.ASNormal->volume(), 0.7f);
-    EXPECT_FLOAT_EQ(am.ASSpecial->volume(), 0.8f);
-    EXPECT_FLOAT_EQ(am.ASEffect->volume(), 1.0f);
+    EXPECT_FLOAT_EQ(am.ASNormal->volume(), gulpo::AudioWiring::kMusicVolume);
+    EXPECT_FLOAT_EQ(am.ASSpecial->volume(), gulpo::AudioWiring::kSpecialVolume);
+    EXPECT_FLOAT_EQ(am.ASEffect->volume(), gulpo::AudioWiring::kEffectVolume);
     EXPECT_TRUE(am.ASNormal->loop());
     EXPECT_FALSE(am.ASSpecial->loop());
     EXPECT_FALSE(am.ASEffect->loop());
