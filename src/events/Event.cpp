@@ -8,6 +8,7 @@
 #include "core/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
+#include "platform/Animator.hpp"
 #include "platform/Scene.hpp"
 #include "platform/SpriteRenderer.hpp"
 #include "platform/Text.hpp"
@@ -38,6 +39,79 @@ void SetFace(const platform::SpriteRef& face) {
 void Event::Start() {
     if (platform::GameObject* p = scene().FindWithTag("Player")) Player = p->ref();
     ChangeTheBackground();
+}
+
+void Event::Update() {
+    UpdateHpBar();
+    UpdateBlurEffect();
+    UpdateUltimateBar();
+    AlertWhenSurpasingNewHighscore();
+}
+
+namespace {
+platform::Animator& AnimatorOf(platform::GameObject& o) {
+    auto* a = o.GetComponent<platform::Animator>();
+    if (!a) throw platform::NullReference("NullReferenceException: " + o.name + " has no animator");
+    return *a;
+}
+}  // namespace
+
+void Event::UpdateHpBar() {
+    PlayerMotor& player = *Ref().PlayerMotor;
+    if (player.IsDrunk() && !player.IsToucingBorder("both"))
+        AnimatorOf(*GameObjects::Instance->HPBar).Play("HpBarLowHp");
+}
+
+void Event::UpdateBlurEffect() {
+    PlayerMotor& player = *Ref().PlayerMotor;
+    platform::GameObject& blur = *GameObjects::Instance->GameUIBlurImage;
+    if (player.IsDrunk() && player.IsInTrueNormalMode()) {
+        Ref().AnimationPlayer->PlayGameUIBlurImageAnimation();
+        blur.SetActive(true);
+    } else {
+        blur.SetActive(false);
+    }
+}
+
+void Event::UpdateUltimateBar() {
+    PlayerMotor& player = *Ref().PlayerMotor;
+    TheGameManager& gm = Gm();
+    if (player.UltimateMode) AnimatorOf(player.gameObject()).Play("PlayerUltimateBar");
+    platform::GameObject* frame = GameObjects::Instance->UltimateBar->transform().parent();
+    if (!frame) throw platform::NullReference("NullReferenceException: the power bar has no parent");
+    if (gm.Power() == 0 || player.UltimateMode || gm.HP() < float(gm.MaxHP)) {
+        frame->SetActive(false);
+        return;
+    }
+    if (gm.Power() > 0) {
+        frame->SetActive(true);
+        if (gm.Power() >= float(gm.MaxPower) && player.GetMode() == "normal") {
+            UltimateEffect();
+            gm.SetPower(0);
+            Ref().UIManager->SetUltimateBar();
+        }
+    }
+}
+
+void Event::AlertWhenSurpasingNewHighscore() {
+    TheGameManager& gm = Gm();
+    platform::GameObject& marker = *GameObjects::Instance->NewHighScoreAlert;
+    if (gm.Score() > 100 && int64_t(gm.Score()) > int64_t(gm.HighScore) - 50 && !marker.activeSelf()) {
+        marker.SetActive(true);
+        float x = Player->transform().position().x;
+        marker.transform().SetPosition({x + 50 - 10, 0, 1});
+    }
+}
+
+void Event::PoliceTapeOnTriggerEnter() {
+    Ref().AnimationPlayer->PlayNewHighScoreAnimation();
+    Gm().SetHP(float(Gm().MaxHP));
+    Ref().AudioManager->PlayEffect("slotmachinewin");
+}
+
+void Event::RaceCarTapeOnTriggerEnter() {
+    Ref().AudioManager->PlayEffect("slotmachinewin");
+    Ref().AnimationPlayer->PlayInfoMassageAnimation("Bravoo!!!");
 }
 
 void Event::ChangeTheBackground() {

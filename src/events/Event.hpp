@@ -14,6 +14,7 @@ namespace gulpo {
 class Event : public platform::Behaviour<Event> {
   public:
     void Start() override;
+    void Update() override;
 
     // Food and money.
     void GoodFoodOnTriggerEnter(const std::string& foodName, const std::string& col);
@@ -26,8 +27,8 @@ class Event : public platform::Behaviour<Event> {
     void AudiOnTriggerEnter() {}
     void TarmunOnTriggerEnter() {}
     void GulpoCurrencyOnTriggerEnter() {}
-    void PoliceTapeOnTriggerEnter() {}
-    void RaceCarTapeOnTriggerEnter() {}
+    void PoliceTapeOnTriggerEnter();
+    void RaceCarTapeOnTriggerEnter();
     void MagnetOnTriggerEnter() {}
     void LadaOnTriggerEnter() {}
     void PufoOnTriggerEnter() {}
@@ -47,6 +48,14 @@ class Event : public platform::Behaviour<Event> {
     platform::Sequence PoisonedByBig(float tick);
 
   private:
+    // The per-frame checks, in this order.
+    void UpdateHpBar();
+    void UpdateBlurEffect();
+    void UpdateUltimateBar();
+    void AlertWhenSurpasingNewHighscore();
+    // The power mode; it arrives with the special modes.
+    void UltimateEffect() {}
+
     void RewardPlayerIfInSpecialMode();
     void SpawnExtraScoreText(const std::string& color);
     void SpawnPigPoisonText(int damage);
