@@ -107,7 +107,8 @@ bool Animator::Play(const std::string& name) {
         Log::Error("Animator on " + gameObject().name + " has no state " + name);
         return false;
     }
-    if (playing_ && currentName_ == name && current_.clip->loop) return true;
+    if (playing_ && currentName_ == name && (current_.clip->loop || !current_.clip->restartOnPlay))
+        return true;
     // Back to the base first, so restarting a state every frame cannot make it drift.
     if (playing_) Restore();
     current_ = it->second;

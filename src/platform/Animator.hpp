@@ -43,6 +43,9 @@ struct AnimationClip {
     bool restoreAtEnd = true;
     // Runs on unscaled frame time, so a UI flourish still plays while the game is paused.
     bool unscaledTime = false;
+    // A one-shot state asked for again while it runs starts over; without this it runs on, so a
+    // state requested every frame repeats while it is asked for and ends soon after.
+    bool restartOnPlay = true;
     std::vector<ScaleKey> scale;
     std::vector<OffsetKey> offset;
     std::vector<ColorKey> color;

@@ -92,9 +92,12 @@ const std::map<std::string, std::function<Clip()>>& Table() {
          [] {
              return Flash("HpBarBurningAnimation", 0.15f, {1, 0.55f, 0.1f, 1});
          }},
+        // Asked for every frame while drunk: one pulse runs on and repeats, and the bar settles
+        // within a pulse once he is sober.
         {"HpBarLowHp",
          [] {
-             Clip c = Base("HpBarLowHp", 0.6f, true);
+             Clip c = Base("HpBarLowHp", 0.6f);
+             c.restartOnPlay = false;
              c.color = {{0, Color::White()}, {0.3f, {1, 0.3f, 0.25f, 1}}, {0.6f, Color::White()}};
              c.scale = {{0, {1, 1, 1}}, {0.3f, {1, 1.25f, 1}}, {0.6f, {1, 1, 1}}};
              return c;

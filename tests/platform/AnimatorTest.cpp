@@ -204,6 +204,21 @@ TEST_F(AnimatorTest, PlayRestartsAOneShotButLeavesARunningLoopRunning) {
     EXPECT_EQ(animator.currentState(), "");
 }
 
+TEST_F(AnimatorTest, AOneShotThatRunsOnIsAskedForEveryFrameAndEndsWhenNoLongerAsked) {
+    auto pulse = Clip("Warn", 0.5f);
+    pulse->restartOnPlay = false;
+    pulse->scale = {{0, {1, 1, 1}}, {0.5f, {1, 2, 1}}};
+    animator.AddState(pulse);
+    for (int i = 0; i < 45; ++i) {  // asked for each frame for 0.75 s
+        animator.Play("Warn");
+        Frames(1);
+    }
+    EXPECT_EQ(animator.playCount("Warn"), 2) << "ran through once, then began again";
+    Frames(30);
+    EXPECT_FALSE(animator.isPlaying());
+    EXPECT_EQ(obj.transform().localScale(), kScale);
+}
+
 TEST_F(AnimatorTest, PlayingAStateEveryFrameDoesNotDrift) {
     auto pulse = Clip("Pulse", 0.2f);
     pulse->scale = {{0, {1, 1, 1}}, {0.2f, {1.5f, 1.5f, 1}}};
