@@ -4,10 +4,13 @@
 
 #include "platform/Component.hpp"
 #include "platform/GameObject.hpp"
+#include "platform/Math.hpp"
 #include "platform/Ref.hpp"
 #include "platform/Sequence.hpp"
 
 namespace gulpo {
+
+class PlayerMotor;
 
 // The gameplay event handlers: what touching food, money and encounters does, and the
 // per-frame checks of the bars.
@@ -21,24 +24,34 @@ class Event : public platform::Behaviour<Event> {
     void BadFoodOnTriggerEnter(const std::string& name);
     void MoneyOnTriggerEnter(const std::string& name);
 
-    // Encounters; their effects arrive with the special modes.
-    void ProteinOnTriggerEnter() {}
-    void Golf2OnTriggerEnter() {}
-    void AudiOnTriggerEnter() {}
-    void TarmunOnTriggerEnter() {}
-    void GulpoCurrencyOnTriggerEnter() {}
+    // Encounters.
+    void ProteinOnTriggerEnter();
+    void Golf2OnTriggerEnter();
+    void AudiOnTriggerEnter();
+    void TarmunOnTriggerEnter();
+    void GulpoCurrencyOnTriggerEnter();
     void PoliceTapeOnTriggerEnter();
     void RaceCarTapeOnTriggerEnter();
-    void MagnetOnTriggerEnter() {}
-    void LadaOnTriggerEnter() {}
-    void PufoOnTriggerEnter() {}
-    void PoliceOnTriggerEnter() {}
-    void GulpoHodzaOnTriggerEnter() {}
-    void KamionOnTriggerEnter() {}
-    void LisanorOnTriggerEnter() {}
-    void KoridaOnTriggerEnter() {}
-    void GulpoSlowDownOnTriggerEnter() {}
-    void GulpoBMWOnTriggerEnter() {}
+    void MagnetOnTriggerEnter();
+    void LadaOnTriggerEnter();
+    void PufoOnTriggerEnter();
+    void PoliceOnTriggerEnter();
+    void GulpoHodzaOnTriggerEnter();
+    void KamionOnTriggerEnter();
+    void LisanorOnTriggerEnter();
+    void KoridaOnTriggerEnter();
+    void GulpoSlowDownOnTriggerEnter();
+    void GulpoBMWOnTriggerEnter();
+
+    // Timed ends of the modes and the money rain.
+    platform::Sequence ResetProteinEffect(float s0, float time);
+    platform::Sequence ResetSpecialEffect(float s0, platform::Vec3 c0);
+    platform::Sequence ResetUltimateEffect(float time, platform::Vec3 c0, float s0);
+    platform::Sequence ResetGulpoSlowDownEffect(float s0);
+    platform::Sequence ResetGulpoCurrencyOnTriggerEnter();
+    platform::Sequence SpawnMoneyRain();
+    float MoneyRainSpawnCount() const { return moneyRainSpawnCount; }
+    float MaxMoneyRainSpawnCount() const { return maxMoneyRainSpawnCount; }
 
     void ChangeTheBackground();
     void SetIsPlayAlreadyDrunk(bool set) { isPlayerAlreadyInDrunkMode = set; }
@@ -53,8 +66,12 @@ class Event : public platform::Behaviour<Event> {
     void UpdateBlurEffect();
     void UpdateUltimateBar();
     void AlertWhenSurpasingNewHighscore();
-    // The power mode; it arrives with the special modes.
-    void UltimateEffect() {}
+    void UltimateEffect();
+    // One of the vehicle and character modes: the sprite key, the scale factor, the flag to set,
+    // the song key, the white flash and the explosion.
+    enum class Blast { None, Audi, VW };
+    void SpecialMode(const char* key, float factor, bool PlayerMotor::*flag, bool flash, Blast blast);
+    void RepalceAllSpritesWithPufoSprites();
 
     void RewardPlayerIfInSpecialMode();
     void SpawnExtraScoreText(const std::string& color);

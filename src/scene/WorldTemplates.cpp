@@ -7,6 +7,7 @@
 #include "platform/SpriteLibrary.hpp"
 #include "platform/SpriteRenderer.hpp"
 #include "presentation/MagnetAttractor.hpp"
+#include "presentation/MoneyMotor.hpp"
 
 namespace gulpo {
 namespace {
@@ -41,6 +42,8 @@ void WorldTemplates::Build(platform::Scene& scene, platform::SpriteLibrary& spri
     r.GoodFoodPrefab->AddComponent<MagnetAttractor>();
     r.BadFoodPrefab = Pickup(scene, sprites, "BadFood", "BadFood", "piva1", food).ref();
     r.MoneyPrefab = Pickup(scene, sprites, "Money", "Money", "10KM1", enc).ref();
+    // Only the money rain switches the glide on.
+    r.MoneyPrefab->AddComponent<MoneyMotor>().enabled = false;
 
     struct Encounter {
         platform::Ref<platform::GameObject>* slot;

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "TestGame.hpp"
+#include "core/GameObjects.hpp"
+#include "core/Reference.hpp"
+#include "core/Resources.hpp"
+#include "core/TheGameManager.hpp"
+#include "events/Event.hpp"
+#include "platform/SpriteRenderer.hpp"
+#include "platform/UIText.hpp"
+#include "player/CameraZoomOut.hpp"
+#include "player/PlayerMotor.hpp"
+#include "presentation/MagnetAttractor.hpp"
+#include "presentation/UIManager.hpp"
+#include "presentation/WeaponShooter.hpp"
+
+namespace {
+
+using gulpo::GameObjects;
+using gulpo::Reference;
+using gulpo::Resources;
+using gulpo::TheGameManager;
+using gulpo::test::TempDir;
+using gulpo::test::TestGame;
+
+class EncounterTest : public ::testing::Test {
+  protected:
+    EncounterTest() : game(dir.str()) {
+        game.Frames(1);
+        Reference::Instance->UIManager->StartPlaying();
+        ev = Reference::Instance->Event.Get();
+        gm = TheGameManager::Instance.Get();
+        player = Reference::Instance->PlayerMotor.Get();
+        // Past the first score level-up and its protection; no distance score, no border burn.
+        gm->IsPlaying = false;
+        gm->SetScore(5);
+        game.Frames(131);
+        Reference::Instance->UIManager->EnableUI("menu");
+        gm->SetScore(0);
+        game.Frames(1);
+    }
+    const std::string& Look() {
+        return player->gameObject().GetComponent<platform::SpriteRenderer>()->spriteName();
+    }
+    platform::Ref<platform::GameObject> Spawn(const platform::Ref<platform::GameObject>& tmpl,
+                                              platform::Vec3 at, const char* sprite = nullptr) {
+        platform::GameObject& o = game.scene->Instantiate(*tmpl, at);
+        if (sprite) o.GetComponent<platform::SpriteRenderer>()->sprite = game.sprites.Get(sprite);
+        return o.ref();
+    }
+    TempDir dir;
+    TestGame game;
+    gulpo::Event* ev = nullptr;
+    TheGameManager* gm = nullptr;
+    gulpo::PlayerMotor* player = nullptr;
+};
+
+TEST_F(EncounterTest, CarModeDrivesForTenSecondsThenHandsOverToSaveMode) {
+    auto& r = *Resources::Instance;
+    player->SetSpeed(12);
+    auto money = Spawn(r.MoneyPrefab, {1000, 0, 1});
+    ev->Golf2OnTriggerEnter();
+    EXPECT_EQ(player->GetMode(), "car");
+    EXPECT_TRUE(player->Golf2Mode);
+    EXPECT_EQ(Look(), "Golf2Sprite");
+    EXPECT_NEAR(player->transform().localScale().x, 6, 1e-4);
+    EXPECT_EQ(player->transform().position().y, 0);
+    game.Frames(1);
+    EXPECT_FALSE(money.Alive()) << "special objects are cleared";
+
+    // A guarded encounter during the mode is consumed without effect.
+    ev->AudiOnTriggerEnter();
+    EXPECT_FALSE(player->AudiMode);
+
+    // The run ends meanwhile; the mode still ends ten seconds after it began.
+    gm->GulpoExtraLives = 0;
+    gm->SetHP(0);
+    game.Frames(598);
+    EXPECT_EQ(player->GetMode(), "dead_falling");
+    game.Frames(2);
+    EXPECT_EQ(player->GetMode(), "normal");
+    EXPECT_FALSE(player->Golf2Mode);
+    EXPECT_EQ(Look(), "GulpoSprite");
+    EXPECT_NEAR(player->transform().localScale().x, 1, 1e-4);
+    EXPECT_NEAR(player->GetSpeed(), 12, 0.01f);
+    EXPECT_TRUE(player->SaveMode) << "two seconds of protection follow";
+}
+
+TEST_F(EncounterTest, ProteinGrowsWithTheZoomAndEndsAtUnitSize) {
+    float zoom = Reference::Instance->CameraZoomOut->GetSize();
+    player->SetSpeed(10);
+    ev->ProteinOnTriggerEnter();
+    EXPECT_TRUE(player->ProteinMode);
+    EXPECT_EQ(player->GetMode(), "normal");
+    EXPECT_EQ(player->GetSpeed(), 20);
+    EXPECT_NEAR(player->transform().localScale().x, 1.5f * zoom, 1e-4);
+    EXPECT_TRUE(player->SaveMode);
+    player->SetMode("freeze");  // keep the speed where the test can read it
+    game.Frames(601);
+    EXPECT_FALSE(player->ProteinMode);
+    EXPECT_EQ(player->transform().localScale().x, 1);
+    EXPECT_EQ(player->GetSpeed(), 10);
+}
+
+TEST_F(EncounterTest, PoliceAndTarmunTakeWhatTheRulesSay) {
+    auto* kazna = GameObjects::Instance->KaznaText->GetComponent<platform::UIText>();
+    gm->SetMoney(0);
+    ev->PoliceOnTriggerEnter();
+    EXPECT_EQ(gm->Money(), 0);
+    EXPECT_EQ(kazna->text, "-1KM");
+    for (int i = 0; i < 30; ++i) {
+        gm->SetMoney(501);
+        ev->PoliceOnTriggerEnter();
+        EXPECT_GE(gm->Money(), 1);
+        EXPECT_LE(gm->Money(), 491);
+    }
+    auto* tarmun = GameObjects::Instance->AnimationUITarmunTextAnimation->transform()
+                       .GetChild(0)
+                       ->GetComponent<platform::UIText>();
+    struct Case {
+        int money, lo, hi;
+    } cases[] = {{100, 33, 33}, {2, 0, 0}, {101, 20, 100}};
+    for (const Case& c : cases) {
+        gm->SetMoney(c.money);
+        ev->TarmunOnTriggerEnter();
+        int loss = c.money - gm->Money();
+        EXPECT_GE(loss, c.lo);
+        EXPECT_LE(loss, c.hi);
+        EXPECT_EQ(tarmun->text, "-" + std::to_string(loss) + "KM");
+    }
+}
+
+TEST_F(EncounterTest, CurrencyClearsTheWorldAndRainsItsCoinsOneEveryTenthOfASecond) {
+    auto& r = *Resources::Instance;
+    Spawn(r.GoodFoodPrefab, {500, 1, 1});
+    Spawn(r.TarmunPrefab, {520, 1, 1});
+    player->ProteinMode = true;  // any mode
+    ev->GulpoCurrencyOnTriggerEnter();
+    int n = int(ev->MaxMoneyRainSpawnCount());
+    EXPECT_GE(n, 20);
+    EXPECT_LE(n, 69);
+    game.Frames(1);
+    EXPECT_TRUE(game.scene->FindAllWithTag("GoodFood").empty());
+    EXPECT_TRUE(game.scene->FindAllWithTag("Tarmun").empty());
+    game.Frames(6 * 70 + 10);
+    EXPECT_EQ(int(game.scene->FindAllWithTag("Money").size()), n) << "exactly one rain of N coins";
+    EXPECT_EQ(ev->MoneyRainSpawnCount(), 0);
+}
+
+TEST_F(EncounterTest, SlowDownsRestoreTheSpeedEachFound) {
+    player->SetSpeed(16);
+    ev->GulpoSlowDownOnTriggerEnter();
+    EXPECT_EQ(player->GetSpeed(), 4);
+    game.Frames(60);
+    float second = player->GetSpeed();  // grown a little in flight
+    ev->GulpoSlowDownOnTriggerEnter();
+    EXPECT_FLOAT_EQ(player->GetSpeed(), 0.25f * second) << "a quarter of the already reduced speed";
+    player->SetMode("car");  // no growth of the speed while we wait
+    game.Frames(541);
+    EXPECT_EQ(player->GetSpeed(), 16) << "the first end restores what the first found";
+    game.Frames(60);
+    EXPECT_EQ(player->GetSpeed(), second) << "the later end wins";
+}
+
+TEST_F(EncounterTest, HodzaHealsAndTurnsBadFoodGood) {
+    auto& r = *Resources::Instance;
+    Spawn(r.BadFoodPrefab, {500, 1, 1}, "svinja");
+    Spawn(r.BadFoodPrefab, {510, 2, 1}, "rakija1");
+    player->AudiMode = true;
+    gm->SetHP(3);
+    ev->GulpoHodzaOnTriggerEnter();
+    game.Frames(1);
+    EXPECT_EQ(gm->HP(), float(gm->MaxHP));
+    EXPECT_TRUE(game.scene->FindAllWithTag("BadFood").empty());
+    int near = 0;
+    for (auto* o : game.scene->FindAllWithTag("GoodFood")) near += o->transform().position().x >= 500;
+    EXPECT_EQ(near, 2) << "each bad food became a good one where it was";
+    EXPECT_EQ(GameObjects::Instance->InfoMessage->GetComponent<platform::UIText>()->text,
+              "Hodza vas je izlecijo od alkohola!");
+}
+
+TEST_F(EncounterTest, MagnetPullsGoodFoodOnly) {
+    auto& r = *Resources::Instance;
+    auto good = Spawn(r.GoodFoodPrefab, {900, 3, 1});
+    auto bad = Spawn(r.BadFoodPrefab, {900, -3, 1});
+    game.Frames(1);
+    ev->MagnetOnTriggerEnter();
+    EXPECT_TRUE(good->GetComponent<gulpo::MagnetAttractor>()->canAttract);
+    float before = good->transform().position().x;
+    game.Frames(1);
+    EXPECT_LT(good->transform().position().x, before);
+    EXPECT_EQ(bad->transform().position().x, 900);
+}
+
+TEST_F(EncounterTest, AFullPowerBarStartsThePowerModeWithItsGunForTenSeconds) {
+    gm->SetHP(float(gm->MaxHP));
+    gm->SetPower(float(gm->MaxPower));
+    game.Frames(1);
+    EXPECT_TRUE(player->UltimateMode);
+    EXPECT_EQ(gm->Power(), 0);
+    EXPECT_EQ(Look(), "GulpoUltimateSprite");
+    EXPECT_NE(player->gameObject().GetComponent<gulpo::WeaponShooter>(), nullptr);
+    game.Frames(60);
+    EXPECT_FALSE(game.scene->FindAllWithTag("Weapon").empty()) << "it fires";
+    game.Frames(545);
+    EXPECT_FALSE(player->UltimateMode);
+    EXPECT_EQ(player->gameObject().GetComponent<gulpo::WeaponShooter>(), nullptr);
+    EXPECT_EQ(Look(), "GulpoSprite");
+}
+
+}  // namespace
