@@ -258,6 +258,23 @@ void Operations::AddWorld() {
     Add("Event.BadFoodOnTriggerEnter", Bind(Ev, &Event::BadFoodOnTriggerEnter));
     Add("Event.MoneyOnTriggerEnter", Bind(Ev, &Event::MoneyOnTriggerEnter));
     Add("Event.SetIsPlayAlreadyDrunk", Bind(Ev, &Event::SetIsPlayAlreadyDrunk));
+    Add("Event.ProteinOnTriggerEnter", Bind(Ev, &Event::ProteinOnTriggerEnter));
+    Add("Event.Golf2OnTriggerEnter", Bind(Ev, &Event::Golf2OnTriggerEnter));
+    Add("Event.AudiOnTriggerEnter", Bind(Ev, &Event::AudiOnTriggerEnter));
+    Add("Event.TarmunOnTriggerEnter", Bind(Ev, &Event::TarmunOnTriggerEnter));
+    Add("Event.GulpoCurrencyOnTriggerEnter", Bind(Ev, &Event::GulpoCurrencyOnTriggerEnter));
+    Add("Event.PoliceTapeOnTriggerEnter", Bind(Ev, &Event::PoliceTapeOnTriggerEnter));
+    Add("Event.RaceCarTapeOnTriggerEnter", Bind(Ev, &Event::RaceCarTapeOnTriggerEnter));
+    Add("Event.MagnetOnTriggerEnter", Bind(Ev, &Event::MagnetOnTriggerEnter));
+    Add("Event.LadaOnTriggerEnter", Bind(Ev, &Event::LadaOnTriggerEnter));
+    Add("Event.PufoOnTriggerEnter", Bind(Ev, &Event::PufoOnTriggerEnter));
+    Add("Event.PoliceOnTriggerEnter", Bind(Ev, &Event::PoliceOnTriggerEnter));
+    Add("Event.GulpoHodzaOnTriggerEnter", Bind(Ev, &Event::GulpoHodzaOnTriggerEnter));
+    Add("Event.KamionOnTriggerEnter", Bind(Ev, &Event::KamionOnTriggerEnter));
+    Add("Event.LisanorOnTriggerEnter", Bind(Ev, &Event::LisanorOnTriggerEnter));
+    Add("Event.KoridaOnTriggerEnter", Bind(Ev, &Event::KoridaOnTriggerEnter));
+    Add("Event.GulpoSlowDownOnTriggerEnter", Bind(Ev, &Event::GulpoSlowDownOnTriggerEnter));
+    Add("Event.GulpoBMWOnTriggerEnter", Bind(Ev, &Event::GulpoBMWOnTriggerEnter));
     Add("ParticleManager.SetPlayerParticle", Bind(Particles, &ParticleManager::SetPlayerParticle));
     Add("ParticleManager.DisableAllPlayerParticles",
         Bind(Particles, &ParticleManager::DisableAllPlayerParticles));
