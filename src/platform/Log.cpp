@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 
 namespace platform {
 namespace {
@@ -17,6 +18,8 @@ State& state() {
     static State s;
     return s;
 }
+
+constexpr std::uintmax_t kMaxFileBytes = 2 * 1024 * 1024;
 
 // Memory for lines is capped so a long session that logs every frame cannot grow without end.
 constexpr size_t kMaxKeptLines = 20000;
@@ -53,6 +56,10 @@ void Log::Error(std::string_view text) {
 
 void Log::OpenFile(const std::string& path) {
     CloseFile();
+    // One earlier log is kept; a long-lived install does not grow its log without end.
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) > kMaxFileBytes && !ec)
+        std::filesystem::rename(path, path + ".1", ec);
     state().file = std::fopen(path.c_str(), "a");
     if (!state().file) Error("Cannot open the log file " + path);
 }

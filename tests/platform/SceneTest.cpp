@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -250,6 +254,27 @@ TEST_F(SceneTest, ParentedTransformsComposeRotationAndScale) {
     c.transform().SetPosition({10, -4, 0});
     EXPECT_NEAR(c.transform().localPosition().x, -2, 1e-5);
     EXPECT_NEAR(c.transform().localPosition().y, 0, 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LogTest, ALargeLogFileIsKeptAsTheOneBeforeAndANewOneBegins) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("gulpo-log-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string path = (dir / "gulpo.log").string();
+    {
+        std::ofstream big(path);
+        big << std::string(3 * 1024 * 1024, 'x');
+    }
+    platform::Log::OpenFile(path);
+    platform::Log::Info("fresh start");
+    platform::Log::CloseFile();
+    EXPECT_LT(fs::file_size(path), 1024u);
+    EXPECT_GT(fs::file_size(path + ".1"), 3u * 1024 * 1024 - 1);
+    fs::remove_all(dir);
 }
 
 }  // namespace
