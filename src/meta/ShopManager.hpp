@@ -1,12 +1,51 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "platform/Component.hpp"
+#include "platform/GameObject.hpp"
+#include "platform/Ref.hpp"
 
 namespace gulpo {
 
-// The shop screen.
-class ShopManager : public platform::Behaviour<ShopManager> {};
+// The shop screen: skins bought with KM, the high-score skins, extra lives, score multipliers for
+// the next run, the gamble and the special skin.
+class ShopManager : public platform::Behaviour<ShopManager> {
+  public:
+    std::vector<platform::Ref<platform::GameObject>> ShopSkinButtons;       // button k: skin k - 2
+    std::vector<platform::Ref<platform::GameObject>> ShopBoughtStatusText;  // marker k: skin k - 1
+    std::vector<platform::Ref<platform::GameObject>> ShopSkinCostText;      // price k: skin k - 1
+    platform::Ref<platform::GameObject> ShopUI;
+    platform::Ref<platform::GameObject> ShopUIGulpo25KHighScore;
+    platform::Ref<platform::GameObject> ShopUIGulpo50KHighScore;
+    platform::Ref<platform::GameObject> ShopUIGulpo100KHighScore;
+    std::array<int, 11> GulpoSkinCost{};
+    platform::Ref<platform::GameObject> Player;
+
+    void Start() override;
+
+    void OpenShop();
+    void UpdateShop();
+    void SetBoughtStatus();
+    void BuySkin(int index);
+    void GamlingButton();
+    void BuyGulpoExtraLife(int cost);
+    void NewGulpoSkins(int id);
+    void ScoreMultiplier(int multiplier);
+    void GulpoDezoriButtonClick();
+
+    bool IsSkinBought(int index) const;
+    int GetGulpoSkinCost(int index) const;
+
+  private:
+    void Init();
+    void InitShop();
+    static int GetIndex(int index) { return 3 * index + 5; }
+    char GetChar(int index) const;
+    void SetSkinData(int index);
+    void Say(const std::string& message);
+};
 
 }  // namespace gulpo

@@ -30,9 +30,10 @@ Clip Pulse(const char* name, float length, float peak, bool unscaled = false) {
     return c;
 }
 
-// A floating text: fades in, rises and fades out.
+// A floating text: fades in, rises and fades out, and stays faded until it is played again.
 Clip Float(const char* name, float length, float rise, bool unscaled = false) {
     Clip c = Base(name, length, false, unscaled);
+    c.restoreAtEnd = false;
     c.alpha = {{0, 0}, {length * 0.12f, 1}, {length * 0.7f, 1}, {length, 0}};
     c.offset = {{0, {0, 0, 0}}, {length, {0, rise, 0}}};
     c.scale = {{0, {0.6f, 0.6f, 1}}, {length * 0.15f, {1.15f, 1.15f, 1}}, {length * 0.3f, {1, 1, 1}}};
@@ -127,7 +128,7 @@ const std::map<std::string, std::function<Clip()>>& Table() {
         {"NewHpTextAnimation", [] { return Float("NewHpTextAnimation", 0.9f, 70); }},
         {"NewUltimateHpText", [] { return Float("NewUltimateHpText", 0.9f, 70); }},
         {"UltimateBarScoreAnimation", [] { return Float("UltimateBarScoreAnimation", 1.0f, 90); }},
-        {"NewRecordTextAnimation", [] { return Float("NewRecordTextAnimation", 1.8f, 60); }},
+        {"NewRecordTextAnimation", [] { return Popup("NewRecordTextAnimation", 1.8f, 60); }},
         {"TarmunTextAnimation", [] { return Popup("TarmunTextAnimation", 1.2f, -80); }},
         {"ZumbarAnimation", [] { return Popup("ZumbarAnimation", 0.9f, 80); }},
         {"KaznaAnimation", [] { return Popup("KaznaAnimation", 1.6f, 40); }},
@@ -139,10 +140,12 @@ const std::map<std::string, std::function<Clip()>>& Table() {
          }},
         // Whole-screen and menu
         {"ShopSkinBoughtMessage", [] { return Float("ShopSkinBoughtMessage", 2.2f, 40, true); }},
+        // A flash of the screen that fades away and stays away until the next switch.
         {"TransitionImageAnimation",
          [] {
              Clip c = Base("TransitionImageAnimation", 0.35f, false, true);
              c.alpha = {{0, 0.85f}, {0.35f, 0}};
+             c.restoreAtEnd = false;
              return c;
          }},
         {"EpicTitleAnimation",

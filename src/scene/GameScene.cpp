@@ -156,10 +156,12 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, 
     if (clips) AudioWiring::Wire(audioManager, *clips, audio);
     reference.AudioManager = RefOf(audioManager);
     reference.AdManager = RefOf(managers.AddComponent<AdManager>());
-    reference.ShopManager = RefOf(managers.AddComponent<ShopManager>());
+    auto& shop = managers.AddComponent<ShopManager>();
+    reference.ShopManager = RefOf(shop);
     reference.SpiningManager = RefOf(managers.AddComponent<SpiningManager>());
     reference.TimedReward = RefOf(managers.AddComponent<TimedReward>());
     UiLayout::Wire(scene, objects, ui);
+    UiLayout::WireShop(scene, objects, shop, ui);
 
     scene.FinishLoading();
 }

@@ -12,6 +12,7 @@
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
+#include "meta/ShopManager.hpp"
 #include "platform/Camera.hpp"
 #include "platform/Scene.hpp"
 #include "platform/UICheckbox.hpp"
@@ -125,6 +126,9 @@ CameraZoomOut* Zoom() {
 }
 AudioManager* Am() {
     return Reference::Instance ? Reference::Instance->AudioManager.Get() : nullptr;
+}
+ShopManager* Shop() {
+    return Reference::Instance ? Reference::Instance->ShopManager.Get() : nullptr;
 }
 UIManager* Ui() {
     return Reference::Instance ? Reference::Instance->UIManager.Get() : nullptr;
@@ -296,6 +300,15 @@ void Operations::AddWorld() {
     Add("AudioManager.StopAll", Bind(Am, &AudioManager::StopAll));
     Add("AudioManager.Mute", Bind(Am, &AudioManager::Mute));
     Add("AudioManager.IsPlaying", Bind(Am, &AudioManager::IsPlaying));
+    Add("ShopManager.OpenShop", Bind(Shop, &ShopManager::OpenShop));
+    Add("ShopManager.UpdateShop", Bind(Shop, &ShopManager::UpdateShop));
+    Add("ShopManager.SetBoughtStatus", Bind(Shop, &ShopManager::SetBoughtStatus));
+    Add("ShopManager.BuySkin", Bind(Shop, &ShopManager::BuySkin));
+    Add("ShopManager.GamlingButton", Bind(Shop, &ShopManager::GamlingButton));
+    Add("ShopManager.BuyGulpoExtraLife", Bind(Shop, &ShopManager::BuyGulpoExtraLife));
+    Add("ShopManager.NewGulpoSkins", Bind(Shop, &ShopManager::NewGulpoSkins));
+    Add("ShopManager.ScoreMultiplier", Bind(Shop, &ShopManager::ScoreMultiplier));
+    Add("ShopManager.GulpoDezoriButtonClick", Bind(Shop, &ShopManager::GulpoDezoriButtonClick));
     Add("Spawner.Reset", Bind(Spawn, &Spawner::Reset));
     Add("Spawner.GetFoodRandomSprite", [](const ScriptArgs& a) -> Result {
         if (a.size() != 1) return Fail("expects 1 argument(s)");

@@ -5,6 +5,7 @@
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
 #include "cues/AnimationPlayer.hpp"
+#include "meta/ShopManager.hpp"
 #include "platform/Animator.hpp"
 #include "platform/Scene.hpp"
 #include "platform/SpriteLibrary.hpp"
@@ -73,15 +74,91 @@ struct Builder {
         Text(Node("Label", parent, {at.x + 70, at.y, 0}), label, 46, kInk, UIText::Align::Left, 0);
         return row;
     }
-    // A floating text that is invisible until its state plays.
-    UIText& Hidden(GameObject& o, float size, Color color) {
-        UIText& t = Text(o, "", size, {color.r, color.g, color.b, 0});
-        return t;
-    }
+    // A floating text: empty until its cue writes it, faded out again by its state.
+    UIText& Hidden(GameObject& o, float size, Color color) { return Text(o, "", size, color); }
 };
 
 void Assign(platform::Ref<GameObject>& slot, GameObject& o) {
     slot = o.ref();
+}
+
+// The shop: a panel over the menu with the twelve skin cards, the three high-score skins, the
+// special skin, and the buttons for a life, the multipliers, the gamble and the way back.
+void BuildShop(Builder& b, GameObject& menu, GameObjects& o) {
+    GameObject& shop = b.Node("ShopUI", menu);
+    // Takes every press on the panel, so nothing of the menu below reacts.
+    b.Node("ShopBlocker", shop).AddComponent<platform::UIButton>().size = {2220, 1080};
+    b.Image(b.Node("ShopPanel", shop), "ui_panel", {2140, 1040});
+    b.Text(b.Node("ShopTitle", shop, {-700, 445, 0}), "DUĆAN", 96, {1, 0.6f, 0.2f, 1}, UIText::Align::Center,
+           8);
+    Assign(o.ShopUIMoneyText, b.Node("ShopUIMoneyText", shop, {650, 445, 0}));
+    b.Text(*o.ShopUIMoneyText, "", 64, {1, 0.85f, 0.3f, 1});
+    for (int k = 0; k < 12; ++k) {
+        int index = k - 2;
+        float x = -900 + float(k % 6) * 240, y = 230 - float(k / 6) * 280;
+        GameObject& card = b.Node(("ShopSkin" + std::to_string(k)).c_str(), shop, {x, y, 0});
+        b.Image(card, nullptr, {220, 200}, {1, 0.85f, 0.55f, 1});
+        card.AddComponent<platform::UIButton>().size = {220, 200};
+        std::string number = std::to_string(index + 1);
+        std::string look =
+            index == -2 ? "GulpoSprite" : "GulpoSkin" + std::string(number.size() < 2 ? "0" : "") + number;
+        b.Image(b.Node("Look", card, {0, 15, 0}), look.c_str(), {196, 140});
+        if (index == -2) {
+            b.Text(b.Node("Free", card, {0, -80, 0}), "Obični", 34, kInk, UIText::Align::Center, 0);
+            continue;
+        }
+        b.Text(b.Node(("ShopPrice" + std::to_string(k - 1)).c_str(), card, {0, -80, 0}), "", 34, kInk,
+               UIText::Align::Center, 0);
+        GameObject& owned = b.Node(("ShopOwned" + std::to_string(k - 1)).c_str(), card, {70, 75, 0});
+        b.Image(owned, "ui_badge", {70, 70});
+        b.Text(b.Node("Owned", owned, {0, -4, 0}), "IMAŠ", 18, kInk, UIText::Align::Center, 0);
+        owned.SetActive(false);
+    }
+    struct HighSkin {
+        const char* name;
+        const char* look;
+        const char* label;
+        int id;
+    } highs[] = {{"ShopUIGulpo25KHighScore", "GulpoSkin11", "25.000 skor", 10},
+                 {"ShopUIGulpo50KHighScore", "GulpoSkin12", "50.000 skor", 11},
+                 {"ShopUIGulpo100KHighScore", "GulpoSkin13", "100.000 skor", 12}};
+    for (int i = 0; i < 3; ++i) {
+        GameObject& card = b.Node(("ShopHighSkin" + std::to_string(highs[i].id)).c_str(), shop,
+                                  {560 + float(i) * 190, 230, 0});
+        b.Image(card, nullptr, {180, 200}, {0.75f, 0.85f, 1, 1});
+        card.AddComponent<platform::UIButton>().size = {180, 200};
+        b.Image(b.Node(highs[i].name, card, {0, 15, 0}), highs[i].look, {168, 120});
+        b.Text(b.Node("Needs", card, {0, -80, 0}), highs[i].label, 28, kInk, UIText::Align::Center, 0);
+    }
+    // The special skin: its song plays and the look switches on.
+    Assign(o.ShopUIGulpoDezori, b.Node("ShopUIGulpoDezori", shop, {750, -50, 0}));
+    b.Image(*o.ShopUIGulpoDezori, nullptr, {560, 230}, {0.85f, 0.7f, 1, 1});
+    o.ShopUIGulpoDezori->AddComponent<platform::UIButton>().size = {560, 230};
+    b.Image(b.Node("DezoriLook", *o.ShopUIGulpoDezori, {-140, 10, 0}), "GulpoDezoriSprite", {224, 160});
+    Assign(o.ShopUIGulpoDezoriButtonText,
+           b.Node("ShopUIGulpoDezoriButtonText", *o.ShopUIGulpoDezori, {110, 20, 0}));
+    b.Text(*o.ShopUIGulpoDezoriButtonText, "Koristi!", 52, Color::White());
+    Assign(o.ShopUIGulpoDezoriIsBougtText,
+           b.Node("ShopUIGulpoDezoriIsBougtText", *o.ShopUIGulpoDezori, {110, -50, 0}));
+    b.Text(*o.ShopUIGulpoDezoriIsBougtText, "Sandžačka verzija", 30, kInk, UIText::Align::Center, 0);
+
+    const Vec2 small{310, 120};
+    struct Action {
+        const char* name;
+        const char* caption;
+        const char* art;
+        float x;
+    } actions[] = {{"ShopLifeButton", "+1 ŽIVOT\n1.000KM", "ui_button_green", -790},
+                   {"ShopX2Button", "2X SKOR\n2.500KM", "ui_button", -460},
+                   {"ShopX3Button", "3X SKOR\n5.000KM", "ui_button", -130},
+                   {"ShopX5Button", "5X SKOR\n10.000KM", "ui_button", 200},
+                   {"ShopGambleButton", "KOCKAJ SE!\n20X ILI NIŠTA", "ui_button", 530},
+                   {"ShopCloseButton", "NAZAD", "ui_button_green", 860}};
+    for (const Action& a : actions) {
+        GameObject& button = b.Button(a.name, shop, {a.x, -380, 0}, a.caption, a.art, small);
+        button.transform().GetChild(0)->GetComponent<UIText>()->fontSize = 34;
+    }
+    shop.SetActive(false);
 }
 
 }  // namespace
@@ -119,15 +196,7 @@ void UiLayout::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, G
                b.Node("MenuUIWheelOfFortuneWinningText", menu, {700, -270, 0}));
         b.Text(*o.MenuUIWheelOfFortuneWinningText, "", 40, {1, 0.9f, 0.4f, 1});
         AnimationStates::Add(*o.MenuUIWheelOfFortuneWinningText, {"WinningTextAnimation"});
-        // The shop's objects live on a panel of their own until the shop opens.
-        GameObject& shop = b.Node("ShopUI", menu);
-        shop.SetActive(false);
-        Assign(o.ShopUIGulpoDezori, b.Node("ShopUIGulpoDezori", shop, {0, 0, 0}));
-        Assign(o.ShopUIMoneyText, b.Node("ShopUIMoneyText", shop, {0, 400, 0}));
-        b.Text(*o.ShopUIMoneyText, "", 56);
-        Assign(o.ShopUIGulpoDezoriButtonText, b.Node("ShopUIGulpoDezoriButtonText", shop, {0, -100, 0}));
-        b.Text(*o.ShopUIGulpoDezoriButtonText, "", 44);
-        Assign(o.ShopUIGulpoDezoriIsBougtText, b.Node("ShopUIGulpoDezoriIsBougtText", shop, {0, -160, 0}));
+        BuildShop(b, menu, o);
     }
 
     // --- in-game screen
@@ -228,7 +297,8 @@ void UiLayout::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, G
         o.AnimationUIZumbarTextAnimation->transform().GetChild(0)->SetActive(false);
         AnimationStates::Add(*o.AnimationUIZumbarTextAnimation, {"ZumbarAnimation"});
         Assign(o.AnimationUINewHighScore, b.Node("AnimationUINewHighScore", game, {0, 200, 0}));
-        b.Hidden(*o.AnimationUINewHighScore, 96, {1, 0.85f, 0.2f, 1}).text = "NOVI REKORD!";
+        b.Text(b.Node("NewRecordText", *o.AnimationUINewHighScore), "NOVI REKORD!", 96, {1, 0.85f, 0.2f, 1});
+        o.AnimationUINewHighScore->transform().GetChild(0)->SetActive(false);
         AnimationStates::Add(*o.AnimationUINewHighScore, {"NewRecordTextAnimation"});
 
         Assign(o.GameUIBlurImage, b.Node("GameUIBlurImage", game));
@@ -291,11 +361,11 @@ void UiLayout::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, G
     }
 
     // --- over every screen
-    Assign(o.InfoMessage, b.Node("InfoMessage", canvas, {0, -300, 0}));
+    Assign(o.InfoMessage, b.Node("InfoMessage", canvas, {0, -230, 0}));
     b.Hidden(*o.InfoMessage, 64, Color::White());
     AnimationStates::Add(*o.InfoMessage, {"ShopSkinBoughtMessage"});
     Assign(o.TransitionImage, b.Node("TransitionImage", canvas));
-    b.Image(*o.TransitionImage, nullptr, {2220, 1080}, {1, 0.97f, 0.9f, 0});
+    b.Image(*o.TransitionImage, nullptr, {2220, 1080}, {1, 0.97f, 0.9f, 1});
     AnimationStates::Add(*o.TransitionImage, {"TransitionImageAnimation"});
 
     (void)kInk;
@@ -312,7 +382,6 @@ void UiLayout::Wire(platform::Scene& scene, GameObjects& o, UIManager& uiManager
         Reference::Instance->AnimationPlayer->PlayInfoMassageAnimation("Dolazi uskoro, strpi se malo!");
     };
     button(named("PlayButton"), [ui] { ui->EnableUI("taptoplayui"); });
-    button(named("ShopButton"), soon);
     button(named("WheelButton"), soon);
     button(named("TapArea"), [ui] { ui->TapToPlayBtn(); });
     button(o.PauseButton.Get(), [ui] { ui->PauseBtn(); });
@@ -328,6 +397,43 @@ void UiLayout::Wire(platform::Scene& scene, GameObjects& o, UIManager& uiManager
         box->onValueChanged.push_back([ui] { ui->PauseUISpeedmoterCheckBoxClicked(); });
     if (auto* box = o.PauseUIMuteCheckbox->GetComponent<platform::UICheckbox>())
         box->onValueChanged.push_back([ui] { ui->PauseUISoundEffectCheckBoxClicked(); });
+}
+
+void UiLayout::WireShop(platform::Scene& scene, GameObjects& o, ShopManager& shopManager,
+                        UIManager& uiManager) {
+    auto named = [&](const std::string& name) {
+        GameObject* found = scene.FindByName(name);
+        return found ? found->ref() : platform::Ref<GameObject>();
+    };
+    shopManager.ShopUI = named("ShopUI");
+    for (int k = 0; k < 12; ++k) shopManager.ShopSkinButtons.push_back(named("ShopSkin" + std::to_string(k)));
+    for (int k = 0; k < 11; ++k) {
+        shopManager.ShopBoughtStatusText.push_back(named("ShopOwned" + std::to_string(k)));
+        shopManager.ShopSkinCostText.push_back(named("ShopPrice" + std::to_string(k)));
+    }
+    shopManager.ShopUIGulpo25KHighScore = named("ShopUIGulpo25KHighScore");
+    shopManager.ShopUIGulpo50KHighScore = named("ShopUIGulpo50KHighScore");
+    shopManager.ShopUIGulpo100KHighScore = named("ShopUIGulpo100KHighScore");
+
+    platform::Ref<ShopManager> shop = shopManager.SelfRef<ShopManager>();
+    platform::Ref<UIManager> ui = uiManager.SelfRef<UIManager>();
+    auto button = [&](const platform::Ref<GameObject>& obj, std::function<void()> fn) {
+        if (auto* btn = obj ? obj->GetComponent<platform::UIButton>() : nullptr)
+            btn->onClick.push_back(std::move(fn));
+    };
+    button(named("ShopButton"), [shop] { shop->OpenShop(); });
+    button(named("ShopCloseButton"), [shop] { shop->ShopUI->SetActive(false); });
+    button(named("ShopLifeButton"), [shop] { shop->BuyGulpoExtraLife(1000); });
+    button(named("ShopX2Button"), [shop] { shop->ScoreMultiplier(2); });
+    button(named("ShopX3Button"), [shop] { shop->ScoreMultiplier(3); });
+    button(named("ShopX5Button"), [shop] { shop->ScoreMultiplier(5); });
+    button(named("ShopGambleButton"), [shop] { shop->GamlingButton(); });
+    for (int id : {10, 11, 12})
+        button(named("ShopHighSkin" + std::to_string(id)), [shop, id] { shop->NewGulpoSkins(id); });
+    button(o.ShopUIGulpoDezori, [shop, ui] {
+        ui->ShopUIGulpoDezoriButton();
+        shop->GulpoDezoriButtonClick();
+    });
 }
 
 }  // namespace gulpo

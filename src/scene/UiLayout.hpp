@@ -9,6 +9,7 @@ class GameObject;
 namespace gulpo {
 
 class GameObjects;
+class ShopManager;
 class UIManager;
 
 // The UI canvas: the five screens (menu, in-game, after-run, pause panel, tap to play) as its
@@ -20,6 +21,8 @@ class UiLayout {
                       GameObjects& objects);
     // Connects the controls to the handlers of the UI manager (after it exists).
     static void Wire(platform::Scene& scene, GameObjects& objects, UIManager& ui);
+    // Gives the shop its cards, labels and pictures, and connects the shop's controls.
+    static void WireShop(platform::Scene& scene, GameObjects& objects, ShopManager& shop, UIManager& ui);
 };
 
 }  // namespace gulpo

@@ -1,0 +1,285 @@
+#include "meta/ShopManager.hpp"
+
+#include "core/GameObjects.hpp"
+#include "core/Reference.hpp"
+#include "core/TheGameManager.hpp"
+#include "cues/AnimationPlayer.hpp"
+#include "meta/AdManager.hpp"
+#include "platform/Log.hpp"
+#include "platform/NumberFormat.hpp"
+#include "platform/Scene.hpp"
+#include "platform/UIButton.hpp"
+#include "platform/UIImage.hpp"
+#include "platform/UIText.hpp"
+#include "player/PlayerMotor.hpp"
+#include "presentation/ParticleManager.hpp"
+#include "presentation/UIManager.hpp"
+
+namespace gulpo {
+namespace {
+
+const char* const kOwnedMessages[] = {"Dobar!",
+                                      "Nije Los Role Taj",
+                                      "Znas ti role sta valja",
+                                      "Dobro znas probrati rodjak",
+                                      "Ovakav role ima na teferic da se uzne",
+                                      "Kakav ti je taj roki?",
+                                      "Gulpo2D4Life rodjak",
+                                      "Sta je to role",
+                                      "Va'kav role na koridu ja uzo",
+                                      "Jebemu znas ga prebrati roki",
+                                      "Extra ti je taj rodjak"};
+
+const char* const kNewMessages[] = {"Dobar!",
+                                    "Nije Los Role Taj",
+                                    "Znas ti role sta valja",
+                                    "Dobro znas probrati rodjak",
+                                    "Odose pare rodjacino",
+                                    "Ovakav role ima na teferic da se uzne",
+                                    "Kakav ti je taj roki?",
+                                    "Gulpo2D4Life rodjak",
+                                    "Sta je to role",
+                                    "Va'kav role na koridu ja uzo",
+                                    "Jebemu znas ga prebrati roki",
+                                    "Extra ti je taj rodjak",
+                                    "Cestitam Rodjak.. Nema kusura!",
+                                    "Novi skin otlkjucan! (A gdje je kusur?)"};
+
+TheGameManager& Gm() {
+    return *TheGameManager::Instance;
+}
+Reference& Ref() {
+    return *Reference::Instance;
+}
+
+void SetText(platform::GameObject& o, const std::string& text) {
+    if (auto* t = o.GetComponent<platform::UIText>()) t->text = text;
+}
+
+}  // namespace
+
+void ShopManager::Start() {
+    Init();
+    InitShop();
+    SetBoughtStatus();
+    Ref().UIManager->SetGulpoExtraLife();
+}
+
+void ShopManager::Init() {
+    if (platform::GameObject* p = scene().FindWithTag("Player")) Player = p->ref();
+    GulpoSkinCost = {550, 1100, 2400, 4800, 9600, 19200, 38400, 76400, 152800, 305600, 1000000};
+}
+
+void ShopManager::InitShop() {
+    platform::Ref<ShopManager> self = SelfRef<ShopManager>();
+    for (size_t k = 0; k < ShopSkinButtons.size(); ++k) {
+        auto* button = ShopSkinButtons[k] ? ShopSkinButtons[k]->GetComponent<platform::UIButton>() : nullptr;
+        if (!button) continue;
+        int index = int(k) - 2;
+        button->onClick.push_back([self, index] { self->BuySkin(index); });
+    }
+    for (size_t k = 0; k < ShopSkinCostText.size() && k < GulpoSkinCost.size(); ++k)
+        if (ShopSkinCostText[k])
+            SetText(*ShopSkinCostText[k], platform::NumberFormat::Grouped(GulpoSkinCost[k]) + "KM");
+}
+
+void ShopManager::Say(const std::string& message) {
+    Ref().AnimationPlayer->PlayInfoMassageAnimation(message);
+}
+
+// A skin-data string shorter than expected (an older or damaged save) reads as not owned there.
+char ShopManager::GetChar(int index) const {
+    const std::string& data = Gm().SkinData;
+    int at = GetIndex(index);
+    return at >= 0 && size_t(at) < data.size() ? data[size_t(at)] : 'N';
+}
+
+bool ShopManager::IsSkinBought(int index) const {
+    return GetChar(index) == 'Y';
+}
+
+int ShopManager::GetGulpoSkinCost(int index) const {
+    if (index < -1 || index + 1 >= int(GulpoSkinCost.size())) return 0;
+    return GulpoSkinCost[size_t(index + 1)];
+}
+
+void ShopManager::SetSkinData(int index) {
+    std::string data = Gm().SkinData;
+    int at = GetIndex(index);
+    if (at < 0) return;
+    // Rebuild a short string from the default labels so the flag lands where it is read.
+    std::string defaults = TheGameManager::kDefaultSkinData;
+    while (data.size() < defaults.size()) data += defaults[data.size()];
+    if (size_t(at) >= data.size()) return;
+    data[size_t(at)] = 'Y';
+    platform::Log::Info(data);
+    Gm().SkinData = data;
+    Gm().Save();
+}
+
+void ShopManager::OpenShop() {
+    ShopUI->SetActive(true);
+    UpdateShop();
+    SetBoughtStatus();
+}
+
+void ShopManager::UpdateShop() {
+    GameObjects& o = *GameObjects::Instance;
+    SetText(*o.ShopUIGulpoDezoriButtonText, "Koristi!");
+    o.ShopUIGulpoDezoriIsBougtText->SetActive(true);
+    struct Picture {
+        platform::Ref<platform::GameObject>* picture;
+        int whiteFrom;
+    } pictures[] = {{&ShopUIGulpo25KHighScore, 25001},
+                    {&ShopUIGulpo50KHighScore, 50001},
+                    {&ShopUIGulpo100KHighScore, 100001}};
+    for (const Picture& p : pictures)
+        if (auto* img = (*p.picture) ? (*p.picture)->GetComponent<platform::UIImage>() : nullptr)
+            img->color =
+                Gm().HighScore < p.whiteFrom ? platform::Color{0, 0, 0, 1} : platform::Color::White();
+}
+
+void ShopManager::SetBoughtStatus() {
+    const std::string& data = Gm().SkinData;
+    for (size_t k = 0; k < 11 && k < ShopBoughtStatusText.size(); ++k) {
+        size_t at = 3 * k + 2;
+        if (at >= data.size() || !ShopBoughtStatusText[k]) continue;
+        if (data[at] == 'N') ShopBoughtStatusText[k]->SetActive(false);
+        if (data[at] == 'Y') ShopBoughtStatusText[k]->SetActive(true);
+    }
+}
+
+void ShopManager::BuySkin(int index) {
+    platform::Log::Info(std::to_string(index));
+    PlayerMotor& player = *Ref().PlayerMotor;
+    if (index == -2) {
+        player.SetSkin(-2);
+        platform::Vec3 p = Player->transform().position();
+        Ref().ParticleManager->SpawnMoneyExposion(p.x, p.y, p.z);
+        player.DezoriMode = false;
+        return;
+    }
+    if (index < -1 || index > 9) {
+        platform::Log::Error("Shop: no skin " + std::to_string(index));
+        return;
+    }
+    platform::Random& rng = scene().random();
+    if (IsSkinBought(index)) {
+        Say(kOwnedMessages[rng.Index(int(std::size(kOwnedMessages)))]);
+        player.SetSkin(index);
+        return;
+    }
+    TheGameManager& gm = Gm();
+    int cost = GetGulpoSkinCost(index);
+    if (gm.Money() >= cost) {
+        gm.SetMoney(int64_t(gm.Money()) - cost);
+        Ref().UIManager->SetMoney();
+        player.SetSkin(index);
+        SetSkinData(index);
+        SetBoughtStatus();
+        gm.Save();
+        Say(kNewMessages[rng.Index(int(std::size(kNewMessages)))]);
+        platform::Vec3 start = GameObjects::Instance->PlayerStartPosition;
+        Ref().ParticleManager->SpawnMoneyExposion(start.x, start.y, start.z);
+    } else {
+        Say("Fali ti jos : " + std::to_string(cost - gm.Money()) + "KM! rodjacino");
+    }
+}
+
+void ShopManager::GamlingButton() {
+    TheGameManager& gm = Gm();
+    if (gm.Money() < 11) {
+        Say("Moras imati vise od 10 KM da bi odigro!, jbg rodjak :(");
+        return;
+    }
+    if (scene().random().Range(1, 100) <= 20) {
+        gm.SetMoney(int64_t(gm.Money()) * 10);
+        gm.SetMoney(int64_t(gm.Money()) * 2);
+        Ref().UIManager->SetMoney();
+        Say("SADA IMAS +" + std::to_string(gm.Money()) + "KM!!!");
+    } else {
+        Say("-" + std::to_string(gm.Money()) + "KM");
+        gm.SetMoney(0);
+        Ref().UIManager->SetMoney();
+    }
+}
+
+void ShopManager::BuyGulpoExtraLife(int cost) {
+    TheGameManager& gm = Gm();
+    if (gm.Money() < cost) {
+        Say("Jos sakupi para rodjak!");
+        return;
+    }
+    gm.SetMoney(int64_t(gm.Money()) - cost);
+    gm.GulpoExtraLives += 1;
+    Say("Dodatni zivot je dodan!");
+    Ref().UIManager->SetGulpoExtraLife();
+    Ref().UIManager->SetMoney();
+    gm.Save();
+}
+
+void ShopManager::NewGulpoSkins(int id) {
+    struct Row {
+        int id, needed;
+        float factor;
+        const char* message;
+    } rows[] = {{10, 25000, 1.25f, "Sada je gulpo 25% jaci!!!"},
+                {11, 50000, 1.5f, "Sada je gulpo 50% jaci!!!"},
+                {12, 100000, 1.75f, "Sada je gulpo 75% jaci!!!"}};
+    TheGameManager& gm = Gm();
+    for (const Row& r : rows) {
+        if (r.id != id) continue;
+        if (gm.HighScore >= r.needed) {
+            Ref().PlayerMotor->SetSkin(id);
+            gm.MaxHP = int(float(gm.OriginalMaxHP) * r.factor);
+            Say(r.message);
+        } else {
+            Ref().AdManager->PlayAdd(AdManager::AddType::Reward);
+        }
+        return;
+    }
+}
+
+void ShopManager::ScoreMultiplier(int multiplier) {
+    TheGameManager& gm = Gm();
+    UIManager& ui = *Ref().UIManager;
+    if (multiplier == gm.ScoreMultiplier) {
+        Say("Vex je kupljen " + std::to_string(multiplier) + "X Score!");
+        return;
+    }
+    if (multiplier == 2) {
+        if (gm.Money() >= 2500) {
+            gm.SetMoney(int64_t(gm.Money()) - 2500);
+            gm.ScoreMultiplier = 2;
+            Say("2X SCORE!");
+            ui.SetScoreMultiplier();
+        } else {
+            if (Ref().AdManager->PlayAdd(AdManager::AddType::Reward)) {
+                gm.ScoreMultiplier = 2;
+                Say("2X SCORE!");
+                ui.SetScoreMultiplier();
+            }
+            Say("Fali Para Rodjak!");
+        }
+        ui.SetMoney();
+        return;
+    }
+    int price = multiplier == 3 ? 5000 : multiplier == 5 ? 10000 : 0;
+    if (gm.Money() >= price) {
+        gm.SetMoney(int64_t(gm.Money()) - price);
+        gm.ScoreMultiplier = multiplier;
+        ui.SetMoney();
+        Say(std::to_string(multiplier) + "X SCORE!");
+        ui.SetScoreMultiplier();
+    } else {
+        Say("Fali Para Role!");
+    }
+    ui.SetMoney();
+}
+
+void ShopManager::GulpoDezoriButtonClick() {
+    Ref().PlayerMotor->DezoriMode = true;
+    Say("Sada koristis sandzacku verzije gulpe!");
+}
+
+}  // namespace gulpo

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "TestGame.hpp"
+#include "core/GameObjects.hpp"
+#include "core/Reference.hpp"
+#include "core/Resources.hpp"
+#include "core/TheGameManager.hpp"
+#include "meta/ShopManager.hpp"
+#include "platform/SpriteRenderer.hpp"
+#include "platform/UIButton.hpp"
+#include "platform/UIImage.hpp"
+#include "platform/UIText.hpp"
+#include "player/PlayerMotor.hpp"
+
+namespace {
+
+using gulpo::GameObjects;
+using gulpo::Reference;
+using gulpo::TheGameManager;
+using gulpo::test::TempDir;
+using gulpo::test::TestGame;
+
+class ShopTest : public ::testing::Test {
+  protected:
+    ShopTest() : game(dir.str()) {
+        game.Frames(1);
+        shop = Reference::Instance->ShopManager.Get();
+        gm = TheGameManager::Instance.Get();
+        player = Reference::Instance->PlayerMotor.Get();
+        shop->OpenShop();
+    }
+    std::string Info() { return GameObjects::Instance->InfoMessage->GetComponent<platform::UIText>()->text; }
+    const std::string& Look() {
+        return player->gameObject().GetComponent<platform::SpriteRenderer>()->spriteName();
+    }
+    TempDir dir;
+    TestGame game;
+    gulpo::ShopManager* shop = nullptr;
+    TheGameManager* gm = nullptr;
+    gulpo::PlayerMotor* player = nullptr;
+};
+
+TEST_F(ShopTest, BuyingASkinCostsItsPriceOnceAndIsSaved) {
+    gm->SetMoney(549);
+    shop->BuySkin(-1);
+    EXPECT_EQ(Info(), "Fali ti jos : 1KM! rodjacino");
+    EXPECT_EQ(gm->Money(), 549);
+    gm->SetMoney(550);
+    shop->BuySkin(-1);
+    EXPECT_EQ(gm->Money(), 0);
+    EXPECT_EQ(gm->SkinData, "-1Y 0N 1N 2N 3N 4N 5N 6N 7N 8N 9N");
+    EXPECT_EQ(game.prefs.GetString("SkinData"), gm->SkinData);
+    EXPECT_EQ(Look(), gulpo::Resources::Instance->GulpoSkinSprites[0]->name);
+    EXPECT_TRUE(shop->ShopBoughtStatusText[0]->activeSelf());
+    // Owned: choosing it again costs nothing.
+    gm->SetMoney(100);
+    shop->BuySkin(-2);
+    shop->BuySkin(-1);
+    EXPECT_EQ(gm->Money(), 100);
+    EXPECT_EQ(Look(), gulpo::Resources::Instance->GulpoSkinSprites[0]->name);
+}
+
+TEST_F(ShopTest, OnlyTheStandardSkinSwitchesTheSpecialSkinOff) {
+    gm->SkinData = "-1N 0N 1N 2N 3Y 4N 5N 6N 7N 8N 9N";
+    shop->GulpoDezoriButtonClick();
+    EXPECT_TRUE(player->DezoriMode);
+    shop->BuySkin(3);
+    EXPECT_TRUE(player->DezoriMode);
+    shop->BuySkin(-2);
+    EXPECT_FALSE(player->DezoriMode);
+    shop->SetBoughtStatus();
+    for (int k = 0; k < 11; ++k) EXPECT_EQ(shop->ShopBoughtStatusText[size_t(k)]->activeSelf(), k == 4) << k;
+}
+
+TEST_F(ShopTest, SkinButtonsAndPricesAreWired) {
+    EXPECT_EQ(shop->ShopSkinCostText[0]->GetComponent<platform::UIText>()->text, "550KM");
+    EXPECT_EQ(shop->GetGulpoSkinCost(9), 1000000);
+    gm->SetMoney(1100);
+    shop->ShopSkinButtons[2]->GetComponent<platform::UIButton>()->Click();  // skin 0
+    EXPECT_EQ(gm->Money(), 0);
+    EXPECT_TRUE(shop->IsSkinBought(0));
+}
+
+TEST_F(ShopTest, GambleNeedsElevenAndPaysTwentyTimesOrNothing) {
+    gm->SetMoney(10);
+    shop->GamlingButton();
+    EXPECT_EQ(gm->Money(), 10);
+    EXPECT_EQ(Info(), "Moras imati vise od 10 KM da bi odigro!, jbg rodjak :(");
+    int wins = 0, losses = 0;
+    for (int i = 0; i < 200; ++i) {
+        gm->SetMoney(11);
+        shop->GamlingButton();
+        if (gm->Money() == 220) ++wins;
+        if (gm->Money() == 0) ++losses;
+    }
+    EXPECT_EQ(wins + losses, 200);
+    EXPECT_GT(wins, 20);
+    EXPECT_LT(wins, 65);
+    // A win past the 32-bit limit stops at the limit instead of wrapping to a loss.
+    bool sawWin = false;
+    for (int i = 0; i < 100 && !sawWin; ++i) {
+        gm->SetMoney(200000000);
+        shop->GamlingButton();
+        if (gm->Money() != 0) {
+            EXPECT_EQ(gm->Money(), INT_MAX);
+            sawWin = true;
+        }
+    }
+    EXPECT_TRUE(sawWin);
+}
+
+TEST_F(ShopTest, LivesAndMultipliers) {
+    gm->SetMoney(999);
+    int lives = gm->GulpoExtraLives;
+    shop->BuyGulpoExtraLife(1000);
+    EXPECT_EQ(Info(), "Jos sakupi para rodjak!");
+    gm->SetMoney(1000);
+    shop->BuyGulpoExtraLife(1000);
+    EXPECT_EQ(gm->GulpoExtraLives, lives + 1);
+    EXPECT_EQ(gm->Money(), 0);
+    EXPECT_EQ(game.prefs.GetInt("GulpoExtraLives"), lives + 1);
+
+    gm->SetMoney(3000);
+    shop->ScoreMultiplier(2);
+    EXPECT_EQ(gm->ScoreMultiplier, 2);
+    EXPECT_EQ(gm->Money(), 500);
+    shop->ScoreMultiplier(2);
+    EXPECT_EQ(Info(), "Vex je kupljen 2X Score!");
+    shop->ScoreMultiplier(4);
+    EXPECT_EQ(gm->ScoreMultiplier, 4) << "an unlisted multiplier costs nothing";
+    EXPECT_EQ(gm->Money(), 500);
+    shop->ScoreMultiplier(5);
+    EXPECT_EQ(Info(), "Fali Para Role!");
+    gm->ScoreMultiplier = 1;
+    gm->SetMoney(100);
+    shop->ScoreMultiplier(2);
+    EXPECT_EQ(gm->ScoreMultiplier, 1) << "no advert showed";
+    EXPECT_EQ(Info(), "Fali Para Rodjak!");
+}
+
+TEST_F(ShopTest, HighScoreSkinsRaiseTheHpCapacity) {
+    struct Case {
+        int id, high, maxHp;
+    } cases[] = {{11, 49999, 30}, {11, 50000, 45}, {10, 25000, 37}, {12, 100000, 52}};
+    for (const Case& c : cases) {
+        gm->MaxHP = 30;
+        gm->HighScore = c.high;
+        shop->NewGulpoSkins(c.id);
+        EXPECT_EQ(gm->MaxHP, c.maxHp) << c.id << " at " << c.high;
+    }
+    shop->UpdateShop();
+    auto colour = [](const platform::Ref<platform::GameObject>& o) {
+        return o->GetComponent<platform::UIImage>()->color;
+    };
+    gm->HighScore = 25000;
+    shop->UpdateShop();
+    EXPECT_EQ(colour(shop->ShopUIGulpo25KHighScore).r, 0) << "the picture turns white one point later";
+    gm->HighScore = 25001;
+    shop->UpdateShop();
+    EXPECT_EQ(colour(shop->ShopUIGulpo25KHighScore).r, 1);
+}
+
+TEST_F(ShopTest, AShortSkinStringFromAnOldSaveReadsAsNotOwned) {
+    gm->SkinData = "-1Y 0N";
+    EXPECT_TRUE(shop->IsSkinBought(-1));
+    EXPECT_FALSE(shop->IsSkinBought(7));
+    gm->SetMoney(5000);
+    shop->BuySkin(2);
+    EXPECT_EQ(gm->SkinData, "-1Y 0N 1N 2Y 3N 4N 5N 6N 7N 8N 9N");
+}
+
+}  // namespace
