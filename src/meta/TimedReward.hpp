@@ -3,10 +3,33 @@
 #include <string>
 
 #include "platform/Component.hpp"
+#include "platform/GameObject.hpp"
+#include "platform/Ref.hpp"
 
 namespace gulpo {
 
-// The timed-reward button.
-class TimedReward : public platform::Behaviour<TimedReward> {};
+// The menu button that opens the fortune wheel once an hour has passed since the last spin, and
+// counts down until then.
+class TimedReward : public platform::Behaviour<TimedReward> {
+  public:
+    platform::Ref<platform::GameObject> Button;
+    platform::Ref<platform::GameObject> Text;
+    static constexpr float MSToWait = 3600000;
+
+    void Start() override;
+    void Update() override;
+
+    float CalculateSecondsLeft();
+    bool IsReady() { return CalculateSecondsLeft() <= 0; }
+    void Open();
+
+    // The caption for that many seconds left, such as "0h 25m 07s".
+    static std::string Countdown(float secondsLeft);
+
+  private:
+    void SetInteractable(bool on);
+    void SetCaption(const std::string& caption);
+    std::string reportedBadTime;
+};
 
 }  // namespace gulpo

@@ -158,10 +158,13 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, 
     reference.AdManager = RefOf(managers.AddComponent<AdManager>());
     auto& shop = managers.AddComponent<ShopManager>();
     reference.ShopManager = RefOf(shop);
-    reference.SpiningManager = RefOf(managers.AddComponent<SpiningManager>());
-    reference.TimedReward = RefOf(managers.AddComponent<TimedReward>());
+    auto& wheel = scene.FindByName("Wheel")->AddComponent<SpiningManager>();
+    reference.SpiningManager = RefOf(wheel);
+    auto& timed = managers.AddComponent<TimedReward>();
+    reference.TimedReward = RefOf(timed);
     UiLayout::Wire(scene, objects, ui);
     UiLayout::WireShop(scene, objects, shop, ui);
+    UiLayout::WireWheel(scene, timed, wheel);
 
     scene.FinishLoading();
 }

@@ -13,6 +13,8 @@
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
 #include "meta/ShopManager.hpp"
+#include "meta/SpiningManager.hpp"
+#include "meta/TimedReward.hpp"
 #include "platform/Camera.hpp"
 #include "platform/Scene.hpp"
 #include "platform/UICheckbox.hpp"
@@ -129,6 +131,12 @@ AudioManager* Am() {
 }
 ShopManager* Shop() {
     return Reference::Instance ? Reference::Instance->ShopManager.Get() : nullptr;
+}
+SpiningManager* Wheel() {
+    return Reference::Instance ? Reference::Instance->SpiningManager.Get() : nullptr;
+}
+TimedReward* Timed() {
+    return Reference::Instance ? Reference::Instance->TimedReward.Get() : nullptr;
 }
 UIManager* Ui() {
     return Reference::Instance ? Reference::Instance->UIManager.Get() : nullptr;
@@ -309,6 +317,12 @@ void Operations::AddWorld() {
     Add("ShopManager.NewGulpoSkins", Bind(Shop, &ShopManager::NewGulpoSkins));
     Add("ShopManager.ScoreMultiplier", Bind(Shop, &ShopManager::ScoreMultiplier));
     Add("ShopManager.GulpoDezoriButtonClick", Bind(Shop, &ShopManager::GulpoDezoriButtonClick));
+    Add("SpiningManager.StartSpinning", Bind(Wheel, &SpiningManager::StartSpinning));
+    Add("SpiningManager.Close", Bind(Wheel, &SpiningManager::Close));
+    Add("SpiningManager.EnableWheel", Bind(Wheel, &SpiningManager::EnableWheel));
+    Add("TimedReward.Open", Bind(Timed, &TimedReward::Open));
+    Add("TimedReward.CalculateSecondsLeft", Bind(Timed, &TimedReward::CalculateSecondsLeft));
+    Add("TimedReward.IsReady", Bind(Timed, &TimedReward::IsReady));
     Add("Spawner.Reset", Bind(Spawn, &Spawner::Reset));
     Add("Spawner.GetFoodRandomSprite", [](const ScriptArgs& a) -> Result {
         if (a.size() != 1) return Fail("expects 1 argument(s)");

@@ -1,11 +1,14 @@
 #include "scene/UiLayout.hpp"
 
+#include <cmath>
 #include <string>
 
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "meta/ShopManager.hpp"
+#include "meta/SpiningManager.hpp"
+#include "meta/TimedReward.hpp"
 #include "platform/Animator.hpp"
 #include "platform/Scene.hpp"
 #include "platform/SpriteLibrary.hpp"
@@ -80,6 +83,39 @@ struct Builder {
 
 void Assign(platform::Ref<GameObject>& slot, GameObject& o) {
     slot = o.ref();
+}
+
+// The fortune wheel: a panel over the menu with the wheel, its pointer, and the spin and close
+// buttons. Section j (its prize under the pointer when the wheel has turned j sections) sits at
+// 90 - 45 j degrees on the wheel.
+const char* const kWheelPrizes[8] = {"100", "5x", "250", "extra zivot", "500", "50", "1000", "300"};
+const char* const kWheelLabels[8] = {"100 KM", "5X",    "250 KM",  "+1 ŽIVOT",
+                                     "500 KM", "50 KM", "1000 KM", "300 KM"};
+
+void BuildWheel(Builder& b, GameObject& menu, GameObjects& o) {
+    GameObject& panel = b.Node("MenuUIWhellOfFortune", menu);
+    Assign(o.MenuUIWhellOfFortune, panel);
+    b.Node("WheelBlocker", panel).AddComponent<platform::UIButton>().size = {2220, 1080};
+    b.Image(b.Node("WheelPanel", panel), "ui_panel", {1500, 1040});
+    b.Text(b.Node("WheelTitle", panel, {0, 450, 0}), "KOLO SREĆE", 84, {1, 0.6f, 0.2f, 1},
+           UIText::Align::Center, 8);
+    GameObject& wheel = b.Node("Wheel", panel, {-180, -50, 0});
+    b.Image(wheel, "ui_wheel", {700, 700});
+    for (int j = 0; j < 8; ++j) {
+        float a = (90.0f - 45.0f * float(j)) * 3.14159265f / 180.0f;
+        GameObject& label = b.Node(("WheelLabel" + std::to_string(j)).c_str(), wheel,
+                                   {225 * std::cos(a), 225 * std::sin(a), 0});
+        label.transform().SetLocalRotation(90.0f - 45.0f * float(j) - 90.0f);
+        b.Text(label, kWheelLabels[j], 36, Color::White(), UIText::Align::Center, 5);
+    }
+    b.Image(b.Node("WheelPointer", panel, {-180, 335, 0}), "ui_pointer", {80, 100});
+    Assign(o.MenuUIWheelOfFortuneWinningText,
+           b.Node("MenuUIWheelOfFortuneWinningText", panel, {500, 280, 0}));
+    b.Text(*o.MenuUIWheelOfFortuneWinningText, "", 56, {1, 0.6f, 0.2f, 1}, UIText::Align::Center, 6);
+    AnimationStates::Add(*o.MenuUIWheelOfFortuneWinningText, {"WinningTextAnimation"});
+    b.Button("WheelSpinButton", panel, {500, 80, 0}, "ZAVRTI!", "ui_button_green", {380, 140});
+    b.Button("WheelCloseButton", panel, {500, -120, 0}, "ZATVORI", "ui_button", {380, 140});
+    panel.SetActive(false);
 }
 
 // The shop: a panel over the menu with the twelve skin cards, the three high-score skins, the
@@ -189,13 +225,9 @@ void UiLayout::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, G
         b.Text(*o.MenuUIMoneyText, "", 56, Color::White(), UIText::Align::Left);
         b.Button("PlayButton", menu, {0, -190, 0}, "IGRAJ!", "ui_button_green", {460, 150});
         b.Button("ShopButton", menu, {-700, -380, 0}, "DUĆAN", "ui_button", {340, 120});
-        b.Button("WheelButton", menu, {700, -380, 0}, "KOLO SREĆE", "ui_button", {340, 120});
-        Assign(o.MenuUIWhellOfFortune, b.Node("MenuUIWhellOfFortune", menu, {0, 0, 0}));
-        o.MenuUIWhellOfFortune->SetActive(false);
-        Assign(o.MenuUIWheelOfFortuneWinningText,
-               b.Node("MenuUIWheelOfFortuneWinningText", menu, {700, -270, 0}));
-        b.Text(*o.MenuUIWheelOfFortuneWinningText, "", 40, {1, 0.9f, 0.4f, 1});
-        AnimationStates::Add(*o.MenuUIWheelOfFortuneWinningText, {"WinningTextAnimation"});
+        b.Text(b.Node("WheelButtonTitle", menu, {700, -290, 0}), "KOLO SREĆE", 40, {1, 0.85f, 0.3f, 1});
+        b.Button("WheelButton", menu, {700, -380, 0}, "", "ui_button", {340, 120});
+        BuildWheel(b, menu, o);
         BuildShop(b, menu, o);
     }
 
@@ -378,11 +410,7 @@ void UiLayout::Wire(platform::Scene& scene, GameObjects& o, UIManager& uiManager
         if (auto* btn = obj->GetComponent<platform::UIButton>()) btn->onClick.push_back(std::move(fn));
     };
     auto named = [&](const char* name) { return scene.FindByName(name); };
-    auto soon = [] {
-        Reference::Instance->AnimationPlayer->PlayInfoMassageAnimation("Dolazi uskoro, strpi se malo!");
-    };
     button(named("PlayButton"), [ui] { ui->EnableUI("taptoplayui"); });
-    button(named("WheelButton"), soon);
     button(named("TapArea"), [ui] { ui->TapToPlayBtn(); });
     button(o.PauseButton.Get(), [ui] { ui->PauseBtn(); });
     button(named("ResumeButton"), [ui] { ui->PauseBtn(); });
@@ -434,6 +462,25 @@ void UiLayout::WireShop(platform::Scene& scene, GameObjects& o, ShopManager& sho
         ui->ShopUIGulpoDezoriButton();
         shop->GulpoDezoriButtonClick();
     });
+}
+
+void UiLayout::WireWheel(platform::Scene& scene, TimedReward& timed, SpiningManager& wheel) {
+    GameObject* button = scene.FindByName("WheelButton");
+    if (button) {
+        timed.Button = button->ref();
+        if (GameObject* caption = button->transform().GetChild(0)) timed.Text = caption->ref();
+    }
+    wheel.section = 8;
+    wheel.PrizeName.assign(std::begin(kWheelPrizes), std::end(kWheelPrizes));
+    platform::Ref<TimedReward> t = timed.SelfRef<TimedReward>();
+    platform::Ref<SpiningManager> w = wheel.SelfRef<SpiningManager>();
+    auto onClick = [&](const char* name, std::function<void()> fn) {
+        if (GameObject* o = scene.FindByName(name))
+            if (auto* btn = o->GetComponent<platform::UIButton>()) btn->onClick.push_back(std::move(fn));
+    };
+    onClick("WheelButton", [t] { t->Open(); });
+    onClick("WheelSpinButton", [w] { w->StartSpinning(); });
+    onClick("WheelCloseButton", [w] { w->Close(); });
 }
 
 }  // namespace gulpo

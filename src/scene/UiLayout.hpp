@@ -10,6 +10,8 @@ namespace gulpo {
 
 class GameObjects;
 class ShopManager;
+class SpiningManager;
+class TimedReward;
 class UIManager;
 
 // The UI canvas: the five screens (menu, in-game, after-run, pause panel, tap to play) as its
@@ -23,6 +25,8 @@ class UiLayout {
     static void Wire(platform::Scene& scene, GameObjects& objects, UIManager& ui);
     // Gives the shop its cards, labels and pictures, and connects the shop's controls.
     static void WireShop(platform::Scene& scene, GameObjects& objects, ShopManager& shop, UIManager& ui);
+    // The menu's timed-reward button and the wheel's prizes and controls.
+    static void WireWheel(platform::Scene& scene, TimedReward& timed, SpiningManager& wheel);
 };
 
 }  // namespace gulpo

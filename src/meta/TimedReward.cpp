@@ -1,0 +1,84 @@
+#include "meta/TimedReward.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "core/GameObjects.hpp"
+#include "core/Reference.hpp"
+#include "core/TheGameManager.hpp"
+#include "cues/AnimationPlayer.hpp"
+#include "platform/LocalClock.hpp"
+#include "platform/Log.hpp"
+#include "platform/UIButton.hpp"
+#include "platform/UIText.hpp"
+
+namespace gulpo {
+
+void TimedReward::Start() {
+    if (CalculateSecondsLeft() <= 0) {
+        SetInteractable(true);
+        SetCaption("OTVORI");
+    } else {
+        SetInteractable(false);
+    }
+}
+
+void TimedReward::Update() {
+    auto* button = Button->GetComponent<platform::UIButton>();
+    if (!button) throw platform::NullReference("NullReferenceException: the timed reward has no button");
+    if (button->interactable) return;
+    if (CalculateSecondsLeft() <= 0) {
+        SetInteractable(true);
+        SetCaption("OTVORI");
+    } else {
+        SetCaption(Countdown(CalculateSecondsLeft()));
+    }
+}
+
+float TimedReward::CalculateSecondsLeft() {
+    const std::string& stored = TheGameManager::Instance->LastRewardRecivedTime;
+    uint64_t last = 0;
+    auto res = std::from_chars(stored.data(), stored.data() + stored.size(), last);
+    if (res.ec != std::errc() || res.ptr != stored.data() + stored.size()) {
+        // Not a tick count (a damaged save): the wheel is simply ready.
+        if (reportedBadTime != stored) {
+            platform::Log::Error("The time of the last spin is not a number: \"" + stored + "\"");
+            reportedBadTime = stored;
+        }
+        last = 0;
+    }
+    uint64_t now = uint64_t(platform::LocalClock::NowTicks());
+    uint64_t elapsedMs = (now - last) / 10000;
+    return (MSToWait - float(elapsedMs)) / 1000.0f;
+}
+
+std::string TimedReward::Countdown(float s) {
+    int h = int(std::trunc(s)) / 3600;
+    float x = s - float(h * 3600);
+    int m = int(std::trunc(x)) / 60;
+    float r = std::fmod(x - float(m * 60), 60.0f);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%dh %02dm %02ds", h, m, int(std::round(r)));
+    return buf;
+}
+
+void TimedReward::Open() {
+    if (CalculateSecondsLeft() <= 0) {
+        GameObjects::Instance->MenuUIWhellOfFortune->SetActive(true);
+        SetInteractable(false);
+    } else {
+        Reference::Instance->AnimationPlayer->PlayInfoMassageAnimation("Cekaj rodjak da prodje vrijeme!!");
+    }
+}
+
+void TimedReward::SetInteractable(bool on) {
+    if (auto* b = Button->GetComponent<platform::UIButton>()) b->interactable = on;
+}
+
+void TimedReward::SetCaption(const std::string& caption) {
+    if (auto* t = Text->GetComponent<platform::UIText>()) t->text = caption;
+}
+
+}  // namespace gulpo
