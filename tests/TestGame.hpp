@@ -5,12 +5,15 @@
 #include <random>
 #include <string>
 
+#include "core/Reference.hpp"
+#include "core/TheGameManager.hpp"
 #include "platform/Audio.hpp"
 #include "platform/ClipLibrary.hpp"
 #include "platform/Log.hpp"
 #include "platform/PrefsStore.hpp"
 #include "platform/Scene.hpp"
 #include "platform/SpriteLibrary.hpp"
+#include "presentation/UIManager.hpp"
 #include "scene/AudioWiring.hpp"
 #include "scene/GameScene.hpp"
 
@@ -65,6 +68,21 @@ class TestGame {
 
     void Frames(int n) {
         for (int i = 0; i < n; ++i) scene->Frame();
+    }
+
+    // A run started and then kept still for a test: past the first score level-up and its two
+    // seconds of protection, no score by distance, and the in-game screen hidden so the borders
+    // do not burn. Only what the test does changes the state.
+    void StartQuietRun() {
+        Frames(1);
+        Reference::Instance->UIManager->StartPlaying();
+        TheGameManager& gm = *TheGameManager::Instance;
+        gm.IsPlaying = false;
+        gm.SetScore(5);
+        Frames(131);
+        Reference::Instance->UIManager->EnableUI("menu");
+        gm.SetScore(0);
+        Frames(1);
     }
 
     platform::PrefsStore prefs;

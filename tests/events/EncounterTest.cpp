@@ -28,18 +28,10 @@ using gulpo::test::TestGame;
 class EncounterTest : public ::testing::Test {
   protected:
     EncounterTest() : game(dir.str()) {
-        game.Frames(1);
-        Reference::Instance->UIManager->StartPlaying();
+        game.StartQuietRun();
         ev = Reference::Instance->Event.Get();
         gm = TheGameManager::Instance.Get();
         player = Reference::Instance->PlayerMotor.Get();
-        // Past the first score level-up and its protection; no distance score, no border burn.
-        gm->IsPlaying = false;
-        gm->SetScore(5);
-        game.Frames(131);
-        Reference::Instance->UIManager->EnableUI("menu");
-        gm->SetScore(0);
-        game.Frames(1);
     }
     const std::string& Look() {
         return player->gameObject().GetComponent<platform::SpriteRenderer>()->spriteName();

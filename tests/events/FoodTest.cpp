@@ -25,20 +25,10 @@ using gulpo::test::TestGame;
 class FoodTest : public ::testing::Test {
   protected:
     FoodTest() : game(dir.str()) {
-        game.Frames(1);
-        Reference::Instance->UIManager->StartPlaying();
+        game.StartQuietRun();
         ev = Reference::Instance->Event.Get();
         gm = TheGameManager::Instance.Get();
         player = Reference::Instance->PlayerMotor.Get();
-        // Past the first score level-up and its protection, not scoring by distance, and with the
-        // in-game screen hidden so the borders do not burn: only the food under test counts.
-        gm->IsPlaying = false;
-        gm->SetScore(5);
-        game.Frames(1);
-        game.Frames(130);
-        Reference::Instance->UIManager->EnableUI("menu");
-        gm->SetScore(0);
-        game.Frames(1);
     }
     // A copy of a template with the given look, placed on the player so the next step touches it.
     platform::GameObject& Touching(const platform::Ref<platform::GameObject>& tmpl, const char* sprite,
