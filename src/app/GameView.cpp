@@ -1,16 +1,12 @@
 #include "app/GameView.hpp"
 
-#include <string>
-
 #include "app/GameSession.hpp"
-#include "platform/Log.hpp"
 
 namespace gulpo {
 
 GameView::GameView(SDL_Renderer* target, GameSession& session)
     : renderer_(target, session.scene()), ui_(session.scene()) {
     renderer_.Preload(session.sprites());
-    platform::Log::Info("Sprites ready in " + std::to_string(int(renderer_.preloadMilliseconds())) + " ms");
     renderer_.SetOverlay([this](SDL_Renderer* sdl, SDL_Rect view) {
         ui_.Draw(sdl, view, [this](const platform::SpriteRef& s) { return renderer_.SpriteTexture(s); });
     });

@@ -28,13 +28,6 @@ namespace {
 int Saturate(int64_t v) {
     return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
 }
-
-// Float to int toward zero without leaving the int range.
-int TruncateToInt(float v) {
-    if (!(v > float(INT_MIN))) return std::isnan(v) ? 0 : INT_MIN;
-    if (v >= float(INT_MAX)) return INT_MAX;
-    return int(v);
-}
 }  // namespace
 
 void TheGameManager::SetMoney(int64_t value) {
@@ -118,7 +111,8 @@ void TheGameManager::ResetScore() {
 }
 
 void TheGameManager::UpdateScoreTriggerAfterCarMode() {
-    scoreTrigger = Saturate(int64_t(TruncateToInt(Player->transform().position().x)) + scoreTriggerIncrement);
+    scoreTrigger =
+        Saturate(int64_t(platform::TruncateToInt(Player->transform().position().x)) + scoreTriggerIncrement);
 }
 
 void TheGameManager::Update() {

@@ -18,15 +18,11 @@ namespace {
 using platform::GameObject;
 
 void Play(GameObject& o, const char* state) {
-    auto* a = o.GetComponent<platform::Animator>();
-    if (!a) throw platform::NullReference("NullReferenceException: " + o.name + " has no animator");
-    a->Play(state);
+    o.Require<platform::Animator>().Play(state);
 }
 
 platform::UIText& TextOf(GameObject& o) {
-    auto* t = o.GetComponent<platform::UIText>();
-    if (!t) throw platform::NullReference("NullReferenceException: " + o.name + " has no text");
-    return *t;
+    return o.Require<platform::UIText>();
 }
 
 GameObject& FirstChild(GameObject& o) {
@@ -42,12 +38,8 @@ GameObjects& Objects() {
 }  // namespace
 
 int AnimationPlayer::RoundedPercent(float value, int max) {
-    float p = value / float(max) * 100.0f;
-    if (!std::isfinite(p)) return 0;
-    float r = std::nearbyint(p);
-    if (r >= float(INT_MAX)) return INT_MAX;
-    if (r <= float(INT_MIN)) return INT_MIN;
-    return int(r);
+    if (max <= 0) return 0;
+    return platform::TruncateToInt(std::nearbyint(value / float(max) * 100.0f));
 }
 
 void AnimationPlayer::Init() {

@@ -39,9 +39,7 @@ TheGameManager& Gm() {
 }
 
 void SetFace(const platform::SpriteRef& face) {
-    auto* img = GameObjects::Instance->GameUIGulpoOnHpBar->GetComponent<platform::UIImage>();
-    if (!img) throw platform::NullReference("NullReferenceException: the HP-bar face has no image");
-    img->sprite = face;
+    GameObjects::Instance->GameUIGulpoOnHpBar->Require<platform::UIImage>().sprite = face;
 }
 
 }  // namespace
@@ -58,18 +56,10 @@ void Event::Update() {
     AlertWhenSurpasingNewHighscore();
 }
 
-namespace {
-platform::Animator& AnimatorOf(platform::GameObject& o) {
-    auto* a = o.GetComponent<platform::Animator>();
-    if (!a) throw platform::NullReference("NullReferenceException: " + o.name + " has no animator");
-    return *a;
-}
-}  // namespace
-
 void Event::UpdateHpBar() {
     PlayerMotor& player = *Ref().PlayerMotor;
     if (player.IsDrunk() && !player.IsToucingBorder("both"))
-        AnimatorOf(*GameObjects::Instance->HPBar).Play("HpBarLowHp");
+        GameObjects::Instance->HPBar->Require<platform::Animator>().Play("HpBarLowHp");
 }
 
 void Event::UpdateBlurEffect() {
@@ -86,7 +76,7 @@ void Event::UpdateBlurEffect() {
 void Event::UpdateUltimateBar() {
     PlayerMotor& player = *Ref().PlayerMotor;
     TheGameManager& gm = Gm();
-    if (player.UltimateMode) AnimatorOf(player.gameObject()).Play("PlayerUltimateBar");
+    if (player.UltimateMode) player.gameObject().Require<platform::Animator>().Play("PlayerUltimateBar");
     platform::GameObject* frame = GameObjects::Instance->UltimateBar->transform().parent();
     if (!frame) throw platform::NullReference("NullReferenceException: the power bar has no parent");
     if (gm.Power() == 0 || player.UltimateMode || gm.HP() < float(gm.MaxHP)) {
@@ -295,9 +285,7 @@ void Event::SpawnExtraScoreText(const std::string& color) {
     platform::GameObject& text = scene().Instantiate(*r.ExtraScorePrefab, {float(x), 350, 0}, 0);
     text.transform().SetParent(Ref().UIManager->GetUI("game"));
     text.transform().SetLocalPosition({float(x), 350, 0});
-    auto* label = text.GetComponent<platform::UIText>();
-    if (!label)
-        throw platform::NullReference("NullReferenceException: the extra-score text has no text element");
+    auto* label = &text.Require<platform::UIText>();
     if (color == "green") {
         extraScoreMin = 1;
         extraScoreMax = 25;
@@ -340,11 +328,8 @@ void Event::SpawnPigPoisonText(int damage) {
     if (auto* t = text.GetComponent<platform::UIText>()) t->text = "-" + std::to_string(percent) + "%";
 }
 
-}  // namespace gulpo
-
 // --- encounters and their timed ends
 
-namespace gulpo {
 namespace {
 
 void PlayerAt(void (ParticleManager::*spawn)(float, float, float), const platform::GameObject& player) {

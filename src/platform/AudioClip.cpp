@@ -93,13 +93,16 @@ void AudioClip::Decode() const {
     ov_clear(&vf);
 }
 
+bool AudioClip::OffsetInside(const char* operation, int offsetSamples) const {
+    if (offsetSamples >= 0 && offsetSamples <= samples_) return true;
+    Log::Error("AudioClip " + name_ + ": " + operation + " offset " + std::to_string(offsetSamples) +
+               " is outside 0.." + std::to_string(samples_));
+    return false;
+}
+
 bool AudioClip::GetData(std::span<float> buffer, int offsetSamples) const {
     std::fill(buffer.begin(), buffer.end(), 0.0f);
-    if (offsetSamples < 0 || offsetSamples > samples_) {
-        Log::Error("AudioClip " + name_ + ": GetData offset " + std::to_string(offsetSamples) +
-                   " is outside 0.." + std::to_string(samples_));
-        return false;
-    }
+    if (!OffsetInside("GetData", offsetSamples)) return false;
     Decode();
     size_t first = size_t(offsetSamples) * size_t(channels_);
     size_t total = size_t(samples_) * size_t(channels_);
@@ -112,11 +115,7 @@ bool AudioClip::GetData(std::span<float> buffer, int offsetSamples) const {
 }
 
 bool AudioClip::SetData(std::span<const float> buffer, int offsetSamples) {
-    if (offsetSamples < 0 || offsetSamples > samples_) {
-        Log::Error("AudioClip " + name_ + ": SetData offset " + std::to_string(offsetSamples) +
-                   " is outside 0.." + std::to_string(samples_));
-        return false;
-    }
+    if (!OffsetInside("SetData", offsetSamples)) return false;
     Decode();
     size_t first = size_t(offsetSamples) * size_t(channels_);
     size_t total = size_t(samples_) * size_t(channels_);

@@ -44,6 +44,7 @@ class AudioClip {
     bool SetData(std::span<const float> buffer, int offsetSamples);
 
   private:
+    bool OffsetInside(const char* operation, int offsetSamples) const;
     friend class Audio;
     friend class AudioSource;
     AudioClip(std::string name, int samples, int channels, int frequency, Format format);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/Component.hpp"
@@ -44,6 +45,12 @@ class GameObject {
         for (const auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
+    }
+    // The component a wiring needs; a missing one is a scene fault, reported as a NullReference.
+    template <class T>
+    T& Require() const {
+        if (T* c = GetComponent<T>()) return *c;
+        throw NullReference("NullReferenceException: " + name + " has no " + typeid(T).name());
     }
     template <class T>
     Ref<T> GetRef() const {

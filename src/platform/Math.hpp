@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cmath>
 
 namespace platform {
@@ -37,6 +38,15 @@ inline Vec2 Rotate(Vec2 v, float deg) {
 
 inline float Clamp01(float v) {
     return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+
+// Float to int toward zero without leaving the int range (a plain cast of an out-of-range float is
+// undefined); NaN gives 0.
+inline int TruncateToInt(float v) {
+    if (std::isnan(v)) return 0;
+    if (v >= float(INT_MAX)) return INT_MAX;
+    if (v <= float(INT_MIN)) return INT_MIN;
+    return int(v);
 }
 
 }  // namespace platform

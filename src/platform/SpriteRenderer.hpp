@@ -8,7 +8,7 @@ namespace platform {
 
 // Draws a sprite at its object's transform, tinted; higher sorting orders draw on top.
 class SpriteRenderer : public Behaviour<SpriteRenderer> {
-public:
+  public:
     SpriteRef sprite;
     Color color = Color::White();
     int sortingOrder = 0;

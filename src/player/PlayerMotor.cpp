@@ -27,9 +27,7 @@ float Tilt(float degrees) {
 
 int Percent(float value, int max) {
     if (max <= 0) return 0;
-    float p = value / float(max) * 100.0f;
-    if (!(p > float(INT_MIN)) || p >= float(INT_MAX)) return p > 0 ? INT_MAX : 0;
-    return int(p);
+    return platform::TruncateToInt(value / float(max) * 100.0f);
 }
 
 CameraMotor* MainCameraMotor(const platform::Scene& scene) {
@@ -107,7 +105,7 @@ void PlayerMotor::NormalFlight(bool touching) {
     if (speedX > topSpeedX) speedX = std::trunc(topSpeedX);
 
     // Stronger lift and sink at set speed levels, each level once per launch.
-    int n = speedX >= float(INT_MAX) ? INT_MAX : int(speedX);
+    int n = platform::TruncateToInt(speedX);
     if (n >= 5 && n % nextYSpeedIncreaseRate == 0 && n >= nextYSpeedIncreaseFromSpeedX) {
         float c = (n >= 21 && n <= 24) ? 150.0f : (n >= 26 && n <= 29) ? 250.0f : (n <= 30 ? 0.0f : 300.0f);
         forceUp += 2 * c + 650;

@@ -12,8 +12,7 @@ namespace gulpo {
 void Speedometer::Update() {
     speed = target->velocity().x * 7.42f;
     if (speedLabel) {
-        long long shown = std::isfinite(speed) ? (long long)std::trunc(std::clamp(speed, -1e9f, 1e9f)) : 0;
-        speedLabel->text = std::to_string(shown) + " km/h";
+        speedLabel->text = std::to_string(platform::TruncateToInt(speed)) + " km/h";
     }
     if (arrow) {
         float t = maxSpeed != 0 ? platform::Clamp01(speed / maxSpeed) : 0;

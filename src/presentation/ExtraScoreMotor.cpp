@@ -15,9 +15,7 @@ void ExtraScoreMotor::Start() {
 }
 
 void ExtraScoreMotor::Update() {
-    auto* text = gameObject().GetComponent<platform::UIText>();
-    if (!text)
-        throw platform::NullReference("NullReferenceException: the extra-score text has no text element");
+    auto* text = &gameObject().Require<platform::UIText>();
     if (text->fontSize > 0) {
         text->fontSize -= fontDescreaseSpeed;
         if (text->fontSize < 0) text->fontSize = 0;

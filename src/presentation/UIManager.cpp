@@ -44,23 +44,7 @@ TheGameManager& Gm() {
 }
 
 void SetText(GameObject& o, const std::string& text) {
-    auto* t = o.GetComponent<platform::UIText>();
-    if (!t) throw platform::NullReference("NullReferenceException: " + o.name + " has no text");
-    t->text = text;
-}
-
-template <class T>
-T& Need(GameObject& o) {
-    T* c = o.GetComponent<T>();
-    if (!c) throw platform::NullReference("NullReferenceException: " + o.name + " lacks a component");
-    return *c;
-}
-
-int Truncate(float v) {
-    if (!std::isfinite(v)) return 0;
-    if (v >= float(INT_MAX)) return INT_MAX;
-    if (v <= float(INT_MIN)) return INT_MIN;
-    return int(v);
+    o.Require<platform::UIText>().text = text;
 }
 
 }  // namespace
@@ -184,8 +168,8 @@ void UIManager::StartPlaying() {
     ref.AudioManager->StopAll();
     ref.AudioManager->PlaySong("game");
     GameObjects& o = Objects();
-    Need<platform::Animator>(*o.HPBar).Play("BarGoGreenOnStart");
-    Need<platform::UIImage>(*o.GameUIGulpoOnHpBar).sprite = Resources::Instance->GulpoDrinkingBeerSprite;
+    o.HPBar->Require<platform::Animator>().Play("BarGoGreenOnStart");
+    o.GameUIGulpoOnHpBar->Require<platform::UIImage>().sprite = Resources::Instance->GulpoDrinkingBeerSprite;
     TheGameManager& gm = Gm();
     gm.ResetScore();
     gm.SetPower(0);
@@ -202,7 +186,7 @@ void UIManager::StartPlaying() {
     PauseUI->SetActive(false);
     EnableResetUIRewardedAddBtn(true);
     ref.Destroyer->DestroyAll();
-    Need<platform::UIImage>(*o.HPBar).color = platform::Color::White();
+    o.HPBar->Require<platform::UIImage>().color = platform::Color::White();
     gm.IsPlaying = true;
     o.NewHighScoreAlert->SetActive(false);
     o.SurpasingSomeonesScore->SetActive(false);
@@ -265,12 +249,12 @@ platform::Sequence UIManager::ContinuePlayingMenuAfterGulpoDezoriSong() {
 }
 
 void UIManager::PauseUISpeedmoterCheckBoxClicked() {
-    bool on = Need<platform::UICheckbox>(*Objects().PauseUISpeedomterCheckbox).isOn;
+    bool on = Objects().PauseUISpeedomterCheckbox->Require<platform::UICheckbox>().isOn;
     Objects().GameUISpeedometer->SetActive(on);
 }
 
 void UIManager::PauseUISoundEffectCheckBoxClicked() {
-    bool on = Need<platform::UICheckbox>(*Objects().PauseUIMuteCheckbox).isOn;
+    bool on = Objects().PauseUIMuteCheckbox->Require<platform::UICheckbox>().isOn;
     Ref().AudioManager->Mute("effect", on);
     platform::Log::Info(std::string("PAUSE : ") + (on ? "True" : "False"));
 }
@@ -279,13 +263,13 @@ void UIManager::EnablePauseButton(bool enable) {
     Objects().PauseButton->SetActive(enable);
 }
 void UIManager::EnableResetUIRewardedAddBtn(bool enable) {
-    Need<platform::UIButton>(*Objects().RestartUIRewardAddButton).interactable = enable;
+    Objects().RestartUIRewardAddButton->Require<platform::UIButton>().interactable = enable;
 }
 void UIManager::EnableHomeButtonInPausePanel(bool enable) {
-    Need<platform::UIButton>(*Objects().PauseUIHomeButton).interactable = enable;
+    Objects().PauseUIHomeButton->Require<platform::UIButton>().interactable = enable;
 }
 void UIManager::EnableResetButtonInPausePanel(bool enable) {
-    Need<platform::UIButton>(*Objects().PauseUIResetButtom).interactable = enable;
+    Objects().PauseUIResetButtom->Require<platform::UIButton>().interactable = enable;
 }
 
 // --- displays
@@ -318,7 +302,8 @@ void UIManager::SetBar(GameObject& bar, GameObject& percentText, GameObject& ext
     platform::Vec3 s = bar.transform().localScale();
     bar.transform().SetLocalScale({f, s.y, s.z});
     SetText(percentText, std::to_string(percent) + "%");
-    SetText(extraText, "(" + std::to_string(Truncate(value)) + "/" + std::to_string(max) + ")");
+    SetText(extraText,
+            "(" + std::to_string(platform::TruncateToInt(value)) + "/" + std::to_string(max) + ")");
 }
 
 void UIManager::SetHP() {
@@ -377,7 +362,7 @@ void UIManager::UpdateScoreColor() {
         band = 7;
     else
         return;  // between T7 and T8, or below T0: nothing changes
-    auto& text = Need<platform::UIText>(*Objects().GameUIScoreText);
+    auto& text = Objects().GameUIScoreText->Require<platform::UIText>();
     if (size_t(band) < scoreGradients.size()) text.gradient = scoreGradients[size_t(band)];
     if (s < triggerGameUIScoreAnimation) return;
     static const int kNext[8] = {25001, 35001, 50001, 75001, 100001, 125001, 150001, INT_MAX};

@@ -111,6 +111,21 @@ Operations::Fn Bind(Get get, R (C::*m)(A...) const) {
     };
 }
 
+// An operation taking one position or size, written in scripts as three numbers.
+template <class Get, class C>
+Operations::Fn BindVec3(Get get, void (C::*m)(platform::Vec3)) {
+    return [get, m](const ScriptArgs& a) -> Result {
+        if (a.size() != 3) return Fail("expects 3 argument(s)");
+        float x = 0, y = 0, z = 0;
+        std::string err;
+        if (!Convert(a[0], x, err) || !Convert(a[1], y, err) || !Convert(a[2], z, err)) return Fail(err);
+        C* target = get();
+        if (!target) return Fail("the component does not exist");
+        (target->*m)({x, y, z});
+        return {};
+    };
+}
+
 TheGameManager* Gm() {
     return TheGameManager::Instance.Get();
 }
@@ -197,22 +212,8 @@ void Operations::AddPlayer() {
     Add("PlayerMotor.Shrink", Bind(Motor, &PlayerMotor::Shrink));
     Add("PlayerMotor.GetHpPercantage", Bind(Motor, &PlayerMotor::GetHpPercantage));
     Add("PlayerMotor.GetUltimateHpPercantage", Bind(Motor, &PlayerMotor::GetUltimateHpPercantage));
-    Add("PlayerMotor.SetPosition", [](const ScriptArgs& a) -> Result {
-        if (a.size() != 3) return Fail("expects 3 argument(s)");
-        float x = 0, y = 0, z = 0;
-        std::string err;
-        if (!Convert(a[0], x, err) || !Convert(a[1], y, err) || !Convert(a[2], z, err)) return Fail(err);
-        Motor()->SetPosition({x, y, z});
-        return {};
-    });
-    Add("PlayerMotor.SetSize", [](const ScriptArgs& a) -> Result {
-        if (a.size() != 3) return Fail("expects 3 argument(s)");
-        float x = 0, y = 0, z = 0;
-        std::string err;
-        if (!Convert(a[0], x, err) || !Convert(a[1], y, err) || !Convert(a[2], z, err)) return Fail(err);
-        Motor()->SetSize({x, y, z});
-        return {};
-    });
+    Add("PlayerMotor.SetPosition", BindVec3(Motor, &PlayerMotor::SetPosition));
+    Add("PlayerMotor.SetSize", BindVec3(Motor, &PlayerMotor::SetSize));
     Add("PlayerMotor.IsToucingBorder", [](const ScriptArgs& a) -> Result {
         std::string err;
         float top = 0, bottom = 0;
