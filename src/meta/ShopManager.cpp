@@ -182,7 +182,7 @@ void ShopManager::BuySkin(int index) {
         platform::Vec3 start = GameObjects::Instance->PlayerStartPosition;
         Ref().ParticleManager->SpawnMoneyExposion(start.x, start.y, start.z);
     } else {
-        Say("Fali ti jos : " + std::to_string(cost - gm.Money()) + "KM! rodjacino");
+        Say("Fali ti jos : " + platform::NumberFormat::Grouped(int64_t(cost) - gm.Money()) + "KM! rodjacino");
     }
 }
 
@@ -196,12 +196,14 @@ void ShopManager::GamlingButton() {
         gm.SetMoney(int64_t(gm.Money()) * 10);
         gm.SetMoney(int64_t(gm.Money()) * 2);
         Ref().UIManager->SetMoney();
-        Say("SADA IMAS +" + std::to_string(gm.Money()) + "KM!!!");
+        Say("SADA IMAS +" + platform::NumberFormat::Grouped(gm.Money()) + "KM!!!");
     } else {
-        Say("-" + std::to_string(gm.Money()) + "KM");
+        Say("-" + platform::NumberFormat::Grouped(gm.Money()) + "KM");
         gm.SetMoney(0);
         Ref().UIManager->SetMoney();
     }
+    // Won or lost, the result is kept at once: closing the game must not undo it.
+    gm.Save();
 }
 
 void ShopManager::BuyGulpoExtraLife(int cost) {

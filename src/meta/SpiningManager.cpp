@@ -1,7 +1,9 @@
 #include "meta/SpiningManager.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
@@ -10,6 +12,7 @@
 #include "cues/AudioManager.hpp"
 #include "meta/TimedReward.hpp"
 #include "platform/LocalClock.hpp"
+#include "platform/NumberFormat.hpp"
 #include "platform/Scene.hpp"
 #include "platform/UIButton.hpp"
 #include "platform/UIText.hpp"
@@ -30,6 +33,13 @@ void Say(const std::string& m) {
 int NearestEven(float v) {
     return int(std::nearbyint(v));
 }
+// A prize text that is a whole number of KM.
+std::optional<int> WholeNumber(const std::string& text) {
+    int n = 0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return std::nullopt;
+    return n;
+}
 
 }  // namespace
 
@@ -45,19 +55,51 @@ void SpiningManager::StartSpinning() {
         Say("Vec se okrece ko janje rodjak! ili Nije proslo vrijeme za novi!");
         return;
     }
-    Gm().LastRewardRecivedTime = std::to_string(platform::LocalClock::NowTicks());
+    randVal = scene().random().Range(kMinSteps, kMaxSteps);
+    SpinPlan plan = PlanSpin(randVal);
+    TheGameManager& gm = Gm();
+    gm.LastRewardRecivedTime = std::to_string(platform::LocalClock::NowTicks());
     Ref().AudioManager->PlayEffect("slotmachinestart");
     Ref().AudioManager->Mute("normal", true);
-    Gm().Save();
-    StartSequence(Spin());
+    // The prize goes into the same save as the new waiting period: a spin cut short by closing
+    // the game keeps both.
+    decidedPrize = plan.prizeIndex >= 0 ? PrizeName[size_t(plan.prizeIndex)] : "";
+    if (plan.prizeIndex >= 0) Pay(decidedPrize);
+    gm.Save();
+    IsSpinning = true;
+    StartSequence(Spin(plan));
 }
 
-platform::Sequence SpiningManager::Spin() {
+SpiningManager::SpinPlan SpiningManager::PlanSpin(int steps) const {
+    auto normalised = [](float a) {
+        a = std::fmod(a, 360.0f);
+        return a < 0 ? a + 360 : a;
+    };
+    SpinPlan plan;
+    plan.steps = std::max(0, steps);
+    // Each step turns half a section; sections are whole degrees, so these sums are exact.
+    float half = totalAngle * 0.5f;
+    float angle = normalised(transform().localRotation() + float(plan.steps) * half);
+    int whole = int(totalAngle);
+    if (whole > 0 && int(std::lround(angle)) % whole != 0) {
+        plan.snap = true;
+        angle = normalised(angle + half);
+    }
+    plan.endAngle = angle;
+    plan.finalAngle = NearestEven(angle);
+    for (int j = 0; j < section && size_t(j) < PrizeName.size(); ++j)
+        if (totalAngle * float(j) == float(plan.finalAngle)) {
+            plan.prizeIndex = j;
+            break;
+        }
+    return plan;
+}
+
+platform::Sequence SpiningManager::Spin(SpinPlan plan) {
     IsSpinning = true;
-    randVal = scene().random().Range(200, 299);
     timeInterval = 2 * 0.0001f * scene().deltaTime();
-    const float r = float(randVal);
-    for (int i = 0; i < randVal; ++i) {
+    const float r = float(plan.steps);
+    for (int i = 0; i < plan.steps; ++i) {
         transform().Rotate(totalAngle * 0.5f);
         float dt = scene().deltaTime();
         if (i > NearestEven(r * 0.2f)) timeInterval = 0.5f * dt;
@@ -67,50 +109,52 @@ platform::Sequence SpiningManager::Spin() {
         if (i > NearestEven(r * 0.9f)) timeInterval = 2.5f * dt;
         co_await platform::WaitSeconds{timeInterval};
     }
-    auto angle = [&] {
-        float a = std::fmod(transform().localRotation(), 360.0f);
-        return a < 0 ? a + 360 : a;
-    };
-    int whole = int(totalAngle);
-    if (whole > 0 && int(std::lround(angle())) % whole != 0) transform().Rotate(totalAngle * 0.5f);
-    finalAngle = NearestEven(angle());
-    for (int j = 0; j < section && size_t(j) < PrizeName.size(); ++j) {
-        if (totalAngle * float(j) != float(finalAngle)) continue;
-        Award(PrizeName[size_t(j)]);
-    }
+    // The wheel stops exactly where the decided prize is, whatever rounding the turning gathered.
+    transform().SetLocalRotation(plan.endAngle);
+    finalAngle = plan.finalAngle;
+    if (plan.prizeIndex >= 0) Show(decidedPrize);
+    decidedPrize.clear();
     IsSpinning = false;
 }
 
-void SpiningManager::Award(const std::string& prize) {
+void SpiningManager::Pay(const std::string& prize) {
     TheGameManager& gm = Gm();
+    if (prize == "5x") {
+        gm.ScoreMultiplier = 5;
+    } else if (prize == "extra zivot") {
+        gm.GulpoExtraLives += 1;
+    } else if (auto n = WholeNumber(prize)) {
+        gm.SetMoney(int64_t(gm.Money()) + *n);
+    }
+}
+
+void SpiningManager::Show(const std::string& prize) {
     UIManager& ui = *Ref().UIManager;
     AudioManager& audio = *Ref().AudioManager;
     if (prize == "5x") {
-        gm.ScoreMultiplier = 5;
         Say("5X SCORE!");
         ui.SetScoreMultiplier();
         audio.PlayEffect("slotmachinewin");
     } else if (prize == "extra zivot") {
-        gm.GulpoExtraLives += 1;
         ui.SetGulpoExtraLife();
         audio.PlayEffect("slotmachinewin");
+    } else if (auto n = WholeNumber(prize)) {
+        Say("Role bgm dobi ti " + platform::NumberFormat::Grouped(*n) + "KM");
+        ui.SetMoney();
+        audio.PlayEffect(*n >= 300 ? "slotmachinewin" : "slotmachineloss");
     } else {
-        int n = 0;
-        auto res = std::from_chars(prize.data(), prize.data() + prize.size(), n);
-        if (res.ec == std::errc() && res.ptr == prize.data() + prize.size()) {
-            gm.SetMoney(int64_t(gm.Money()) + n);
-            Say("Role bgm dobi ti " + std::to_string(n) + "KM");
-            ui.SetMoney();
-            audio.PlayEffect(n >= 300 ? "slotmachinewin" : "slotmachineloss");
-        } else {
-            Say("Nes se sjebalo role :(");
-        }
+        Say("Nes se sjebalo role :(");
     }
     ui.SetFortuneWheelWinningText(prize);
-    gm.LastRewardRecivedTime = std::to_string(platform::LocalClock::NowTicks());
     if (auto* b = Ref().TimedReward->Button->GetComponent<platform::UIButton>()) b->interactable = false;
     Ref().AnimationPlayer->PlayFortneWheelWinningTextAnimation();
-    gm.Save();
+}
+
+void SpiningManager::Award(const std::string& prize) {
+    Pay(prize);
+    Gm().LastRewardRecivedTime = std::to_string(platform::LocalClock::NowTicks());
+    Show(prize);
+    Gm().Save();
 }
 
 void SpiningManager::Close() {

@@ -9,9 +9,23 @@
 namespace gulpo {
 
 // The fortune wheel: sits on the wheel object, turns it in half-section steps that slow down,
-// and pays the prize of the section it stops at.
+// and pays the prize of the section it stops at. The prize is decided and saved when the spin
+// starts, so closing the game mid-spin loses nothing; the turning only shows it.
 class SpiningManager : public platform::Behaviour<SpiningManager> {
   public:
+    // Every spin draws its number of half-section steps uniformly from this range, both ends in.
+    static constexpr int kMinSteps = 200;
+    static constexpr int kMaxSteps = 299;
+
+    // Where a spin of a given number of half-section steps stops, from the wheel's angle now.
+    struct SpinPlan {
+        int steps = 0;        // half-section steps turned, the snap not included
+        bool snap = false;    // one more half step to land on a section's edge
+        float endAngle = 0;   // the wheel's rotation at the stop, in [0, 360)
+        int finalAngle = 0;   // endAngle to the nearest degree, halves to even
+        int prizeIndex = -1;  // the section whose prize the stop pays; -1 for none
+    };
+
     bool IsSpinning = false;
     int randVal = 0;
     float timeInterval = 0;
@@ -25,11 +39,22 @@ class SpiningManager : public platform::Behaviour<SpiningManager> {
     void StartSpinning();
     void Close();
     void EnableWheel(bool enable);
-    // Pays a prize as a stop on its section does.
+    // Pays, shows and saves a prize as a stop on its section does.
     void Award(const std::string& prize);
 
+    // The one draw a spin makes; it reads the wheel's current angle and changes nothing.
+    SpinPlan PlanSpin(int steps) const;
+    // The prize the running spin will show; empty when none is pending.
+    const std::string& DecidedPrize() const { return decidedPrize; }
+
   private:
-    platform::Sequence Spin();
+    platform::Sequence Spin(SpinPlan plan);
+    // The prize's effect on the game state, without a word or a sound.
+    void Pay(const std::string& prize);
+    // The messages, sounds and displays of a paid prize.
+    void Show(const std::string& prize);
+
+    std::string decidedPrize;
 };
 
 }  // namespace gulpo

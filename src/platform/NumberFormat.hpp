@@ -6,12 +6,13 @@
 
 namespace platform {
 
-// Whole numbers with digit grouping in the user's number format; where the user's locale groups
-// nothing (the C locale), groups of three with a comma, as the invariant format does.
+// Whole numbers with digit grouping. The game speaks Bosnian, so groups of three are set apart
+// with a dot ("1.000"), whatever the machine's own locale says.
 class NumberFormat {
   public:
+    static constexpr char kDefaultSeparator = '.';
     static std::string Grouped(int64_t value);
-    // For tests: a fixed separator (nullopt returns to the user's locale).
+    // For tests: another separator (nullopt returns to the default).
     static void SetSeparatorForTests(std::optional<char> separator);
 };
 

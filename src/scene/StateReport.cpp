@@ -7,6 +7,7 @@
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
 #include "cues/AudioManager.hpp"
+#include "meta/SpiningManager.hpp"
 #include "platform/Camera.hpp"
 #include "platform/Log.hpp"
 #include "platform/Scene.hpp"
@@ -166,6 +167,15 @@ platform::Json StateReport::Build(platform::Scene& scene) {
             }
             a.Set("whatIsPaused", am->whatIsPaused);
             s.Set("audio", std::move(a));
+        }
+    if (Reference* ref = Reference::Instance.Get())
+        if (SpiningManager* wheel = ref->SpiningManager.Get()) {
+            // The prize is decided with the press; the turning only shows it.
+            platform::Json w = platform::Json::MakeObject();
+            w.Set("spinning", wheel->IsSpinning);
+            w.Set("decidedPrize", wheel->DecidedPrize());
+            w.Set("angle", wheel->transform().localRotation());
+            s.Set("wheel", std::move(w));
         }
     {
         platform::Json log = platform::Json::MakeArray();

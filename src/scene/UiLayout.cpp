@@ -10,6 +10,7 @@
 #include "meta/SpiningManager.hpp"
 #include "meta/TimedReward.hpp"
 #include "platform/Animator.hpp"
+#include "platform/NumberFormat.hpp"
 #include "platform/Scene.hpp"
 #include "platform/SpriteLibrary.hpp"
 #include "platform/UIButton.hpp"
@@ -30,6 +31,8 @@ using platform::Vec2;
 using platform::Vec3;
 
 const Color kInk{0.17f, 0.11f, 0.08f, 1};
+// The price bound to the shop's extra-life button, shown on it too.
+constexpr int kExtraLifePrice = 1000;
 const Color kCream{1, 0.95f, 0.84f, 1};
 
 struct Builder {
@@ -179,15 +182,16 @@ void BuildShop(Builder& b, GameObject& menu, GameObjects& o) {
     b.Text(*o.ShopUIGulpoDezoriIsBougtText, "Sandžačka verzija", 30, kInk, UIText::Align::Center, 0);
 
     const Vec2 small{310, 120};
+    auto price = [](int km) { return "\n" + platform::NumberFormat::Grouped(km) + "KM"; };
     struct Action {
         const char* name;
-        const char* caption;
+        std::string caption;
         const char* art;
         float x;
-    } actions[] = {{"ShopLifeButton", "+1 ŽIVOT\n1.000KM", "ui_button_green", -790},
-                   {"ShopX2Button", "2X SKOR\n2.500KM", "ui_button", -460},
-                   {"ShopX3Button", "3X SKOR\n5.000KM", "ui_button", -130},
-                   {"ShopX5Button", "5X SKOR\n10.000KM", "ui_button", 200},
+    } actions[] = {{"ShopLifeButton", "+1 ŽIVOT" + price(kExtraLifePrice), "ui_button_green", -790},
+                   {"ShopX2Button", "2X SKOR" + price(2500), "ui_button", -460},
+                   {"ShopX3Button", "3X SKOR" + price(5000), "ui_button", -130},
+                   {"ShopX5Button", "5X SKOR" + price(10000), "ui_button", 200},
                    {"ShopGambleButton", "KOCKAJ SE!\n20X ILI NIŠTA", "ui_button", 530},
                    {"ShopCloseButton", "NAZAD", "ui_button_green", 860}};
     for (const Action& a : actions) {
@@ -451,7 +455,7 @@ void UiLayout::WireShop(platform::Scene& scene, GameObjects& o, ShopManager& sho
     };
     button(named("ShopButton"), [shop] { shop->OpenShop(); });
     button(named("ShopCloseButton"), [shop] { shop->ShopUI->SetActive(false); });
-    button(named("ShopLifeButton"), [shop] { shop->BuyGulpoExtraLife(1000); });
+    button(named("ShopLifeButton"), [shop] { shop->BuyGulpoExtraLife(kExtraLifePrice); });
     button(named("ShopX2Button"), [shop] { shop->ScoreMultiplier(2); });
     button(named("ShopX3Button"), [shop] { shop->ScoreMultiplier(3); });
     button(named("ShopX5Button"), [shop] { shop->ScoreMultiplier(5); });

@@ -76,6 +76,14 @@ TEST_F(ShopTest, OnlyTheStandardSkinSwitchesTheSpecialSkinOff) {
 
 TEST_F(ShopTest, SkinButtonsAndPricesAreWired) {
     EXPECT_EQ(shop->ShopSkinCostText[0]->GetComponent<platform::UIText>()->text, "550KM");
+    // Every amount is grouped the Bosnian way, hand-written captions included.
+    EXPECT_EQ(shop->ShopSkinCostText[1]->GetComponent<platform::UIText>()->text, "1.100KM");
+    EXPECT_EQ(shop->ShopSkinCostText[10]->GetComponent<platform::UIText>()->text, "1.000.000KM");
+    auto caption = [&](const char* button) {
+        return game.scene->FindByName(button)->transform().GetChild(0)->GetComponent<platform::UIText>()->text;
+    };
+    EXPECT_EQ(caption("ShopLifeButton"), "+1 ŽIVOT\n1.000KM");
+    EXPECT_EQ(caption("ShopX5Button"), "5X SKOR\n10.000KM");
     EXPECT_EQ(shop->GetGulpoSkinCost(9), 1000000);
     gm->SetMoney(1100);
     shop->ShopSkinButtons[2]->GetComponent<platform::UIButton>()->Click();  // skin 0
@@ -94,6 +102,7 @@ TEST_F(ShopTest, GambleNeedsElevenAndPaysTwentyTimesOrNothing) {
         shop->GamlingButton();
         if (gm->Money() == 220) ++wins;
         if (gm->Money() == 0) ++losses;
+        ASSERT_EQ(game.prefs.GetInt("Money"), gm->Money()) << "the result is saved at once";
     }
     EXPECT_EQ(wins + losses, 200);
     EXPECT_GT(wins, 20);
@@ -105,6 +114,7 @@ TEST_F(ShopTest, GambleNeedsElevenAndPaysTwentyTimesOrNothing) {
         shop->GamlingButton();
         if (gm->Money() != 0) {
             EXPECT_EQ(gm->Money(), INT_MAX);
+            EXPECT_EQ(Info(), "SADA IMAS +2.147.483.647KM!!!");
             sawWin = true;
         }
     }

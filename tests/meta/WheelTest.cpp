@@ -110,6 +110,94 @@ TEST_F(WheelTest, ASpinPaysItsSectionAndRestartsTheWait) {
     EXPECT_FALSE(GameObjects::Instance->MenuUIWhellOfFortune->activeSelf());
 }
 
+TEST_F(WheelTest, ThePlanOfASpinIsWhereTheTurningStops) {
+    struct Case {
+        float from;
+        int steps;
+        bool snap;
+        int finalAngle;
+        int prize;
+    } cases[] = {{0, 200, false, 180, 4},  // 200 half sections: twelve and a half turns
+                 {0, 201, true, 225, 5},   // half a section off: the snap adds one more half step
+                 {0, 208, false, 0, 0},    // thirteen turns: back at section 0
+                 {315, 206, false, 270, 6}};
+    for (const Case& c : cases) {
+        wheel->transform().SetLocalRotation(c.from);
+        gulpo::SpiningManager::SpinPlan plan = wheel->PlanSpin(c.steps);
+        EXPECT_EQ(plan.snap, c.snap) << c.steps;
+        EXPECT_EQ(plan.finalAngle, c.finalAngle) << c.steps;
+        EXPECT_EQ(plan.prizeIndex, c.prize) << c.steps;
+    }
+    wheel->transform().SetLocalRotation(0);
+    // With seven sections of 51 degrees most stops match no section and pay nothing.
+    wheel->section = 7;
+    wheel->Start();
+    EXPECT_EQ(wheel->PlanSpin(200).finalAngle, 86);
+    EXPECT_EQ(wheel->PlanSpin(200).prizeIndex, -1);
+}
+
+// Closing the game mid-spin keeps both the prize and the hour: they are saved with the press.
+TEST_F(WheelTest, APrizeIsDecidedAndSavedWhenTheSpinStarts) {
+    gm->LastRewardRecivedTime = "0";
+    timed->Open();
+    int money = gm->Money(), lives = gm->GulpoExtraLives;
+    float from = wheel->transform().localRotation();
+    wheel->StartSpinning();
+    ASSERT_TRUE(wheel->IsSpinning);
+    const std::string prize = wheel->DecidedPrize();
+    wheel->transform().SetLocalRotation(from);
+    gulpo::SpiningManager::SpinPlan plan = wheel->PlanSpin(wheel->randVal);
+    ASSERT_GE(plan.prizeIndex, 0) << "eight sections: every stop pays";
+    EXPECT_EQ(prize, wheel->PrizeName[size_t(plan.prizeIndex)]);
+    int expectMoney = money, expectLives = lives;
+    if (prize == "extra zivot")
+        ++expectLives;
+    else if (prize != "5x")
+        expectMoney += std::stoi(prize);
+    EXPECT_EQ(game.prefs.GetInt("Money"), expectMoney);
+    EXPECT_EQ(game.prefs.GetInt("GulpoExtraLives"), expectLives);
+    EXPECT_EQ(game.prefs.GetString("LastRewardRecivedTime"), std::to_string(kNow));
+    EXPECT_EQ(Info(), "") << "nothing is shown before the wheel stops";
+
+    // The turning only shows the prize: it is not paid a second time.
+    game.Frames(60 * 10);
+    EXPECT_FALSE(wheel->IsSpinning);
+    EXPECT_EQ(wheel->finalAngle, plan.finalAngle);
+    EXPECT_EQ(gm->Money(), expectMoney);
+    EXPECT_EQ(gm->GulpoExtraLives, expectLives);
+    EXPECT_EQ(Info(), "Bravo dobio si role " + prize + " !!!");
+    EXPECT_EQ(wheel->DecidedPrize(), "");
+}
+
+TEST(WheelRestart, AGameClosedMidSpinKeepsThePrizeAndTheWait) {
+    platform::LocalClock::SetFixed(kNow);
+    TempDir dir;
+    int money = 0, lives = 0;
+    {
+        TestGame game(dir.str());
+        game.Frames(1);
+        TheGameManager& gm = *TheGameManager::Instance;
+        gm.LastRewardRecivedTime = "0";
+        money = gm.Money();
+        lives = gm.GulpoExtraLives;
+        Reference::Instance->SpiningManager->StartSpinning();
+        const std::string prize = Reference::Instance->SpiningManager->DecidedPrize();
+        if (prize == "extra zivot")
+            ++lives;
+        else if (prize != "5x")
+            money += std::stoi(prize);
+        game.Frames(30);  // closed long before the wheel stops
+    }
+    TestGame game(dir.str());
+    game.Frames(1);
+    TheGameManager& gm = *TheGameManager::Instance;
+    EXPECT_EQ(gm.Money(), money);
+    EXPECT_EQ(gm.GulpoExtraLives, lives);
+    Reference::Instance->SpiningManager->StartSpinning();
+    EXPECT_FALSE(Reference::Instance->SpiningManager->IsSpinning) << "the hour is still running";
+    platform::LocalClock::SetFixed(std::nullopt);
+}
+
 TEST_F(WheelTest, PrizesByTheirText) {
     gm->SetMoney(0);
     wheel->Award("299");

@@ -24,12 +24,10 @@ using gulpo::test::TestGame;
 class DisplayTest : public ::testing::Test {
   protected:
     DisplayTest() : game(dir.str()) {
-        platform::NumberFormat::SetSeparatorForTests('.');
         game.Frames(1);
         ui = Reference::Instance->UIManager.Get();
         gm = TheGameManager::Instance.Get();
     }
-    ~DisplayTest() override { platform::NumberFormat::SetSeparatorForTests(std::nullopt); }
     const std::string& Text(const platform::Ref<platform::GameObject>& o) {
         return o->GetComponent<platform::UIText>()->text;
     }
