@@ -29,6 +29,7 @@ GameSession::GameSession(const Options& options) {
     clips_.LoadFolder(AudioWiring::ClipDir());
     scene_->AddSystem(&audio_);
     GameScene::Build(*scene_, sprites_, &clips_, &audio_);
+    if (options.transition) GameScene::StartOpeningTransition(*scene_);
 }
 
 std::string GameSession::AssetDir() {

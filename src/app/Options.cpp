@@ -18,6 +18,8 @@ Options Options::Parse(int argc, char** argv) {
         };
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--transition") {
+            o.transition = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--data-dir") {
@@ -42,16 +44,19 @@ Options Options::Parse(int argc, char** argv) {
     }
     if (o.error.empty() && !o.scriptFile.empty() && !o.headless) o.error = "--script needs --headless";
     if (o.dataDir.empty()) o.dataDir = DefaultDataDir();
+    if (!o.headless) o.transition = true;
     return o;
 }
 
 const char* Options::Usage() {
     return "Usage: gulpo [--data-dir DIR] [--seed N]\n"
            "       gulpo --headless [--data-dir DIR] [--seed N] [--script FILE] [--audio-out FILE]\n"
+           "                [--transition]\n"
            "  --headless     run without a window, driven by a script (FILE or standard input)\n"
            "  --data-dir     where saves and the log live (default $XDG_DATA_HOME/gulpo)\n"
            "  --seed         seed of the random generator (same seed and script, same run)\n"
-           "  --audio-out    headless: record what the game played into a WAV file\n";
+           "  --audio-out    headless: record what the game played into a WAV file\n"
+           "  --transition   headless: open with the transition, as the window does\n";
 }
 
 std::string Options::DefaultDataDir() {

@@ -13,6 +13,8 @@ struct Options {
     std::optional<uint64_t> seed;
     std::string scriptFile;  // headless: empty reads standard input
     std::string audioOut;    // headless: a WAV file that records what the mixer played
+    // The opening transition: always in a window; headless runs start at the menu unless asked.
+    bool transition = false;
     std::string error;       // set when the command line is bad
 
     static Options Parse(int argc, char** argv);

@@ -25,11 +25,13 @@
 #include "player/CameraZoomOut.hpp"
 #include "player/PlayerMotor.hpp"
 #include "player/Speedometer.hpp"
+#include "presentation/GulpoTransition.hpp"
 #include "presentation/ParticleManager.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/AnimationStates.hpp"
 #include "scene/AudioWiring.hpp"
 #include "scene/EffectSetup.hpp"
+#include "scene/OpeningTransition.hpp"
 #include "scene/ResourceWiring.hpp"
 #include "scene/RunInFlight.hpp"
 #include "scene/UiLayout.hpp"
@@ -166,7 +168,14 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, 
     UiLayout::WireShop(scene, objects, shop, ui);
     UiLayout::WireWheel(scene, timed, wheel);
 
+    // After the canvas, so its start runs after the menu's.
+    scene.CreateObject(kTransitionObject).AddComponent<GulpoTransition>();
+
     scene.FinishLoading();
+}
+
+void GameScene::StartOpeningTransition(platform::Scene& scene) {
+    if (platform::GameObject* o = scene.FindByName(kTransitionObject)) o->AddComponent<OpeningTransition>();
 }
 
 void GameScene::PauseKey(platform::Scene&) {

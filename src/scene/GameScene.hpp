@@ -17,6 +17,12 @@ class GameScene {
     static void Build(platform::Scene& scene, platform::SpriteLibrary& sprites,
                       platform::ClipLibrary* clips = nullptr, platform::Audio* audio = nullptr);
 
+    // Opens the game with the transition (before the first frame): the screens stay hidden until
+    // its end shows the menu.
+    static void StartOpeningTransition(platform::Scene& scene);
+    // The object that carries the transition.
+    static constexpr const char* kTransitionObject = "Transition";
+
     // Desktop conventions: Escape works the pause control during a run; losing the window's
     // focus pauses a run (it never resumes by itself).
     static void PauseKey(platform::Scene& scene);

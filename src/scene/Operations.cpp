@@ -21,6 +21,8 @@
 #include "player/CameraMotor.hpp"
 #include "player/CameraZoomOut.hpp"
 #include "player/PlayerMotor.hpp"
+#include "scene/GameScene.hpp"
+#include "presentation/GulpoTransition.hpp"
 #include "presentation/ParticleManager.hpp"
 #include "presentation/UIManager.hpp"
 #include "world/BackgroundPlacer.hpp"
@@ -181,6 +183,7 @@ Operations::Operations(platform::Scene& scene) : scene_(scene) {
     AddCore();
     AddPlayer();
     AddWorld();
+    AddTransitionAndServices();
 }
 
 void Operations::AddCore() {
@@ -336,6 +339,29 @@ void Operations::AddWorld() {
     Add("Destroyer.DestroyFood", Bind(Dest, &Destroyer::DestroyFood));
     Add("Destroyer.DestroyBackgrounds", Bind(Dest, &Destroyer::DestroyBackgrounds));
     Add("Destroyer.DestroySpecialObjects", Bind(Dest, &Destroyer::DestroySpecialObjects));
+}
+
+void Operations::AddTransitionAndServices() {
+    platform::Scene* scene = &scene_;
+    auto transition = [scene]() -> GulpoTransition* {
+        platform::GameObject* o = scene->FindByName(GameScene::kTransitionObject);
+        return o ? o->GetComponent<GulpoTransition>() : nullptr;
+    };
+    // Each starts one timed sequence on the transition, as the scene would.
+    Add("GulpoTransition.Spawn", [transition](const ScriptArgs& a) -> Result {
+        if (!a.empty()) return Fail("takes no arguments");
+        GulpoTransition* t = transition();
+        if (!t) return Fail("the component does not exist");
+        t->StartSequence(t->Spawn());
+        return {};
+    });
+    Add("GulpoTransition.ClearGulpos", [transition](const ScriptArgs& a) -> Result {
+        if (!a.empty()) return Fail("takes no arguments");
+        GulpoTransition* t = transition();
+        if (!t) return Fail("the component does not exist");
+        t->StartSequence(t->ClearGulpos());
+        return {};
+    });
 }
 
 Operations::Result Operations::Call(const std::string& name, const ScriptArgs& args) const {

@@ -36,6 +36,8 @@ class Operations {
     void AddCore();
     void AddPlayer();
     void AddWorld();
+    // The opening transition, the adverts, the reminder and vibration.
+    void AddTransitionAndServices();
 
     platform::Scene& scene_;
     std::map<std::string, Fn> calls_;

@@ -15,7 +15,9 @@
 #include "platform/UIButton.hpp"
 #include "platform/UIText.hpp"
 #include "player/PlayerMotor.hpp"
+#include "presentation/GulpoTransition.hpp"
 #include "presentation/UIManager.hpp"
+#include "scene/GameScene.hpp"
 #include "world/Spawner.hpp"
 
 namespace gulpo {
@@ -190,7 +192,21 @@ platform::Json StateReport::Build(platform::Scene& scene) {
         c.Set("size", cam->orthographicSize);
         s.Set("camera", std::move(c));
     }
+    AddTransitionAndServices(scene, s);
     return s;
+}
+
+// The opening transition, the adverts and the reminders.
+void StateReport::AddTransitionAndServices(platform::Scene& scene, platform::Json& s) {
+    if (platform::GameObject* o = scene.FindByName(GameScene::kTransitionObject))
+        if (auto* t = o->GetComponent<GulpoTransition>()) {
+            static const char* const kPhases[] = {"idle", "building", "scattering", "done"};
+            platform::Json j = platform::Json::MakeObject();
+            j.Set("phase", kPhases[int(t->phase())]);
+            j.Set("spawnCount", t->spawnCount);
+            j.Set("figuresAlive", t->FiguresAlive());
+            s.Set("transition", std::move(j));
+        }
 }
 
 }  // namespace gulpo

@@ -12,6 +12,9 @@ namespace gulpo {
 class StateReport {
   public:
     static platform::Json Build(platform::Scene& scene);
+
+  private:
+    static void AddTransitionAndServices(platform::Scene& scene, platform::Json& state);
 };
 
 }  // namespace gulpo

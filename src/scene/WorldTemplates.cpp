@@ -3,11 +3,13 @@
 #include "core/Resources.hpp"
 #include "events/Trigger.hpp"
 #include "platform/Collider2D.hpp"
+#include "platform/Rigidbody2D.hpp"
 #include "platform/Scene.hpp"
 #include "platform/SpriteLibrary.hpp"
 #include "platform/SpriteRenderer.hpp"
 #include "presentation/MagnetAttractor.hpp"
 #include "presentation/MoneyMotor.hpp"
+#include "scene/AnimationStates.hpp"
 
 namespace gulpo {
 namespace {
@@ -75,6 +77,19 @@ void WorldTemplates::Build(platform::Scene& scene, platform::SpriteLibrary& spri
     look.sprite = sprites.Get("background1");
     look.sortingOrder = kBackgroundOrder;
     r.BackgroundPrafab = tile.ref();
+
+    // One figure of the opening transition: no collider, and no gravity until the scatter sets it
+    // going. Its mass makes the scatter's push of up to 5500 N (one physics step) a throw of about
+    // 14 units a second, off the screen within the second before the figures are removed.
+    platform::GameObject& figure = Template(scene, "GulpoTransitionFigure", "");
+    auto& figureLook = figure.AddComponent<platform::SpriteRenderer>();
+    figureLook.sprite = sprites.Get("GulpoTransition");
+    figureLook.sortingOrder = kTransitionOrder;
+    auto& body = figure.AddComponent<platform::Rigidbody2D>();
+    body.mass = 8;
+    body.SetGravityScale(0);
+    AnimationStates::Add(figure, {"GulpoTransitionAnimation"});
+    r.GulpoTransitionPrefab = figure.ref();
 }
 
 }  // namespace gulpo

@@ -116,6 +116,24 @@ TEST(HeadlessTest, SameSeedAndScriptGiveTheSameOutput) {
     EXPECT_EQ(strip(ra.out), strip(rb.out));
 }
 
+TEST(HeadlessTest, OpensWithTheTransitionOnlyWhenAsked) {
+    TempDir plain, opening;
+    RunResult a = RunGulpo(plain, "frames 1\nstate\n");
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    EXPECT_NE(a.out.find("\"transition\": {\"phase\": \"idle\""), std::string::npos) << a.out;
+    EXPECT_NE(a.out.find("\"menu\": true"), std::string::npos);
+    RunResult b = RunGulpo(opening, "frames 1\nstate\nframes 600\nstate\n", "--seed 5 --transition");
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    size_t second = b.out.find('\n');
+    EXPECT_NE(b.out.find("\"phase\": \"building\""), std::string::npos) << b.out;
+    EXPECT_LT(b.out.find("\"menu\": false"), second) << "the menu waits under the figures";
+    EXPECT_NE(b.out.find("\"transition\": {\"phase\": \"done\", \"spawnCount\": 528, \"figuresAlive\": 0}",
+                         second),
+              std::string::npos)
+        << b.out;
+    EXPECT_NE(b.out.find("\"menu\": true", second), std::string::npos);
+}
+
 TEST(ScriptRunnerTest, TokenizerKeepsQuotedTextAndEscapes) {
     std::vector<gulpo::ScriptValue> t;
     std::string err;
