@@ -109,8 +109,11 @@ bool Animator::Play(const std::string& name) {
     }
     if (playing_ && currentName_ == name && (current_.clip->loop || !current_.clip->restartOnPlay))
         return true;
-    // Back to the base first, so restarting a state every frame cannot make it drift.
-    if (playing_) Restore();
+    // Back to the base first, so restarting a state every frame cannot make it drift, and a
+    // state that ended in a kept pose (a text faded out) starts again from the authored look,
+    // not from that pose.
+    if (playing_ || holding_) Restore();
+    holding_ = false;
     current_ = it->second;
     currentName_ = name;
     time_ = 0;
@@ -152,7 +155,10 @@ void Animator::LateUpdate() {
         Apply(clip.length > 0 ? std::fmod(time_, clip.length) : 0);
     } else if (time_ >= clip.length) {
         Apply(clip.length);
-        if (clip.restoreAtEnd) Restore();
+        if (clip.restoreAtEnd)
+            Restore();
+        else
+            holding_ = true;
         playing_ = false;
     } else {
         Apply(time_);

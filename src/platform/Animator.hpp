@@ -39,7 +39,8 @@ struct AnimationClip {
     std::string name;
     float length = 1;
     bool loop = false;
-    // After a one-shot state ends the object goes back to how it was when the state began.
+    // After a one-shot state ends the object goes back to how it was when the state began;
+    // without this it keeps its last pose until the next Play, which starts from how it was.
     bool restoreAtEnd = true;
     // Runs on unscaled frame time, so a UI flourish still plays while the game is paused.
     bool unscaledTime = false;
@@ -108,6 +109,8 @@ class Animator : public Behaviour<Animator> {
     std::string currentName_;
     float time_ = 0;
     bool playing_ = false;
+    // A one-shot that does not restore has ended and its last pose is kept on the object.
+    bool holding_ = false;
     // Base values the tracks apply to, and what the animator wrote last (a difference means the
     // game wrote the property since).
     Vec3 baseScale_, writtenScale_, basePosition_, writtenPosition_;

@@ -76,7 +76,8 @@ void PlayerMotor::Update() {
 
 void PlayerMotor::KeepOnScreen(bool touching) {
     platform::Vec3 p = transform().position();
-    if (p.y > MaxY) rb->SetVelocity({rb->velocity().x, 0});
+    // A dead player falls from wherever he died, also from above the top border.
+    if (p.y > MaxY && mode != "dead_falling") rb->SetVelocity({rb->velocity().x, 0});
     if (p.y < MinY) rb->SetVelocity({rb->velocity().x, touching ? 1.0f : 0.0f});
     if (p.y < MinY) transform().SetPosition({p.x, MinY, 1});
 }

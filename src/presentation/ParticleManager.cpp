@@ -112,6 +112,9 @@ void ParticleManager::SetPlayerParticle(const std::string& name) {
 void ParticleManager::DisableAllPlayerParticles() {
     Show(Objects().PlayerFlagParticles, false);
     Show(Objects().PlayerDrunkStarParticle, false);
+    // Also the burn and power sets, so none is left on him on the next screen.
+    Show(Objects().PlayerSparkParticles, false);
+    Show(Objects().PlayerUltimateParticles, false);
     Reference::Instance->PlayerMotor->Particles = "none";
 }
 

@@ -89,9 +89,13 @@ const std::map<std::string, std::function<Clip()>>& Table() {
          [] {
              return Flash("HpBarPigEffect", 0.2f, {0.75f, 0.35f, 0.9f, 1});
          }},
+        // The burn flashes are asked for every frame while he burns: each runs to its end and
+        // the next request starts the next one, so the flash blinks instead of staying white.
         {"HpBarBurningAnimation",
          [] {
-             return Flash("HpBarBurningAnimation", 0.15f, {1, 0.55f, 0.1f, 1});
+             Clip c = Flash("HpBarBurningAnimation", 0.15f, {1, 0.55f, 0.1f, 1});
+             c.restartOnPlay = false;
+             return c;
          }},
         // Asked for every frame while drunk: one pulse runs on and repeats, and the bar settles
         // within a pulse once he is sober.
@@ -164,7 +168,9 @@ const std::map<std::string, std::function<Clip()>>& Table() {
          }},
         {"PlayerGoRed",
          [] {
-             return Flash("PlayerGoRed", 0.12f, {1, 0.35f, 0.25f, 1});
+             Clip c = Flash("PlayerGoRed", 0.12f, {1, 0.35f, 0.25f, 1});
+             c.restartOnPlay = false;
+             return c;
          }},
         {"PlayerGoWhite",
          [] {

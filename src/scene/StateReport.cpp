@@ -75,6 +75,10 @@ platform::Json PlayerState(PlayerMotor& m) {
     f.Set("TrubaBendMod", m.TrubaBendMod);
     f.Set("LisanorMode", m.LisanorMode);
     p.Set("flags", std::move(f));
+    // The particle set on him, and whether the burn sparks show.
+    p.Set("particles", m.Particles);
+    if (GameObjects* o = GameObjects::Instance.Get())
+        if (o->PlayerSparkParticles) p.Set("sparks", o->PlayerSparkParticles->ActiveInHierarchy());
     return p;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "TestGame.hpp"
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
@@ -7,7 +9,9 @@
 #include "core/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "platform/Animator.hpp"
+#include "platform/UIImage.hpp"
 #include "platform/UIText.hpp"
+#include "presentation/UIManager.hpp"
 
 namespace {
 
@@ -71,6 +75,41 @@ TEST_F(AnimationPlayerTest, ZeroBonusShowsNothingAndMessagesReplaceEachOther) {
                   ->GetComponent<platform::UIText>()
                   ->text,
               "-33KM");
+}
+
+// A cue whose state fades out and keeps that pose must show again at its next play, from where
+// the element was placed, not from where its last play left it.
+TEST_F(AnimationPlayerTest, EveryCueShowsEveryTime) {
+    auto& o = *GameObjects::Instance;
+    gulpo::UIManager& ui = *Reference::Instance->UIManager;
+    ui.StartPlaying();  // the in-game texts live on the game screen
+    struct Cue {
+        const char* what;
+        platform::GameObject* element;
+        std::function<void()> play;
+    } cues_[] = {
+        {"info message", o.InfoMessage.Get(), [&] { cues->PlayInfoMassageAnimation("Poruka"); }},
+        {"hp text", o.AnimationUINewHpText.Get(), [&] { cues->PlayNewHPTextAnimation(3, '+'); }},
+        {"power text", o.AnimationUINewUltimateHpText.Get(), [&] { cues->PlayNewUltimateHPTextAnimation(2); }},
+        {"bonus score", o.AnimationUIUltimateScore.Get(), [&] { cues->PlayUltimateScoreAnimation(40); }},
+        {"screen flash", o.TransitionImage.Get(), [&] { cues->PlayTransitionImageAnimation(); }},
+    };
+    auto alpha = [](platform::GameObject& e) {
+        if (auto* t = e.GetComponent<platform::UIText>()) return t->color.a;
+        return e.GetComponent<platform::UIImage>()->color.a;
+    };
+    for (const Cue& c : cues_) {
+        SCOPED_TRACE(c.what);
+        platform::Vec3 placed = c.element->transform().localPosition();
+        for (int play = 0; play < 3; ++play) {
+            c.play();
+            game.Frames(12);
+            EXPECT_GT(alpha(*c.element), 0.3f) << "play " << play;
+            EXPECT_NEAR(c.element->transform().localPosition().y, placed.y, 40) << "play " << play;
+            game.Frames(180);
+            EXPECT_LT(alpha(*c.element), 0.01f) << "faded out after play " << play;
+        }
+    }
 }
 
 TEST_F(AnimationPlayerTest, HpBarStatesByNameAnyCase) {

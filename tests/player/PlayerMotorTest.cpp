@@ -113,14 +113,20 @@ TEST_F(PlayerMotorTest, BelowTheBottomBorderSnapsBackWithALiftWhileTouching) {
     EXPECT_FLOAT_EQ(body->velocity().y, 1);
 }
 
-TEST_F(PlayerMotorTest, DeadFallingDropsToTheBottomAndStops) {
-    StartFlight();
-    game.Frames(10);
-    motor->SetMode("dead_falling");
-    game.Frames(120);
-    EXPECT_NEAR(motor->transform().position().y, motor->MinY, 0.2f);
-    EXPECT_EQ(body->velocity().y, 0);
-    EXPECT_EQ(body->velocity().x, 0);
+TEST_F(PlayerMotorTest, DeadFallingDropsToTheBottomFromAnywhereAndStops) {
+    // Above the top border is where he dies most (burning there).
+    for (float above : {-100.0f, 0.0f, 0.5f}) {
+        SCOPED_TRACE(above);
+        StartFlight();
+        game.Frames(10);
+        float y = above < -50 ? 0 : motor->MaxY + above;
+        motor->SetPosition({motor->transform().position().x, y, 1});
+        motor->SetMode("dead_falling");
+        game.Frames(120);
+        EXPECT_NEAR(motor->transform().position().y, motor->MinY, 0.2f);
+        EXPECT_EQ(body->velocity().y, 0);
+        EXPECT_EQ(body->velocity().x, 0);
+    }
 }
 
 TEST_F(PlayerMotorTest, BorderWords) {

@@ -4,6 +4,8 @@
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
+#include "platform/SpriteRenderer.hpp"
+#include "platform/UIImage.hpp"
 #include "platform/UIText.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/ParticleManager.hpp"
@@ -124,3 +126,25 @@ TEST_F(ParticleManagerTest, VomitingStreamStopsAfterAThousandAndOneItems) {
 }
 
 }  // namespace
+
+// The burn flashes are asked for every frame: they must blink, not restart on white each frame.
+TEST(BurnFlashes, PlayerAndHpBarFlashWhileHeBurns) {
+    TempDir dir;
+    TestGame game(dir.str());
+    game.Frames(1);
+    Reference::Instance->UIManager->StartPlaying();
+    game.Frames(60);  // past the bar's start flash
+    gulpo::PlayerMotor& player = *Reference::Instance->PlayerMotor;
+    auto& look = *player.gameObject().GetComponent<platform::SpriteRenderer>();
+    auto& bar = *GameObjects::Instance->HPBar->GetComponent<platform::UIImage>();
+    int playerTinted = 0, barTinted = 0;
+    for (int i = 0; i < 60; ++i) {
+        player.SetPosition({player.transform().position().x, 20, 1});
+        game.Frames(1);
+        ASSERT_TRUE(player.IsToucingBorder("top"));
+        if (look.color != platform::Color::White()) ++playerTinted;
+        if (bar.color != platform::Color::White()) ++barTinted;
+    }
+    EXPECT_GT(playerTinted, 20);
+    EXPECT_GT(barTinted, 20);
+}
