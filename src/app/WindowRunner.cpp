@@ -22,7 +22,9 @@ int WindowRunner::Run() {
         platform::UIInput clicks(scene);
         window.onKeyDown = [&](SDL_Keycode key) {
             if (key == SDLK_ESCAPE) GameScene::PauseKey(scene);
+            if (key == SDLK_F11) GameScene::ToggleFullScreen(scene);
         };
+        GameScene::ConnectFullScreen(scene, [&window](bool on) { window.SetFullscreen(on); });
         window.onFocusLost = [&] { GameScene::FocusLost(scene); };
         window.onClick = [&](int x, int y) { return clicks.Press(view.renderer().ScreenToCanvas(x, y)); };
         const Uint64 started = SDL_GetPerformanceCounter();

@@ -19,6 +19,7 @@ class AdManager;
 class ShopManager;
 class SpiningManager;
 class TimedReward;
+class SettingsManager;
 
 // The managers, one entry each, wired in the scene.
 class Reference : public platform::Behaviour<Reference> {
@@ -39,6 +40,7 @@ class Reference : public platform::Behaviour<Reference> {
     platform::Ref<gulpo::ShopManager> ShopManager;
     platform::Ref<gulpo::SpiningManager> SpiningManager;
     platform::Ref<gulpo::TimedReward> TimedReward;
+    platform::Ref<gulpo::SettingsManager> SettingsManager;
 
     void Awake() override;
     void Update() override;

@@ -48,6 +48,7 @@ void TheGameManager::SetHP(float value) {
 void TheGameManager::Awake() {
     Instance = SelfRef<TheGameManager>();
     platform::PrefsStore& store = scene().prefs();
+    Settings.Load(store);
     if (store.HasKey("HighScore")) {
         Load();
     } else {
@@ -102,6 +103,7 @@ void TheGameManager::Save() {
     store.SetInt("GulpoExtraLives", GulpoExtraLives);
     store.SetString("SkinData", SkinData);
     store.SetString("LastRewardRecivedTime", LastRewardRecivedTime);
+    Settings.Write(store);
     store.Save();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Settings.hpp"
 #include "platform/Component.hpp"
 #include "platform/GameObject.hpp"
 #include "platform/Ref.hpp"
@@ -28,6 +29,8 @@ class TheGameManager : public platform::Behaviour<TheGameManager> {
     std::string LastRewardRecivedTime;
     bool IsPlaying = false;
     platform::Ref<platform::GameObject> Player;
+    // Volumes, the pause panel's boxes and full screen; saved with the rest by Save().
+    gulpo::Settings Settings;
 
     // Clamping properties. Writes take 64-bit values so sums saturate instead of wrapping.
     int Money() const { return money; }

@@ -197,6 +197,16 @@ void AudioManager::Mute(const std::string& asName, bool mute) {
     if (platform::AudioSource* s = Channel(Lower(asName))) s->SetMute(mute);
 }
 
+void AudioManager::SetVolume(const std::string& asName, float level) {
+    const std::string key = Lower(asName);
+    if (key == "normal" || key == "all")
+        if (ASNormal) ASNormal->SetVolume(NormalVolume * level);
+    if (key == "special" || key == "all")
+        if (ASSpecial) ASSpecial->SetVolume(SpecialVolume * level);
+    if (key == "effect")
+        if (ASEffect) ASEffect->SetVolume(EffectVolume * level);
+}
+
 bool AudioManager::IsPlaying(const std::string& asName) {
     const std::string key = Lower(asName);
     if (key != "normal" && key != "special" && key != "effect") {
@@ -244,6 +254,7 @@ AudioManager::SourceState AudioManager::State(const std::string& channel) const 
     st.pitch = s->pitch();
     st.mute = s->mute();
     st.time = s->time();
+    st.volume = s->volume();
     return st;
 }
 

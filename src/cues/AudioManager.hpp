@@ -52,6 +52,10 @@ class AudioManager : public platform::Behaviour<AudioManager> {
     Source ASSpecial;
     Source ASEffect;
     std::string whatIsPaused;
+    // Each source's full level (0..1), set in the scene; the player's volume settings scale it.
+    float NormalVolume = 1;
+    float SpecialVolume = 1;
+    float EffectVolume = 1;
 
     void Start() override;
 
@@ -65,6 +69,9 @@ class AudioManager : public platform::Behaviour<AudioManager> {
     void Stop(const std::string& asName);
     void StopAll();
     void Mute(const std::string& asName, bool mute);
+    // The player's volume for a channel ("normal", "special", "effect", or "all" for the two
+    // music sources), 0..1 of the source's full level; other names do nothing.
+    void SetVolume(const std::string& asName, float level);
     bool IsPlaying(const std::string& asName);
     // A mono clip cut from `clip` between the two times in seconds; null with one error line when
     // there is no clip or the cut is empty.
@@ -80,6 +87,7 @@ class AudioManager : public platform::Behaviour<AudioManager> {
         float pitch = 1;
         bool mute = false;
         float time = 0;
+        float volume = 1;
     };
     // By channel name "normal", "special" or "effect"; another name gives a blank state.
     SourceState State(const std::string& channel) const;

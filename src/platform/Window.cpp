@@ -96,10 +96,7 @@ bool Window::PumpEvents(Input& input) {
                 if (key == SDLK_SPACE) spaceHeld_ = down;
                 if (key == SDLK_UP) upHeld_ = down;
                 if (key == SDLK_SPACE || key == SDLK_UP) input.SetKeyHeld(spaceHeld_ || upHeld_);
-                if (down && key == SDLK_F11)
-                    ToggleFullscreen();
-                else if (down && onKeyDown)
-                    onKeyDown(key);
+                if (down && onKeyDown) onKeyDown(key);
                 break;
             }
             case SDL_MOUSEBUTTONDOWN:
@@ -146,10 +143,17 @@ void Window::Present() {
     if (renderer_) SDL_RenderPresent(renderer_);
 }
 
+bool Window::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
 void Window::ToggleFullscreen() {
-    if (!window_) return;
-    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    SetFullscreen(!fullscreen());
+}
+
+void Window::SetFullscreen(bool on) {
+    if (!window_ || on == fullscreen()) return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         Log::Error(std::string("Cannot switch full screen: ") + SDL_GetError());
 }
 

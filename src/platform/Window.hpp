@@ -37,10 +37,13 @@ class Window {
     bool PumpEvents(Input& input);
     void Present();
     void ToggleFullscreen();
+    // Fills the screen (the desktop's size, no mode change) or goes back to the window.
+    void SetFullscreen(bool on);
+    bool fullscreen() const;
     // Sleeps until the next 1/60 s tick; after a stall of more than 1/4 s it resyncs instead.
     void WaitForNextFrame();
 
-    // Key presses (not repeats), for Escape, Enter and the like.
+    // Key presses (not repeats), for Escape, F11 and the like.
     std::function<void(SDL_Keycode)> onKeyDown;
     std::function<void()> onFocusLost;
     // Primary button or first finger pressed, in output pixels; true when the UI took the press,

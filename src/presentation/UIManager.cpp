@@ -251,12 +251,16 @@ platform::Sequence UIManager::ContinuePlayingMenuAfterGulpoDezoriSong() {
 void UIManager::PauseUISpeedmoterCheckBoxClicked() {
     bool on = Objects().PauseUISpeedomterCheckbox->Require<platform::UICheckbox>().isOn;
     Objects().GameUISpeedometer->SetActive(on);
+    Gm().Settings.ShowSpeedometer = on;
+    Gm().Save();
 }
 
 void UIManager::PauseUISoundEffectCheckBoxClicked() {
     bool on = Objects().PauseUIMuteCheckbox->Require<platform::UICheckbox>().isOn;
     Ref().AudioManager->Mute("effect", on);
     platform::Log::Info(std::string("PAUSE : ") + (on ? "True" : "False"));
+    Gm().Settings.MuteEffects = on;
+    Gm().Save();
 }
 
 void UIManager::EnablePauseButton(bool enable) {

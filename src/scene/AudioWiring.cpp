@@ -24,6 +24,9 @@ void AudioWiring::Wire(AudioManager& manager, platform::ClipLibrary& clips, plat
     manager.ASNormal = make(kMusicVolume, true);
     manager.ASSpecial = make(kSpecialVolume, false);
     manager.ASEffect = make(kEffectVolume, false);
+    manager.NormalVolume = kMusicVolume;
+    manager.SpecialVolume = kSpecialVolume;
+    manager.EffectVolume = kEffectVolume;
 }
 
 std::string AudioWiring::ClipDir() {

@@ -27,6 +27,7 @@
 #include "player/Speedometer.hpp"
 #include "presentation/GulpoTransition.hpp"
 #include "presentation/ParticleManager.hpp"
+#include "presentation/SettingsManager.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/AnimationStates.hpp"
 #include "scene/AudioWiring.hpp"
@@ -34,6 +35,7 @@
 #include "scene/OpeningTransition.hpp"
 #include "scene/ResourceWiring.hpp"
 #include "scene/RunInFlight.hpp"
+#include "scene/SettingsPanel.hpp"
 #include "scene/UiLayout.hpp"
 #include "scene/WorldTemplates.hpp"
 #include "world/BackgroundPlacer.hpp"
@@ -167,6 +169,10 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, 
     UiLayout::Wire(scene, objects, ui);
     UiLayout::WireShop(scene, objects, shop, ui);
     UiLayout::WireWheel(scene, timed, wheel);
+    // After the audio manager and the UI manager: it applies the stored settings to both.
+    auto& settings = managers.AddComponent<SettingsManager>();
+    reference.SettingsManager = RefOf(settings);
+    SettingsPanel::Wire(scene, settings);
 
     // After the canvas, so its start runs after the menu's.
     scene.CreateObject(kTransitionObject).AddComponent<GulpoTransition>();
@@ -181,6 +187,14 @@ void GameScene::StartOpeningTransition(platform::Scene& scene) {
 void GameScene::PauseKey(platform::Scene&) {
     UIManager& ui = *Reference::Instance->UIManager;
     if (ui.GetUI("game")->activeSelf() || ui.GetUI("pause")->activeSelf()) ui.PauseBtn();
+}
+
+void GameScene::ConnectFullScreen(platform::Scene&, std::function<void(bool)> setFullScreen) {
+    Reference::Instance->SettingsManager->FullScreenHandler = std::move(setFullScreen);
+}
+
+void GameScene::ToggleFullScreen(platform::Scene&) {
+    Reference::Instance->SettingsManager->ToggleFullScreen();
 }
 
 void GameScene::FocusLost(platform::Scene&) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace platform {
 class Audio;
 class ClipLibrary;
@@ -27,6 +29,10 @@ class GameScene {
     // focus pauses a run (it never resumes by itself).
     static void PauseKey(platform::Scene& scene);
     static void FocusLost(platform::Scene& scene);
+    // The window's full-screen switch, used by the stored setting (applied before the first
+    // frame); F11 toggles the setting.
+    static void ConnectFullScreen(platform::Scene& scene, std::function<void(bool)> setFullScreen);
+    static void ToggleFullScreen(platform::Scene& scene);
 
     // The player's body, tuned with the headless runner: at the start speed a held touch lifts him
     // from the bottom border to the top in 1.03 s and letting go brings him down in 0.9 s; with all

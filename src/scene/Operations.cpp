@@ -24,6 +24,7 @@
 #include "scene/GameScene.hpp"
 #include "presentation/GulpoTransition.hpp"
 #include "presentation/ParticleManager.hpp"
+#include "presentation/SettingsManager.hpp"
 #include "presentation/UIManager.hpp"
 #include "world/BackgroundPlacer.hpp"
 #include "world/Destroyer.hpp"
@@ -184,6 +185,7 @@ Operations::Operations(platform::Scene& scene) : scene_(scene) {
     AddPlayer();
     AddWorld();
     AddTransitionAndServices();
+    AddSettings();
 }
 
 void Operations::AddCore() {
@@ -362,6 +364,37 @@ void Operations::AddTransitionAndServices() {
         t->StartSequence(t->ClearGulpos());
         return {};
     });
+}
+
+static SettingsManager* Sm() {
+    return Reference::Instance ? Reference::Instance->SettingsManager.Get() : nullptr;
+}
+
+// The settings panel's controls, and its boxes as a player clicks them (the box flips, then its
+// handler runs).
+void Operations::AddSettings() {
+    Add("SettingsManager.OpenSettings", Bind(Sm, &SettingsManager::OpenSettings));
+    Add("SettingsManager.CloseSettings", Bind(Sm, &SettingsManager::CloseSettings));
+    Add("SettingsManager.SetMusicVolume", Bind(Sm, &SettingsManager::SetMusicVolume));
+    Add("SettingsManager.SetEffectVolume", Bind(Sm, &SettingsManager::SetEffectVolume));
+    Add("SettingsManager.MusicVolumeUp", Bind(Sm, &SettingsManager::MusicVolumeUp));
+    Add("SettingsManager.MusicVolumeDown", Bind(Sm, &SettingsManager::MusicVolumeDown));
+    Add("SettingsManager.EffectVolumeUp", Bind(Sm, &SettingsManager::EffectVolumeUp));
+    Add("SettingsManager.EffectVolumeDown", Bind(Sm, &SettingsManager::EffectVolumeDown));
+    Add("SettingsManager.SetFullScreen", Bind(Sm, &SettingsManager::SetFullScreen));
+    Add("SettingsManager.ToggleFullScreen", Bind(Sm, &SettingsManager::ToggleFullScreen));
+    auto click = [](platform::Ref<platform::GameObject> SettingsManager::*box) {
+        return [box](const ScriptArgs& a) -> Result {
+            if (!a.empty()) return Fail("takes no arguments");
+            SettingsManager* s = Sm();
+            if (!s) return Fail("the component does not exist");
+            if (auto* b = (s->*box) ? (s->*box)->GetComponent<platform::UICheckbox>() : nullptr) b->Click();
+            return {};
+        };
+    };
+    Add("Settings.ClickSpeedometerCheckbox", click(&SettingsManager::SpeedometerCheckbox));
+    Add("Settings.ClickMuteCheckbox", click(&SettingsManager::MuteCheckbox));
+    Add("Settings.ClickFullScreenCheckbox", click(&SettingsManager::FullScreenCheckbox));
 }
 
 Operations::Result Operations::Call(const std::string& name, const ScriptArgs& args) const {

@@ -38,6 +38,7 @@ class Operations {
     void AddWorld();
     // The opening transition, the adverts, the reminder and vibration.
     void AddTransitionAndServices();
+    void AddSettings();
 
     platform::Scene& scene_;
     std::map<std::string, Fn> calls_;

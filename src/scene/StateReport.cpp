@@ -16,6 +16,7 @@
 #include "platform/UIText.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/GulpoTransition.hpp"
+#include "presentation/SettingsManager.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/GameScene.hpp"
 #include "world/Spawner.hpp"
@@ -187,6 +188,19 @@ platform::Json StateReport::Build(platform::Scene& scene) {
         platform::Json log = platform::Json::MakeArray();
         for (const std::string& e : platform::Log::Errors()) log.Push(e);
         s.Set("log", std::move(log));
+    }
+    // The player's settings as saved, and whether their panel is open.
+    if (TheGameManager* gm = TheGameManager::Instance.Get()) {
+        const Settings& st = gm->Settings;
+        platform::Json j = platform::Json::MakeObject();
+        j.Set("musicVolume", st.MusicVolume);
+        j.Set("effectVolume", st.EffectVolume);
+        j.Set("showSpeedometer", st.ShowSpeedometer);
+        j.Set("muteEffects", st.MuteEffects);
+        j.Set("fullScreen", st.FullScreen);
+        if (Reference* ref = Reference::Instance.Get())
+            if (SettingsManager* sm = ref->SettingsManager.Get()) j.Set("panelShown", sm->IsOpen());
+        s.Set("settings", std::move(j));
     }
     if (platform::Camera* cam = platform::Camera::Main(scene)) {
         platform::Json c = platform::Json::MakeObject();

@@ -20,6 +20,7 @@
 #include "player/Speedometer.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/AnimationStates.hpp"
+#include "scene/SettingsPanel.hpp"
 
 namespace gulpo {
 namespace {
@@ -395,6 +396,9 @@ void UiLayout::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, G
                kCream);
         b.Text(b.Node("TapGo", tap, {0, -160, 0}), "TAPNI ZA START", 70, {1, 0.85f, 0.3f, 1});
     }
+
+    // --- panels over the screens
+    SettingsPanel::Build(scene, sprites, canvas, menu, pause);
 
     // --- over every screen
     Assign(o.InfoMessage, b.Node("InfoMessage", canvas, {0, -230, 0}));

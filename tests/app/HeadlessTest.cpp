@@ -75,6 +75,21 @@ TEST(HeadlessTest, SetAndCallGoThroughTheGame) {
     EXPECT_NE(r.out.find("\"hp\": 12.5"), std::string::npos);
 }
 
+TEST(HeadlessTest, SettingsAreReachedByCallAndShownInTheStateAcrossStarts) {
+    TempDir dir;
+    RunResult first = RunGulpo(dir,
+                               "frames 1\ncall SettingsManager.OpenSettings\ncall SettingsManager.MusicVolumeDown\n"
+                               "call SettingsManager.SetEffectVolume 30\ncall Settings.ClickMuteCheckbox\n");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    RunResult second = RunGulpo(dir, "frames 1\nstate\n");
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_NE(second.out.find("\"settings\": {\"musicVolume\": 90, \"effectVolume\": 30, "
+                              "\"showSpeedometer\": true, \"muteEffects\": true, \"fullScreen\": false, "
+                              "\"panelShown\": false}"),
+              std::string::npos)
+        << second.out;
+}
+
 TEST(HeadlessTest, BadLinesStopWithTheirLineNumber) {
     struct Case {
         const char* script;

@@ -1,0 +1,136 @@
+#include "presentation/SettingsManager.hpp"
+
+#include <string>
+
+#include "core/GameObjects.hpp"
+#include "core/Reference.hpp"
+#include "core/Settings.hpp"
+#include "core/TheGameManager.hpp"
+#include "cues/AudioManager.hpp"
+#include "platform/UICheckbox.hpp"
+#include "platform/UIText.hpp"
+#include "presentation/UIManager.hpp"
+
+namespace gulpo {
+namespace {
+
+TheGameManager& Gm() {
+    return *TheGameManager::Instance;
+}
+Settings& Stored() {
+    return Gm().Settings;
+}
+
+platform::UICheckbox* Box(const platform::Ref<platform::GameObject>& o) {
+    return o ? o->GetComponent<platform::UICheckbox>() : nullptr;
+}
+void SetBox(const platform::Ref<platform::GameObject>& o, bool on) {
+    if (auto* b = Box(o)) b->isOn = on;
+}
+void SetText(const platform::Ref<platform::GameObject>& o, const std::string& text) {
+    if (auto* t = o ? o->GetComponent<platform::UIText>() : nullptr) t->text = text;
+}
+
+}  // namespace
+
+void SettingsManager::Start() {
+    Apply();
+}
+
+void SettingsManager::Apply() {
+    const Settings& s = Stored();
+    ApplyVolumes();
+    Reference::Instance->AudioManager->Mute("effect", s.MuteEffects);
+    GameObjects& o = *GameObjects::Instance;
+    SetBox(o.PauseUISpeedomterCheckbox, s.ShowSpeedometer);
+    SetBox(o.PauseUIMuteCheckbox, s.MuteEffects);
+    o.GameUISpeedometer->SetActive(s.ShowSpeedometer);
+    if (FullScreenHandler) FullScreenHandler(s.FullScreen);
+    Refresh();
+}
+
+void SettingsManager::ApplyVolumes() {
+    AudioManager& audio = *Reference::Instance->AudioManager;
+    audio.SetVolume("all", float(Stored().MusicVolume) / float(Settings::kMaxVolume));
+    audio.SetVolume("effect", float(Stored().EffectVolume) / float(Settings::kMaxVolume));
+}
+
+void SettingsManager::Refresh() {
+    const Settings& s = Stored();
+    SetText(MusicVolumeText, std::to_string(s.MusicVolume) + "%");
+    SetText(EffectVolumeText, std::to_string(s.EffectVolume) + "%");
+    SetBox(SpeedometerCheckbox, s.ShowSpeedometer);
+    SetBox(MuteCheckbox, s.MuteEffects);
+    SetBox(FullScreenCheckbox, s.FullScreen);
+}
+
+void SettingsManager::OpenSettings() {
+    Refresh();
+    SettingsUI->SetActive(true);
+}
+
+void SettingsManager::CloseSettings() {
+    SettingsUI->SetActive(false);
+}
+
+bool SettingsManager::IsOpen() const {
+    return SettingsUI && SettingsUI->activeSelf();
+}
+
+void SettingsManager::SetMusicVolume(int percent) {
+    Stored().MusicVolume = Settings::ToStep(percent);
+    ApplyVolumes();
+    Refresh();
+    Gm().Save();
+}
+
+void SettingsManager::SetEffectVolume(int percent) {
+    Stored().EffectVolume = Settings::ToStep(percent);
+    ApplyVolumes();
+    Refresh();
+    Gm().Save();
+}
+
+void SettingsManager::MusicVolumeUp() {
+    SetMusicVolume(Stored().MusicVolume + Settings::kVolumeStep);
+}
+void SettingsManager::MusicVolumeDown() {
+    SetMusicVolume(Stored().MusicVolume - Settings::kVolumeStep);
+}
+void SettingsManager::EffectVolumeUp() {
+    SetEffectVolume(Stored().EffectVolume + Settings::kVolumeStep);
+}
+void SettingsManager::EffectVolumeDown() {
+    SetEffectVolume(Stored().EffectVolume - Settings::kVolumeStep);
+}
+
+void SettingsManager::SetFullScreen(bool on) {
+    Stored().FullScreen = on;
+    if (FullScreenHandler) FullScreenHandler(on);
+    Refresh();
+    Gm().Save();
+}
+
+void SettingsManager::ToggleFullScreen() {
+    SetFullScreen(!Stored().FullScreen);
+}
+
+void SettingsManager::SpeedometerCheckBoxClicked() {
+    auto* mine = Box(SpeedometerCheckbox);
+    if (!mine) return;
+    SetBox(GameObjects::Instance->PauseUISpeedomterCheckbox, mine->isOn);
+    Reference::Instance->UIManager->PauseUISpeedmoterCheckBoxClicked();
+}
+
+void SettingsManager::SoundEffectCheckBoxClicked() {
+    auto* mine = Box(MuteCheckbox);
+    if (!mine) return;
+    SetBox(GameObjects::Instance->PauseUIMuteCheckbox, mine->isOn);
+    Reference::Instance->UIManager->PauseUISoundEffectCheckBoxClicked();
+}
+
+void SettingsManager::FullScreenCheckBoxClicked() {
+    if (auto* mine = Box(FullScreenCheckbox)) SetFullScreen(mine->isOn);
+}
+
+}  // namespace gulpo

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <variant>
+#include <vector>
+
+#include "TestGame.hpp"
+#include "core/GameObjects.hpp"
+#include "core/Reference.hpp"
+#include "core/TheGameManager.hpp"
+#include "cues/AudioManager.hpp"
+#include "platform/UIButton.hpp"
+#include "platform/UICheckbox.hpp"
+#include "platform/UIText.hpp"
+#include "presentation/SettingsManager.hpp"
+#include "presentation/UIManager.hpp"
+#include "scene/AudioWiring.hpp"
+#include "scene/GameScene.hpp"
+
+namespace {
+
+using gulpo::GameObjects;
+using gulpo::Reference;
+using gulpo::SettingsManager;
+using gulpo::TheGameManager;
+using gulpo::test::TempDir;
+using gulpo::test::TestGame;
+
+SettingsManager& Panel() {
+    return *Reference::Instance->SettingsManager;
+}
+platform::UICheckbox& Box(const platform::Ref<platform::GameObject>& o) {
+    return o->Require<platform::UICheckbox>();
+}
+bool Click(const char* name, platform::Scene& scene) {
+    return scene.FindByName(name)->Require<platform::UIButton>().Click();
+}
+
+class SettingsTest : public ::testing::Test {
+  protected:
+    // A game on the shared folder, with the window's full-screen switch recorded.
+    std::unique_ptr<TestGame> Start(bool withSound = false) {
+        auto g = std::make_unique<TestGame>(dir.str(), 7, withSound);
+        fullScreenCalls.clear();
+        gulpo::GameScene::ConnectFullScreen(*g->scene, [this](bool on) { fullScreenCalls.push_back(on); });
+        g->Frames(1);
+        return g;
+    }
+    TempDir dir;
+    std::vector<bool> fullScreenCalls;
+};
+
+TEST_F(SettingsTest, FirstStartHasTheDefaultsAndShowsThemEverywhere) {
+    auto g = Start(true);
+    const gulpo::Settings& s = TheGameManager::Instance->Settings;
+    EXPECT_EQ(s.MusicVolume, 100);
+    EXPECT_EQ(s.EffectVolume, 100);
+    EXPECT_TRUE(s.ShowSpeedometer);
+    EXPECT_FALSE(s.MuteEffects);
+    EXPECT_FALSE(s.FullScreen);
+    EXPECT_EQ(g->prefs.GetInt("MusicVolume", -1), 100) << "the first start stores them";
+    EXPECT_TRUE(Box(GameObjects::Instance->PauseUISpeedomterCheckbox).isOn);
+    EXPECT_FALSE(Box(GameObjects::Instance->PauseUIMuteCheckbox).isOn);
+    EXPECT_EQ(fullScreenCalls, std::vector<bool>{false});
+    EXPECT_FLOAT_EQ(Reference::Instance->AudioManager->State("normal").volume, gulpo::AudioWiring::kMusicVolume);
+    EXPECT_TRUE(platform::Log::Errors().empty());
+}
+
+TEST_F(SettingsTest, EveryChangeIsSavedAtOnceAndAppliedAtTheNextStart) {
+    {
+        auto g = Start();
+        Click("MenuSettingsButton", *g->scene);
+        EXPECT_TRUE(Panel().IsOpen());
+        for (int i = 0; i < 3; ++i) Click("SettingsMusicVolumeDown", *g->scene);
+        Click("SettingsEffectVolumeDown", *g->scene);
+        Box(Panel().FullScreenCheckbox).Click();
+        Click("SettingsCloseButton", *g->scene);
+        EXPECT_FALSE(Panel().IsOpen());
+        // The pause panel's own boxes persist too, and keep their handlers' work and log line.
+        Reference::Instance->UIManager->StartPlaying();
+        Reference::Instance->UIManager->PauseBtn();
+        Box(GameObjects::Instance->PauseUISpeedomterCheckbox).Click();
+        Box(GameObjects::Instance->PauseUIMuteCheckbox).Click();
+        EXPECT_FALSE(GameObjects::Instance->GameUISpeedometer->activeSelf());
+        EXPECT_TRUE(platform::Log::Contains("PAUSE : True"));
+        EXPECT_EQ(fullScreenCalls, (std::vector<bool>{false, true}));
+        // No further save: what is stored now is what the next start gets.
+    }
+    platform::PrefsStore raw;
+    raw.Open(dir.str());
+    EXPECT_EQ(raw.GetInt("MusicVolume"), 70);
+    EXPECT_EQ(raw.GetInt("EffectVolume"), 90);
+    EXPECT_EQ(raw.GetInt("ShowSpeedometer"), 0);
+    EXPECT_EQ(raw.GetInt("MuteEffects"), 1);
+    EXPECT_EQ(raw.GetInt("FullScreen"), 1);
+    raw.Close();
+
+    auto g = Start(true);
+    GameObjects& o = *GameObjects::Instance;
+    EXPECT_FALSE(Box(o.PauseUISpeedomterCheckbox).isOn);
+    EXPECT_TRUE(Box(o.PauseUIMuteCheckbox).isOn);
+    EXPECT_FALSE(o.GameUISpeedometer->activeSelf());
+    EXPECT_EQ(fullScreenCalls, std::vector<bool>{true});
+    gulpo::AudioManager& audio = *Reference::Instance->AudioManager;
+    EXPECT_TRUE(audio.State("effect").mute);
+    EXPECT_FLOAT_EQ(audio.State("normal").volume, 0.7f * gulpo::AudioWiring::kMusicVolume);
+    EXPECT_FLOAT_EQ(audio.State("special").volume, 0.7f * gulpo::AudioWiring::kSpecialVolume);
+    EXPECT_FLOAT_EQ(audio.State("effect").volume, 0.9f * gulpo::AudioWiring::kEffectVolume);
+    // The panel opened again shows the same.
+    Panel().OpenSettings();
+    EXPECT_FALSE(Box(Panel().SpeedometerCheckbox).isOn);
+    EXPECT_TRUE(Box(Panel().MuteCheckbox).isOn);
+    EXPECT_TRUE(Box(Panel().FullScreenCheckbox).isOn);
+    EXPECT_EQ(Panel().MusicVolumeText->Require<platform::UIText>().text, "70%");
+}
+
+TEST_F(SettingsTest, ThePanelsBoxesWorkThePausePanelsHandlers) {
+    auto g = Start(true);
+    Panel().OpenSettings();
+    Box(Panel().MuteCheckbox).Click();
+    EXPECT_TRUE(Box(GameObjects::Instance->PauseUIMuteCheckbox).isOn);
+    EXPECT_TRUE(Reference::Instance->AudioManager->State("effect").mute);
+    EXPECT_TRUE(platform::Log::Contains("PAUSE : True"));
+    Box(Panel().SpeedometerCheckbox).Click();
+    EXPECT_FALSE(Box(GameObjects::Instance->PauseUISpeedomterCheckbox).isOn);
+    EXPECT_FALSE(GameObjects::Instance->GameUISpeedometer->activeSelf());
+    EXPECT_EQ(g->prefs.GetInt("ShowSpeedometer", -1), 0);
+    EXPECT_EQ(g->prefs.GetInt("MuteEffects", -1), 1);
+}
+
+TEST_F(SettingsTest, VolumesGoInStepsOfTenBetweenNoneAndFull) {
+    auto g = Start(true);
+    struct Case {
+        int asked, stored;
+    } cases[] = {{37, 40}, {35, 40}, {34, 30}, {120, 100}, {-5, 0}, {0, 0}, {100, 100}};
+    for (const Case& c : cases) {
+        Panel().SetMusicVolume(c.asked);
+        Panel().SetEffectVolume(c.asked);
+        EXPECT_EQ(TheGameManager::Instance->Settings.MusicVolume, c.stored) << c.asked;
+        EXPECT_EQ(g->prefs.GetInt("EffectVolume"), c.stored) << c.asked;
+        EXPECT_FLOAT_EQ(Reference::Instance->AudioManager->State("effect").volume,
+                        float(c.stored) / 100 * gulpo::AudioWiring::kEffectVolume);
+    }
+    Panel().MusicVolumeUp();
+    EXPECT_EQ(TheGameManager::Instance->Settings.MusicVolume, 100) << "full stays full";
+    Panel().SetMusicVolume(0);
+    Panel().MusicVolumeDown();
+    EXPECT_EQ(TheGameManager::Instance->Settings.MusicVolume, 0);
+    // A muted wheel spin still unmutes to the player's volume, not to full.
+    gulpo::AudioManager& audio = *Reference::Instance->AudioManager;
+    Panel().SetMusicVolume(50);
+    audio.Mute("normal", true);
+    audio.Mute("normal", false);
+    EXPECT_FLOAT_EQ(audio.State("normal").volume, 0.5f * gulpo::AudioWiring::kMusicVolume);
+}
+
+// A bad stored setting keeps its default with one line; nothing else of the store changes.
+TEST_F(SettingsTest, BadStoredSettingsFallBackToTheirDefaultsAlone) {
+    struct Case {
+        const char* key;
+        std::variant<int, const char*> stored;
+    } cases[] = {{"MusicVolume", 55},          {"MusicVolume", 110}, {"EffectVolume", -10},
+                 {"EffectVolume", "glasno"},   {"ShowSpeedometer", 2}, {"MuteEffects", "da"},
+                 {"FullScreen", -1}};
+    for (const Case& c : cases) {
+        TempDir here;
+        {
+            platform::PrefsStore s;
+            s.Open(here.str());
+            s.SetInt("HasPlayedBeforeNewUpdate", 1);
+            s.SetInt("HighScore", 4321);
+            s.SetInt("Money", 999);
+            s.SetInt("MusicVolume", 30);
+            s.SetInt("MuteEffects", 1);
+            if (auto* n = std::get_if<int>(&c.stored))
+                s.SetInt(c.key, *n);
+            else
+                s.SetString(c.key, std::get<const char*>(c.stored));
+            s.Save();
+        }
+        TestGame g(here.str());
+        auto before = g.prefs.values();
+        g.Frames(2);
+        const gulpo::Settings& st = TheGameManager::Instance->Settings;
+        const gulpo::Settings defaults;
+        std::string key = c.key;
+        EXPECT_EQ(st.MusicVolume, key == "MusicVolume" ? defaults.MusicVolume : 30) << key;
+        EXPECT_EQ(st.EffectVolume, defaults.EffectVolume) << key;
+        EXPECT_EQ(st.ShowSpeedometer, defaults.ShowSpeedometer) << key;
+        EXPECT_EQ(st.MuteEffects, key == "MuteEffects" ? defaults.MuteEffects : true) << key;
+        EXPECT_EQ(st.FullScreen, defaults.FullScreen) << key;
+        auto errors = platform::Log::Errors();
+        ASSERT_EQ(errors.size(), 1u) << key;
+        EXPECT_NE(errors[0].find(key), std::string::npos) << errors[0];
+        EXPECT_EQ(TheGameManager::Instance->HighScore, 4321) << key;
+        EXPECT_EQ(TheGameManager::Instance->Money(), 999) << key;
+        EXPECT_EQ(g.prefs.values(), before) << key << ": the start changes nothing in the store";
+    }
+}
+
+}  // namespace
