@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -39,11 +40,21 @@ class TempDir {
     std::filesystem::path path_;
 };
 
+// The seed of every test scene: $GULPO_TEST_SEED when set, else 7. The suite runs for several
+// seeds, so no test may hold only by the luck of one.
+inline uint64_t TestSeed() {
+    const char* s = std::getenv("GULPO_TEST_SEED");
+    if (!s || !*s) return 7;
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(s, &end, 10);
+    return end && *end == '\0' ? uint64_t(v) : 7;
+}
+
 // The whole game scene on a real preferences database in a temporary folder.
 class TestGame {
   public:
     // With sound the real mixer runs on the loopback device with the game's rendered clips.
-    explicit TestGame(const std::string& dataDir, uint64_t seed = 7, bool withSound = false) {
+    explicit TestGame(const std::string& dataDir, uint64_t seed = TestSeed(), bool withSound = false) {
         platform::Log::SetEcho(false);
         platform::Log::Clear();
         prefs.Open(dataDir);

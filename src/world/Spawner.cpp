@@ -1,6 +1,7 @@
 #include "world/Spawner.hpp"
 
 #include <climits>
+#include <optional>
 
 #include "core/Reference.hpp"
 #include "core/Resources.hpp"
@@ -96,17 +97,18 @@ void Spawner::SpawnBatch() {
     }
 }
 
-void Spawner::SpawnSpecialObject() {
-    platform::Random& rng = scene().random();
+namespace {
+struct SpecialRow {
+    int upTo;
+    const platform::Ref<platform::GameObject>* tmpl;
+    float scale;  // 0: unchanged
+};
+
+// The slot's table: the first row whose bound the draw of 1 to 130 does not pass.
+std::optional<SpecialRow> SpecialRowFor(int ch, int moneyUpTo) {
     const Resources& r = *Resources::Instance;
-    int ch = rng.Range(1, 130);
-    struct Row {
-        int upTo;
-        const platform::Ref<platform::GameObject>* tmpl;
-        float scale;  // 0: unchanged
-    };
-    const Row rows[] = {
-        {moneySpawnChance, &r.MoneyPrefab, 0},
+    const SpecialRow rows[] = {
+        {moneyUpTo, &r.MoneyPrefab, 0},
         {60, &r.GulpoKorida, 1},
         {70, &r.TarmunPrefab, 2},
         {80, &r.ProteinPrefab, 0.7f},
@@ -123,15 +125,28 @@ void Spawner::SpawnSpecialObject() {
         {125, &r.GulpoSlowDown, 1},
         {130, &r.GulpoBMW, 1},
     };
-    for (const Row& row : rows) {
-        if (ch > row.upTo) continue;
-        float y = rng.Range(spawnPositionMinY, spawnPositionMaxY);
-        platform::GameObject& o = Place(*row.tmpl, {specialObjectSpawnPositionX, y, 1});
-        if (row.tmpl == &r.MoneyPrefab) SetLook(o, Pick(scene(), r.MoneySprites));
-        if (row.tmpl == &r.GulpoKorida) SetLook(o, Pick(scene(), r.GulpoKoridaSprites));
-        if (row.scale > 0) o.transform().SetLocalScale({row.scale, row.scale, row.scale});
-        return;
-    }
+    for (const SpecialRow& row : rows)
+        if (ch <= row.upTo) return row;
+    return std::nullopt;
+}
+}  // namespace
+
+platform::Ref<platform::GameObject> Spawner::SpecialObjectFor(int chance) const {
+    if (chance < 1) return {};
+    std::optional<SpecialRow> row = SpecialRowFor(chance, moneySpawnChance);
+    return row ? *row->tmpl : platform::Ref<platform::GameObject>{};
+}
+
+void Spawner::SpawnSpecialObject() {
+    platform::Random& rng = scene().random();
+    const Resources& r = *Resources::Instance;
+    std::optional<SpecialRow> row = SpecialRowFor(rng.Range(1, 130), moneySpawnChance);
+    if (!row) return;
+    float y = rng.Range(spawnPositionMinY, spawnPositionMaxY);
+    platform::GameObject& o = Place(*row->tmpl, {specialObjectSpawnPositionX, y, 1});
+    if (row->tmpl == &r.MoneyPrefab) SetLook(o, Pick(scene(), r.MoneySprites));
+    if (row->tmpl == &r.GulpoKorida) SetLook(o, Pick(scene(), r.GulpoKoridaSprites));
+    if (row->scale > 0) o.transform().SetLocalScale({row->scale, row->scale, row->scale});
 }
 
 void Spawner::SpawnFood(float x, float y, float z) {

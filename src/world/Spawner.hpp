@@ -27,6 +27,8 @@ class Spawner : public platform::Behaviour<Spawner> {
     float Trigger() const { return trigger; }
     bool CanSpawnMultipleOnSameX() const { return canSpawnMultipleOnSameX; }
     int Index() const { return index; }
+    // The template a special-object slot takes for a draw of 1 to 130; none outside that range.
+    platform::Ref<platform::GameObject> SpecialObjectFor(int chance) const;
 
   private:
     void SpawnBatch();

@@ -19,7 +19,8 @@ struct RunResult {
 };
 
 // Runs the real game binary headless on a script.
-RunResult RunGulpo(const TempDir& dir, const std::string& script, const std::string& extra = "--seed 5") {
+RunResult RunGulpo(const TempDir& dir, const std::string& script,
+                   const std::string& extra = "--seed " + std::to_string(gulpo::test::TestSeed())) {
     std::string scriptPath = dir.str() + "/script.txt";
     std::ofstream(scriptPath) << script;
     std::string errPath = dir.str() + "/stderr.txt";

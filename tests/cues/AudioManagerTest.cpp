@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TestGame.hpp"
 #include "core/Reference.hpp"
 #include "cues/AudioManager.hpp"
 #include "platform/Audio.hpp"
@@ -46,7 +47,7 @@ class AudioManagerTest : public ::testing::Test {
         Log::Clear();
         ASSERT_TRUE(audio.OpenLoopback());
         scene.AddSystem(&audio);
-        scene.random().Seed(11);
+        scene.random().Seed(gulpo::test::TestSeed());
         auto& reference = scene.CreateObject("Registries").AddComponent<gulpo::Reference>();
         platform::GameObject& player = scene.CreateObject("Gulpo");
         player.SetActive(false);  // only his flags are read here

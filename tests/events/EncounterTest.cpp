@@ -129,6 +129,7 @@ TEST_F(EncounterTest, CurrencyClearsTheWorldAndRainsItsCoinsOneEveryTenthOfASeco
     Spawn(r.GoodFoodPrefab, {500, 1, 1});
     Spawn(r.TarmunPrefab, {520, 1, 1});
     player->ProteinMode = true;  // any mode
+    player->SetMode("freeze");   // held still, he catches none of the coins we count
     ev->GulpoCurrencyOnTriggerEnter();
     int n = int(ev->MaxMoneyRainSpawnCount());
     EXPECT_GE(n, 20);

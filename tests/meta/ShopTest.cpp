@@ -96,17 +96,18 @@ TEST_F(ShopTest, GambleNeedsElevenAndPaysTwentyTimesOrNothing) {
     shop->GamlingButton();
     EXPECT_EQ(gm->Money(), 10);
     EXPECT_EQ(Info(), "Moras imati vise od 10 KM da bi odigro!, jbg rodjak :(");
+    // One in five wins: 200 of 1000 expected, sigma about 12.6; the bounds are 4 sigma out.
     int wins = 0, losses = 0;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         gm->SetMoney(11);
         shop->GamlingButton();
         if (gm->Money() == 220) ++wins;
         if (gm->Money() == 0) ++losses;
         ASSERT_EQ(game.prefs.GetInt("Money"), gm->Money()) << "the result is saved at once";
     }
-    EXPECT_EQ(wins + losses, 200);
-    EXPECT_GT(wins, 20);
-    EXPECT_LT(wins, 65);
+    EXPECT_EQ(wins + losses, 1000);
+    EXPECT_GT(wins, 149);
+    EXPECT_LT(wins, 251);
     // A win past the 32-bit limit stops at the limit instead of wrapping to a loss.
     bool sawWin = false;
     for (int i = 0; i < 100 && !sawWin; ++i) {

@@ -112,9 +112,17 @@ TEST_F(ParticleManagerTest, NoBurnWhileTheGameScreenIsHidden) {
 
 TEST_F(ParticleManagerTest, VomitingStreamStopsAfterAThousandAndOneItems) {
     pm->SetPlayerVomitingAlkohol(true);
-    game.Frames(60 * 60 * 6);  // long enough for the whole stream
-    int items = int(game.scene->FindAllWithTag("VomitingAlkohol").size());
-    EXPECT_EQ(items, 1001);
+    auto items = [&] { return int(game.scene->FindAllWithTag("VomitingAlkohol").size()); };
+    // Run only until the stream is complete: one item every 0.05 to 0.3 s.
+    int frames = 0;
+    while (pm->VomitingAlkoholCount() < 1000 && frames < 1001 * 18 + 60) {
+        game.Frames(30);
+        frames += 30;
+    }
+    EXPECT_GE(frames, 1000 * 3);
+    EXPECT_EQ(items(), 1001);
+    game.Frames(60);  // longer than any wait: no link is left to spawn
+    EXPECT_EQ(items(), 1001);
     EXPECT_GE(pm->VomitingAlkoholCount(), 1000);
     pm->SetPlayerVomitingAlkohol(false);
     game.Frames(60);

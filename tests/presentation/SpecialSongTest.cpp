@@ -17,7 +17,7 @@ using gulpo::test::TestGame;
 // The special skin's song, shortened so the test does not wait for the real one.
 class SpecialSongTest : public ::testing::Test {
 protected:
-    SpecialSongTest() : game(dir.str(), 7, true) {
+    SpecialSongTest() : game(dir.str(), gulpo::test::TestSeed(), true) {
         game.Frames(130);  // past the intro and the delayed menu song
         am = Reference::Instance->AudioManager.Get();
         ui = Reference::Instance->UIManager.Get();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -17,6 +20,19 @@ Score parse(const std::string& text) {
     return ScoreParser().parse(text, "t.score");
 }
 
+// A test name from a case's words: letters and digits, the rest as single underscores.
+std::string CaseName(std::string_view words, size_t index) {
+    std::string out;
+    for (char ch : words) {
+        if (std::isalnum(static_cast<unsigned char>(ch)))
+            out += ch;
+        else if (!out.empty() && out.back() != '_')
+            out += '_';
+    }
+    while (!out.empty() && out.back() == '_') out.pop_back();
+    return std::to_string(index) + "_" + out;
+}
+
 struct TimingCase {
     const char* name;
     const char* body;  // lines after "track m program=71"
@@ -24,6 +40,10 @@ struct TimingCase {
     std::vector<std::tuple<int64_t, int64_t, int, int>> notes;
     int64_t end;
 };
+
+void PrintTo(const TimingCase& c, std::ostream* os) {
+    *os << "\"" << c.name << "\"";
+}
 
 // Sounding length is the written length minus the articulation gap min(len/10, 40).
 const TimingCase kTimingCases[] = {
@@ -100,7 +120,7 @@ TEST_P(ScoreTiming, NotesLandWhereWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cliprender, ScoreTiming, ::testing::ValuesIn(kTimingCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return CaseName(info.param.name, info.index); });
 
 TEST(CliprenderParser, SevenEightBarsAndDrumsAndOrnaments) {
     Score s = parse(
@@ -129,6 +149,10 @@ struct ErrorCase {
     int line;
     const char* message;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << "line " << c.line << ": \"" << c.message << "\"";
+}
 
 const ErrorCase kErrorCases[] = {
     {"track m program=71\nm: c4/4 d4 e4 |\n", 2, "bar holds 3/4"},
@@ -169,6 +193,6 @@ TEST_P(ScoreErrors, ReportFileLineAndCause) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cliprender, ScoreErrors, ::testing::ValuesIn(kErrorCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return CaseName(info.param.message, info.index); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -27,7 +28,7 @@ const char* const kSpecialTags[] = {"Money",  "Korida",  "Tarmun",        "Prote
 
 class SpawnerTest : public ::testing::Test {
   protected:
-    explicit SpawnerTest(uint64_t seed = 7) : game(dir.str(), seed) {
+    explicit SpawnerTest(uint64_t seed = gulpo::test::TestSeed()) : game(dir.str(), seed) {
         game.Frames(1);
         spawner = Reference::Instance->Spawner.Get();
         player = &Reference::Instance->PlayerMotor->gameObject();
@@ -105,22 +106,48 @@ TEST_F(SpawnerTest, FoodLooksComeFromTheirListsCaseIgnored) {
 }
 
 TEST_F(SpawnerTest, KolacarIsShownThreeTimesBigger) {
-    for (int i = 0; i < 40; ++i) SpawnOneBatch();
-    int kolacari = 0;
-    for (auto* o : Tagged("GoodFood")) {
-        const std::string& n = o->GetComponent<platform::SpriteRenderer>()->spriteName();
-        float s = o->transform().localScale().x;
-        if (n.starts_with("kolacar")) {
-            ++kolacari;
-            EXPECT_EQ(s, 3);
-        } else {
-            EXPECT_EQ(s, 1) << n;
+    // Batches until kolacari have been seen (a cake is a few percent of the good food).
+    int kolacari = 0, others = 0;
+    for (int i = 0; i < 2000 && kolacari < 3; ++i) {
+        SpawnOneBatch();
+        for (auto* o : Tagged("GoodFood")) {
+            const std::string& n = o->GetComponent<platform::SpriteRenderer>()->spriteName();
+            float s = o->transform().localScale().x;
+            if (n.starts_with("kolacar")) {
+                ++kolacari;
+                EXPECT_EQ(s, 3);
+            } else {
+                ++others;
+                EXPECT_EQ(s, 1) << n;
+            }
         }
+        gulpo::Reference::Instance->Destroyer->DestroyAll();
+        game.Frames(1);
     }
-    EXPECT_GT(kolacari, 0);
+    EXPECT_GE(kolacari, 3);
+    EXPECT_GT(others, 0);
 }
 
-// Over many seeded batches the shares must match the chances; a range off by a few values fails.
+// The slot table is walked draw by draw: every value of 1 to 130 and the template it picks.
+TEST_F(SpawnerTest, SpecialSlotTableGivesEachObjectItsShare) {
+    const std::pair<int, const char*> bounds[] = {
+        {55, "Money"},     {60, "Korida"},  {70, "Tarmun"},         {80, "Protein"},
+        {90, "Pufo"},      {93, "Lada"},    {96, "Kamion"},         {99, "Lisanor"},
+        {101, "GulpoCurrency"}, {106, "Magnet"}, {111, "Audi"},     {115, "Golf2"},
+        {120, "Police"},   {122, "Hodza"},  {125, "GulpoSlowDown"}, {130, "GulpoBMW"}};
+    int draw = 1;
+    for (const auto& [upTo, tag] : bounds)
+        for (; draw <= upTo; ++draw) {
+            auto tmpl = spawner->SpecialObjectFor(draw);
+            ASSERT_TRUE(tmpl) << draw;
+            EXPECT_EQ(tmpl->tag, tag) << "draw " << draw;
+        }
+    EXPECT_FALSE(spawner->SpecialObjectFor(0));
+    EXPECT_FALSE(spawner->SpecialObjectFor(131));
+}
+
+// Over many batches the shares must match the chances. Tolerances are at least 4 sigma of the
+// binomial count, so the test holds for every seed.
 TEST_F(SpawnerTest, ChancesOverManyBatches) {
     spawner->CanSpawn = true;
     const int batches = 600;  // 6000 columns
@@ -135,16 +162,14 @@ TEST_F(SpawnerTest, ChancesOverManyBatches) {
         }
     }
     const double columns = batches * 10.0;
+    auto fourSigma = [](double p, double n) { return 4 * std::sqrt(p * (1 - p) / n); };
     double food = counts["GoodFood"] + counts["BadFood"];
-    EXPECT_NEAR(food / columns, 0.95, 0.015);
-    EXPECT_NEAR(counts["GoodFood"] / food, 0.20, 0.02) << "full HP: one in five is good";
+    EXPECT_NEAR(food / columns, 0.95, fourSigma(0.95, columns));
+    EXPECT_NEAR(counts["GoodFood"] / food, 0.20, fourSigma(0.20, food)) << "full HP: one in five is good";
     double slots = 0;
     for (const char* tag : kSpecialTags) slots += counts[tag];
-    EXPECT_NEAR(slots / columns, 0.15, 0.012);
-    EXPECT_NEAR(counts["Money"] / slots, 55.0 / 130, 0.03);
-    EXPECT_NEAR(counts["Tarmun"] / slots, 10.0 / 130, 0.015);
-    EXPECT_NEAR(counts["Police"] / slots, 5.0 / 130, 0.012);
-    EXPECT_NEAR((counts["Hodza"] + counts["GulpoCurrency"]) / slots, 4.0 / 130, 0.01);
+    EXPECT_NEAR(slots / columns, 0.15, fourSigma(0.15, columns));
+    EXPECT_NEAR(counts["Money"] / slots, 55.0 / 130, fourSigma(55.0 / 130, slots));
 }
 
 TEST_F(SpawnerTest, HungryPlayerSeesMoreGoodFood) {
@@ -159,7 +184,8 @@ TEST_F(SpawnerTest, HungryPlayerSeesMoreGoodFood) {
             game.Frames(1);
         }
     }
-    EXPECT_NEAR(double(good) / (good + bad), 0.35, 0.025);
+    // About 2850 pieces: sigma of the share is under 0.009.
+    EXPECT_NEAR(double(good) / (good + bad), 0.35, 0.036);
 }
 
 TEST_F(SpawnerTest, OneSingleBadFoodInFiveMoves) {
@@ -175,7 +201,8 @@ TEST_F(SpawnerTest, OneSingleBadFoodInFiveMoves) {
             game.Frames(1);
         }
     }
-    EXPECT_NEAR(double(moving) / total, 0.20, 0.02);
+    // About 2280 pieces: sigma of the share is under 0.0085.
+    EXPECT_NEAR(double(moving) / total, 0.20, 0.034);
 }
 
 }  // namespace

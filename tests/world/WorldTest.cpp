@@ -92,9 +92,10 @@ TEST_F(WorldTest, GlideTurnsAtPlusMinusThreePointFive) {
         minY = std::min(minY, o.transform().position().y);
         maxY = std::max(maxY, o.transform().position().y);
     }
-    EXPECT_LT(minY, -3.5f);
+    // The turn happens on reaching the bound, so a step may land exactly on it.
+    EXPECT_LE(minY, -3.5f);
     EXPECT_GT(minY, -3.8f);
-    EXPECT_GT(maxY, 3.5f);
+    EXPECT_GE(maxY, 3.5f);
     EXPECT_LT(maxY, 3.8f);
 }
 
@@ -102,9 +103,23 @@ TEST_F(WorldTest, HopMovesWholeStepsAtAFixedRhythm) {
     platform::GameObject& o = Hazard(2, {0, 3, 1});
     game.Frames(1);
     float first = o.transform().position().y;
-    EXPECT_TRUE(first == 4 || first == 5) << first;
-    for (int i = 0; i < 70; ++i) game.Frames(1);  // more than the longest pause of 1 s
+    ASSERT_TRUE(first == 4 || first == 5) << first;
+    const float step = first - 3;
+    // Frames until the next hop; the pause is drawn once in [0.5, 1] s.
+    auto nextHop = [&] {
+        float y = o.transform().position().y;
+        for (int i = 1; i <= 61; ++i) {
+            game.Frames(1);
+            if (o.transform().position().y != y) return i;
+        }
+        return 0;
+    };
+    int pause = nextHop();
+    EXPECT_GE(pause, 30);
     EXPECT_EQ(o.transform().position().y, 3) << "from above 3.5 the next hop goes down";
+    int again = nextHop();
+    EXPECT_NEAR(again, pause, 1) << "the same pause every time";
+    EXPECT_EQ(o.transform().position().y, 3 - step) << "and keeps going down";
 }
 
 TEST_F(WorldTest, PulseSwingsBetweenAboutPointThreeAndPointFive) {
