@@ -11,6 +11,9 @@ namespace {
 struct State {
     std::vector<Log::Line> lines;
     std::FILE* file = nullptr;
+    std::string path;
+    std::uintmax_t fileBytes = 0;
+    bool fileFailing = false;
     bool echo = true;
 };
 
@@ -21,6 +24,15 @@ State& state() {
 
 constexpr std::uintmax_t kMaxFileBytes = 2 * 1024 * 1024;
 
+// One earlier log is kept; a long-lived install does not grow its log without end.
+void Rotate(State& s) {
+    if (s.file) std::fclose(s.file);
+    std::error_code ec;
+    std::filesystem::rename(s.path, s.path + ".1", ec);
+    s.file = std::fopen(s.path.c_str(), "a");
+    s.fileBytes = 0;
+}
+
 // Memory for lines is capped so a long session that logs every frame cannot grow without end.
 constexpr size_t kMaxKeptLines = 20000;
 
@@ -28,7 +40,9 @@ void Write(bool error, std::string_view text) {
     State& s = state();
     if (s.lines.size() >= kMaxKeptLines) s.lines.erase(s.lines.begin(), s.lines.begin() + kMaxKeptLines / 2);
     s.lines.push_back({error, std::string(text)});
-    if (!s.echo && !s.file) return;
+    // A log file that was asked for and cannot be had sends its lines to stderr.
+    const bool fileLost = !s.file && !s.path.empty();
+    if (!s.echo && !s.file && !fileLost) return;
     auto now = std::chrono::system_clock::now();
     std::time_t t = std::chrono::system_clock::to_time_t(now);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
@@ -37,12 +51,25 @@ void Write(bool error, std::string_view text) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
     const char* kind = error ? "ERROR" : "INFO";
-    if (s.echo)
+    if (s.echo || fileLost)
         std::fprintf(stderr, "%s.%03d %s %.*s\n", stamp, int(ms), kind, int(text.size()), text.data());
-    if (s.file) {
-        std::fprintf(s.file, "%s.%03d %s %.*s\n", stamp, int(ms), kind, int(text.size()), text.data());
-        std::fflush(s.file);
+    if (!s.file) return;
+    const int n = std::fprintf(s.file, "%s.%03d %s %.*s\n", stamp, int(ms), kind, int(text.size()), text.data());
+    bool written = n >= 0 && std::fflush(s.file) == 0;
+    if (written) {
+        s.fileBytes += std::uintmax_t(n);
+        s.fileFailing = false;
+        if (s.fileBytes > kMaxFileBytes) Rotate(s);
+        return;
     }
+    // A full disk must not swallow the line: it goes to stderr instead.
+    std::clearerr(s.file);
+    if (s.echo) return;
+    if (!s.fileFailing)
+        std::fprintf(stderr, "%s.%03d ERROR Cannot write the log file %s; its lines follow here\n", stamp,
+                     int(ms), s.path.c_str());
+    s.fileFailing = true;
+    std::fprintf(stderr, "%s.%03d %s %.*s\n", stamp, int(ms), kind, int(text.size()), text.data());
 }
 
 }  // namespace
@@ -56,17 +83,24 @@ void Log::Error(std::string_view text) {
 
 void Log::OpenFile(const std::string& path) {
     CloseFile();
-    // One earlier log is kept; a long-lived install does not grow its log without end.
+    State& s = state();
+    s.path = path;
+    s.fileFailing = false;
     std::error_code ec;
-    if (std::filesystem::file_size(path, ec) > kMaxFileBytes && !ec)
-        std::filesystem::rename(path, path + ".1", ec);
-    state().file = std::fopen(path.c_str(), "a");
-    if (!state().file) Error("Cannot open the log file " + path);
+    std::uintmax_t size = std::filesystem::file_size(path, ec);
+    s.fileBytes = ec ? 0 : size;
+    if (s.fileBytes > kMaxFileBytes) {
+        Rotate(s);
+    } else {
+        s.file = std::fopen(path.c_str(), "a");
+    }
+    if (!s.file) Error("Cannot open the log file " + path);
 }
 
 void Log::CloseFile() {
     if (state().file) std::fclose(state().file);
     state().file = nullptr;
+    state().path.clear();
 }
 
 void Log::SetEcho(bool toStderr) {
