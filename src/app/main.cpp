@@ -6,6 +6,15 @@
 #include "app/ScriptRunner.hpp"
 #include "app/WindowRunner.hpp"
 #include "platform/Log.hpp"
+#include "platform/Window.hpp"
+#include "platform/store/FolderLock.hpp"
+
+namespace {
+
+// Exit code of a start refused because another game uses the same data folder.
+constexpr int kFolderInUse = 3;
+
+}  // namespace
 
 int main(int argc, char** argv) {
     gulpo::Options options = gulpo::Options::Parse(argc, argv);
@@ -16,6 +25,22 @@ int main(int argc, char** argv) {
     if (!options.error.empty()) {
         std::cerr << "gulpo: " << options.error << "\n" << gulpo::Options::Usage();
         return 2;
+    }
+    // Before anything is opened: a second game on the folder must change nothing, not even the log.
+    platform::FolderLock folderLock;
+    switch (folderLock.Acquire(options.dataDir)) {
+        case platform::FolderLock::Result::Acquired:
+            break;
+        case platform::FolderLock::Result::InUse:
+            std::cerr << "gulpo: the data folder " << options.dataDir
+                      << " is in use by another running game; nothing was changed\n";
+            if (!options.headless)
+                platform::Window::ShowMessage(
+                    "Gulpo", "Gulpo već leti u drugom prozoru, brate!\nZatvori onaj pa probaj opet.");
+            return kFolderInUse;
+        case platform::FolderLock::Result::Failed:
+            std::cerr << "gulpo: " << folderLock.error() << "; running without the guard against a second game\n";
+            break;
     }
     if (options.headless) {
         std::ifstream file;

@@ -43,6 +43,10 @@ bool Window::Open(int width, int height) {
     return true;
 }
 
+bool Window::ShowMessage(const char* title, const std::string& text) {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title, text.c_str(), nullptr) == 0;
+}
+
 void Window::Close() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -29,6 +30,10 @@ class Window {
     // without vsync. False and one error line on failure.
     bool Open(int width = kDefaultWidth, int height = kDefaultHeight);
     void Close();
+
+    // A message in a small window of its own, before or without the game's window; false when no
+    // window can be shown (the caller then prints it).
+    static bool ShowMessage(const char* title, const std::string& text);
 
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -148,6 +149,45 @@ TEST(HeadlessTest, OpensWithTheTransitionOnlyWhenAsked) {
               std::string::npos)
         << b.out;
     EXPECT_NE(b.out.find("\"menu\": true", second), std::string::npos);
+}
+
+// One game per data folder: a second start on it is refused and changes nothing.
+TEST(HeadlessTest, ASecondGameOnTheSameFolderIsRefusedWithExitCodeThree) {
+    TempDir dir;
+    const std::string data = dir.str() + "/data";
+    const std::string firstOut = dir.str() + "/first.txt";
+    std::string cmd = std::string(GULPO_BINARY) + " --headless --data-dir " + data + " >" + firstOut + " 2>&1";
+    FILE* first = popen(cmd.c_str(), "w");
+    ASSERT_NE(first, nullptr);
+    std::fputs("set money 555\ncall TheGameManager.Save\nprefs\n", first);
+    std::fflush(first);
+    // The first game is up once it has answered; it then waits for more input.
+    for (int i = 0; i < 3000; ++i) {
+        std::ifstream f(firstOut);
+        std::string text((std::istreambuf_iterator<char>(f)), {});
+        if (text.find("\"Money\": 555") != std::string::npos) break;
+        usleep(10000);
+    }
+    auto snapshot = [&] {
+        std::string all;
+        for (const char* name : {"/prefs.db", "/gulpo.log"}) {
+            std::ifstream f(data + name, std::ios::binary);
+            all += std::string((std::istreambuf_iterator<char>(f)), {}) + "|";
+        }
+        return all;
+    };
+    const std::string before = snapshot();
+    ASSERT_NE(before.find("Money"), std::string::npos);
+    RunResult second = RunGulpo(dir, "set money 1\ncall TheGameManager.Save\nstate\n");
+    EXPECT_EQ(second.exitCode, 3);
+    EXPECT_NE(second.err.find("in use by another running game"), std::string::npos) << second.err;
+    EXPECT_EQ(second.out, "");
+    EXPECT_EQ(snapshot(), before) << "the second start touched neither the store nor the log";
+    std::fputs("quit\n", first);
+    EXPECT_EQ(pclose(first), 0);
+    RunResult third = RunGulpo(dir, "prefs\n");
+    EXPECT_EQ(third.exitCode, 0) << "the folder is free again once the first game ends: " << third.err;
+    EXPECT_NE(third.out.find("\"Money\": 555"), std::string::npos);
 }
 
 TEST(ScriptRunnerTest, TokenizerKeepsQuotedTextAndEscapes) {

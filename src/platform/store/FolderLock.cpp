@@ -1,0 +1,38 @@
+#include "platform/store/FolderLock.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace platform {
+
+FolderLock::Result FolderLock::Acquire(const std::string& dir) {
+    Release();
+    error_.clear();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::string path = (std::filesystem::path(dir) / "gulpo.lock").string();
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        error_ = "cannot open " + path + ": " + std::strerror(errno);
+        return Result::Failed;
+    }
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return Result::Acquired;
+    const int err = errno;
+    ::close(fd_);
+    fd_ = -1;
+    if (err == EWOULDBLOCK) return Result::InUse;
+    error_ = "cannot lock " + path + ": " + std::strerror(err);
+    return Result::Failed;
+}
+
+void FolderLock::Release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+}  // namespace platform
