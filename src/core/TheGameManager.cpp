@@ -49,7 +49,8 @@ void TheGameManager::Awake() {
     Instance = SelfRef<TheGameManager>();
     platform::PrefsStore& store = scene().prefs();
     Settings.Load(store);
-    if (store.HasKey("HighScore")) {
+    // Only a store without a single key is new: one unreadable value must not reset the rest.
+    if (!store.IsEmpty()) {
         Load();
     } else {
         HighScore = 0;
@@ -74,9 +75,11 @@ void TheGameManager::Load() {
     GulpoExtraLives = store.GetInt("GulpoExtraLives");
     LastRewardRecivedTime = store.HasKey("LastRewardRecivedTime") ? store.GetString("LastRewardRecivedTime")
                                                                   : std::to_string(INT64_MAX);
-    if (store.HasKey("HasPlayedBeforeNewUpdate")) return;
+    // The marker counts by its presence, whatever type its value has.
+    if (store.Contains("HasPlayedBeforeNewUpdate")) return;
     // One-time clearing of a store from an older version. Everything, the marker included, goes
-    // into a single save so a crash midway cannot lose the kept values.
+    // into a single save so a crash midway cannot lose the kept values; the store keeps a copy of
+    // what it clears.
     store.DeleteAll();
     HighScore = 0;
     money = 100;

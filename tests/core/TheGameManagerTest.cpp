@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <climits>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "TestGame.hpp"
 #include "core/GameObjects.hpp"
@@ -80,6 +85,63 @@ TEST_F(TheGameManagerTest, OldStoreIsClearedOnceKeepingLivesAndSpinTime) {
     TestGame g(dir.str());
     EXPECT_EQ(TheGameManager::Instance->HighScore, 50) << "the clearing runs only once";
     EXPECT_EQ(TheGameManager::Instance->GulpoExtraLives, 7);
+}
+
+// A stored value of the wrong type is one absent value: the rest of the progress stays.
+TEST_F(TheGameManagerTest, AWronglyTypedValueLosesOnlyItself) {
+    struct Case {
+        const char* highScore;  // as SQL
+        const char* marker;
+    } cases[] = {{"12.5", "1"}, {"NULL", "1"}, {"x'0102'", "1"}, {"7", "1.0"}};
+    for (const Case& c : cases) {
+        TempDir d;
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open((d.path() / "prefs.db").c_str(), &db), SQLITE_OK);
+            // An older table without the NOT NULL rule, which can hold a NULL.
+            std::string sql = std::string("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value);") +
+                              "INSERT INTO prefs VALUES('HighScore', " + c.highScore + "), ('Money', 777)," +
+                              "('GulpoExtraLives', 5), ('SkinData', '-1N 0S 4N'), ('LastRewardRecivedTime', '99')," +
+                              "('HasPlayedBeforeNewUpdate', " + c.marker + ");";
+            ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        TestGame g(d.str());
+        TheGameManager& gm = *TheGameManager::Instance;
+        EXPECT_EQ(gm.Money(), 777) << c.highScore << " " << c.marker;
+        EXPECT_EQ(gm.GulpoExtraLives, 5);
+        EXPECT_EQ(gm.SkinData, "-1N 0S 4N");
+        EXPECT_EQ(gm.LastRewardRecivedTime, "99");
+        gm.Save();
+        EXPECT_EQ(g.prefs.GetInt("Money"), 777);
+    }
+}
+
+// The clearing of an old version's store keeps what it clears in a copy beside it.
+TEST_F(TheGameManagerTest, ClearingKeepsACopyOfTheOldValues) {
+    {
+        platform::PrefsStore s;
+        s.Open(dir.str());
+        s.SetInt("HighScore", 5000);
+        s.SetInt("Money", 900);
+        s.Save();
+    }
+    { TestGame g(dir.str()); }
+    std::vector<std::filesystem::path> copies;
+    for (auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().filename().string().starts_with("prefs.db.before-reset-")) copies.push_back(e.path());
+    ASSERT_EQ(copies.size(), 1u);
+    platform::PrefsStore copy;
+    std::filesystem::create_directories(dir.path() / "copy");
+    std::filesystem::copy_file(copies[0], dir.path() / "copy" / "prefs.db");
+    ASSERT_TRUE(copy.Open((dir.path() / "copy").string()));
+    EXPECT_EQ(copy.GetInt("HighScore"), 5000);
+    EXPECT_EQ(copy.GetInt("Money"), 900);
+    { TestGame again(dir.str()); }
+    int after = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path()))
+        after += e.path().filename().string().starts_with("prefs.db.before-reset-");
+    EXPECT_EQ(after, 1) << "a later start clears nothing and copies nothing";
 }
 
 TEST_F(TheGameManagerTest, MissingSpinTimeAndNegativeMoneyAreRepaired) {

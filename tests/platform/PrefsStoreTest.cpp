@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "TestGame.hpp"
@@ -26,6 +31,70 @@ class PrefsStoreTest : public ::testing::Test {
         platform::Log::Clear();
     }
     TempDir dir;
+};
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+int CountStartingWith(const std::filesystem::path& dir, const std::string& prefix) {
+    int n = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir)) n += e.path().filename().string().starts_with(prefix);
+    return n;
+}
+
+bool LogHas(const std::string& part) {
+    for (const auto& l : platform::Log::Lines())
+        if (l.text.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// A second connection, as another program holding the database would have it.
+class OtherProgram {
+  public:
+    explicit OtherProgram(const std::filesystem::path& file) { sqlite3_open(file.c_str(), &db_); }
+    ~OtherProgram() { sqlite3_close(db_); }
+    int Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+// A small file system of its own, so a test can fill it; unmounted however the test ends.
+class SmallDisk {
+  public:
+    SmallDisk() {
+        std::filesystem::create_directories(dir_.path() / "disk");
+        if (::mount("tmpfs", mountPoint().c_str(), "tmpfs", 0, "size=256k") == 0)
+            mounted_ = true;
+        else
+            why_ = std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(mountPoint().c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    std::filesystem::path mountPoint() const { return dir_.path() / "disk"; }
+    // Writes a filler file until no byte is left.
+    void Fill() {
+        std::FILE* f = std::fopen((mountPoint() / "filler").c_str(), "wb");
+        std::vector<char> block(4096, 'x');
+        while (f && std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+        }
+        for (int i = 0; f && i < 4096 && std::fwrite(block.data(), 1, 1, f) == 1 && std::fflush(f) == 0; ++i) {
+        }
+        if (f) std::fclose(f);
+    }
+    void Free() { std::filesystem::remove(mountPoint() / "filler"); }
+
+  private:
+    TempDir dir_;
+    bool mounted_ = false;
+    std::string why_;
 };
 
 TEST_F(PrefsStoreTest, SavedValuesSurviveReopenAndUnsavedOnesDoNot) {
@@ -72,6 +141,206 @@ TEST_F(PrefsStoreTest, WrongTypesReadAsAbsentWithAnErrorLine) {
     EXPECT_EQ(s.GetString("SkinData", "def"), "def");
     EXPECT_FALSE(s.HasKey("Blob"));
     EXPECT_GE(platform::Log::Errors().size(), 4u);
+}
+
+// Locked, unreadable or read-only stores are not damaged: they are left exactly as they are.
+TEST_F(PrefsStoreTest, AStoreLockedLongerThanTheWaitIsLeftAloneAndNothingIsSaved) {
+    {
+        PrefsStore s;
+        ASSERT_TRUE(s.Open(dir.str()));
+        s.SetInt("Money", 4321);
+        ASSERT_TRUE(s.Save());
+    }
+    const std::filesystem::path file = dir.path() / "prefs.db";
+    OtherProgram other(file);
+    ASSERT_EQ(other.Exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    const std::string before = ReadAll(file);
+    PrefsStore s;
+    s.SetBusyWait(300);
+    EXPECT_FALSE(s.Open(dir.str()));
+    EXPECT_TRUE(LogHas("is locked by another program; waiting up to 0.3 s"));
+    EXPECT_TRUE(LogHas("stayed locked by another program"));
+    EXPECT_FALSE(s.notSavingReason().empty());
+    s.SetInt("Money", 100);
+    EXPECT_FALSE(s.Save());
+    other.Exec("COMMIT");
+    EXPECT_FALSE(s.Save()) << "a store once found locked is not written over later";
+    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_EQ(CountStartingWith(dir.path(), "prefs.db.damaged-"), 0);
+    PrefsStore again;
+    ASSERT_TRUE(again.Open(dir.str()));
+    EXPECT_EQ(again.GetInt("Money"), 4321);
+}
+
+TEST_F(PrefsStoreTest, AStoreFreedWhileWaitedForIsReadAndABusySaveStaysPending) {
+    {
+        PrefsStore s;
+        ASSERT_TRUE(s.Open(dir.str()));
+        s.SetInt("Money", 4321);
+        ASSERT_TRUE(s.Save());
+    }
+    OtherProgram other(dir.path() / "prefs.db");
+    ASSERT_EQ(other.Exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.Exec("COMMIT");
+    });
+    PrefsStore s;
+    s.SetBusyWait(20000);
+    bool opened = s.Open(dir.str());
+    release.join();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(LogHas("waiting up to 20.0 s"));
+    EXPECT_EQ(s.GetInt("Money"), 4321);
+
+    // A program that holds the write lock through a save: the save fails, its change stays.
+    ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), SQLITE_OK);
+    s.SetInt("Money", 50);
+    EXPECT_FALSE(s.Save());
+    EXPECT_TRUE(LogHas("the changes stay pending"));
+    other.Exec("COMMIT");
+    s.SetInt("GulpoExtraLives", 2);
+    ASSERT_TRUE(s.Save());
+    PrefsStore again;
+    ASSERT_TRUE(again.Open(dir.str()));
+    EXPECT_EQ(again.GetInt("Money"), 50);
+    EXPECT_EQ(again.GetInt("GulpoExtraLives"), 2);
+}
+
+// Runs fn as an unprivileged user (nobody) when the test runs as root, which reads everything.
+// fn's result is the child's exit code: 0 for a pass.
+int AsUnprivilegedUser(const std::function<int()>& fn) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(100);
+        _exit(fn());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+TEST_F(PrefsStoreTest, AStoreThisUserMayNotReadIsNamedAndLeftWhereItIs) {
+    {
+        PrefsStore s;
+        ASSERT_TRUE(s.Open(dir.str()));
+        s.SetInt("Money", 4321);
+        ASSERT_TRUE(s.Save());
+    }
+    const std::filesystem::path file = dir.path() / "prefs.db";
+    const std::string before = ReadAll(file);
+    struct Case {
+        std::filesystem::perms perms;
+        const char* message;
+        bool valuesShown;
+    } cases[] = {
+        {std::filesystem::perms::none, "cannot be read", false},
+        {std::filesystem::perms::owner_read | std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+         "may only be read by this user", true},
+    };
+    // The unprivileged user may enter the folder and write in it, like the player's own folder.
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    for (const Case& c : cases) {
+        std::filesystem::permissions(file, c.perms);
+        int result = AsUnprivilegedUser([&] {
+            platform::Log::Clear();
+            PrefsStore s;
+            if (s.Open(dir.str())) return 1;
+            if (!LogHas(file.string()) || !LogHas(c.message) || !LogHas("permissions ")) return 2;
+            if ((s.GetInt("Money") == 4321) != c.valuesShown) return 3;
+            s.SetInt("Money", 100);
+            if (s.Save()) return 4;
+            return 0;
+        });
+        if (result == 100) GTEST_SKIP() << "cannot become an unprivileged user to test permissions";
+        EXPECT_EQ(result, 0) << c.message;
+        EXPECT_EQ(ReadAll(file), before) << c.message;
+        EXPECT_EQ(CountStartingWith(dir.path(), "prefs.db.damaged-"), 0) << c.message;
+    }
+}
+
+// A journal another database left beside ours is not replayed into it.
+TEST_F(PrefsStoreTest, AJournalOfAnotherDatabaseIsSetAsideAndOursIsReplayed) {
+    TempDir otherDir;
+    for (const std::string& where : {dir.str(), otherDir.str()}) {
+        PrefsStore s;
+        ASSERT_TRUE(s.Open(where));
+        s.SetInt("Money", where == dir.str() ? 4321 : 7);
+        ASSERT_TRUE(s.Save());
+    }
+    // The other database in the middle of a large save: its journal is on the disk.
+    OtherProgram other(otherDir.path() / "prefs.db");
+    ASSERT_EQ(other.Exec("PRAGMA cache_size=1; BEGIN;"
+                         "UPDATE prefs SET value = 8 WHERE key = 'Money';"
+                         "UPDATE store_identity SET saves = saves + 1;"
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
+                         " INSERT INTO prefs SELECT 'filler' || i, randomblob(2000) FROM n;"),
+              SQLITE_OK);
+    ASSERT_GT(std::filesystem::file_size(otherDir.path() / "prefs.db-journal"), 0u);
+    std::filesystem::copy_file(otherDir.path() / "prefs.db-journal", dir.path() / "prefs.db-journal");
+    other.Exec("ROLLBACK");
+
+    PrefsStore s;
+    ASSERT_TRUE(s.Open(dir.str()));
+    EXPECT_EQ(s.GetInt("Money"), 4321);
+    EXPECT_TRUE(LogHas("belongs to another database; moved it to"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "prefs.db-journal"));
+    EXPECT_EQ(CountStartingWith(dir.path(), "prefs.db-journal.foreign-"), 1);
+    EXPECT_EQ(CountStartingWith(dir.path(), "prefs.db.damaged-"), 0);
+}
+
+// A full disk: failed saves are logged and stay pending; a start with no store leaves nothing.
+TEST_F(PrefsStoreTest, OnAFullDiskSavesStayPendingUntilThereIsRoom) {
+    SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here: " << disk.why();
+    const std::string folder = (disk.mountPoint() / "data").string();
+    {
+        PrefsStore s;
+        ASSERT_TRUE(s.Open(folder));
+        s.SetInt("Money", 4321);
+        ASSERT_TRUE(s.Save());
+        disk.Fill();
+        s.SetInt("Money", 50);
+        s.SetString("SkinData", std::string(20000, 'S'));
+        EXPECT_FALSE(s.Save());
+        EXPECT_TRUE(LogHas("save failed"));
+        disk.Free();
+        s.SetInt("GulpoExtraLives", 2);
+        ASSERT_TRUE(s.Save());
+    }
+    PrefsStore s;
+    ASSERT_TRUE(s.Open(folder));
+    EXPECT_EQ(s.GetInt("Money"), 50);
+    EXPECT_EQ(s.GetString("SkinData").size(), 20000u);
+    EXPECT_EQ(s.GetInt("GulpoExtraLives"), 2);
+}
+
+TEST_F(PrefsStoreTest, AStartOnAFullDiskWithNoStoreLeavesNoFileAndSavesWhenThereIsRoom) {
+    SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here: " << disk.why();
+    const std::filesystem::path folder = disk.mountPoint() / "data";
+    std::filesystem::create_directories(folder);
+    disk.Fill();
+    for (int start = 0; start < 3; ++start) {
+        platform::Log::Clear();
+        PrefsStore s;
+        EXPECT_FALSE(s.Open(folder.string()));
+        EXPECT_TRUE(LogHas("the disk is full"));
+        EXPECT_FALSE(LogHas("moved it to"));
+        s.SetInt("Money", 100);
+        EXPECT_FALSE(s.Save());
+    }
+    EXPECT_EQ(CountStartingWith(folder, "prefs.db"), 0);
+    PrefsStore s;
+    s.Open(folder.string());
+    s.SetInt("Money", 100);
+    disk.Free();
+    s.SetInt("HighScore", 9);
+    ASSERT_TRUE(s.Save());
+    PrefsStore again;
+    ASSERT_TRUE(again.Open(folder.string()));
+    EXPECT_EQ(again.GetInt("Money"), 100);
+    EXPECT_EQ(again.GetInt("HighScore"), 9);
 }
 
 TEST_F(PrefsStoreTest, DamagedDatabaseIsMovedAsideAndStoreStartsFresh) {
