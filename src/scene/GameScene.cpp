@@ -21,6 +21,7 @@
 #include "platform/SpriteRenderer.hpp"
 #include "platform/UIImage.hpp"
 #include "platform/UIText.hpp"
+#include "platform/services/HouseAdverts.hpp"
 #include "player/CameraMotor.hpp"
 #include "player/CameraZoomOut.hpp"
 #include "player/PlayerMotor.hpp"
@@ -29,6 +30,7 @@
 #include "presentation/ParticleManager.hpp"
 #include "presentation/SettingsManager.hpp"
 #include "presentation/UIManager.hpp"
+#include "scene/AdvertLayout.hpp"
 #include "scene/AnimationStates.hpp"
 #include "scene/AudioWiring.hpp"
 #include "scene/EffectSetup.hpp"
@@ -122,6 +124,7 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, 
     GameObject& canvas = scene.CreateObject("Canvas");
     canvas.tag = "Canvas";
     UiLayout::Build(scene, sprites, canvas, objects);
+    platform::HouseAdverts& adverts = AdvertLayout::Build(scene, sprites, canvas);
 
     // The speedometer's label and needle, reading the player's body.
     {
@@ -159,7 +162,8 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, 
     auto& audioManager = managers.AddComponent<AudioManager>();
     if (clips) AudioWiring::Wire(audioManager, *clips, audio);
     reference.AudioManager = RefOf(audioManager);
-    reference.AdManager = RefOf(managers.AddComponent<AdManager>());
+    auto& adManager = managers.AddComponent<AdManager>();
+    reference.AdManager = RefOf(adManager);
     auto& shop = managers.AddComponent<ShopManager>();
     reference.ShopManager = RefOf(shop);
     auto& wheel = scene.FindByName("Wheel")->AddComponent<SpiningManager>();
@@ -173,6 +177,7 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, 
     auto& settings = managers.AddComponent<SettingsManager>();
     reference.SettingsManager = RefOf(settings);
     SettingsPanel::Wire(scene, settings);
+    AdvertLayout::Wire(objects, adManager, adverts);
 
     // After the canvas, so its start runs after the menu's.
     scene.CreateObject(kTransitionObject).AddComponent<GulpoTransition>();

@@ -12,12 +12,14 @@
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
+#include "meta/AdManager.hpp"
 #include "meta/ShopManager.hpp"
 #include "meta/SpiningManager.hpp"
 #include "meta/TimedReward.hpp"
 #include "platform/Camera.hpp"
 #include "platform/Scene.hpp"
 #include "platform/UICheckbox.hpp"
+#include "platform/services/HouseAdverts.hpp"
 #include "player/CameraMotor.hpp"
 #include "player/CameraZoomOut.hpp"
 #include "player/PlayerMotor.hpp"
@@ -152,6 +154,9 @@ ShopManager* Shop() {
 }
 SpiningManager* Wheel() {
     return Reference::Instance ? Reference::Instance->SpiningManager.Get() : nullptr;
+}
+AdManager* Ads() {
+    return Reference::Instance ? Reference::Instance->AdManager.Get() : nullptr;
 }
 TimedReward* Timed() {
     return Reference::Instance ? Reference::Instance->TimedReward.Get() : nullptr;
@@ -364,6 +369,26 @@ void Operations::AddTransitionAndServices() {
         t->StartSequence(t->ClearGulpos());
         return {};
     });
+
+    // Any whole number: 0 and 1 are the two advert types, others request nothing.
+    Add("AdManager.PlayAdd", [](const ScriptArgs& a) -> Result {
+        int type = 0;
+        std::string err;
+        if (a.size() != 1 || !Convert(a[0], type, err)) return Fail(err.empty() ? "expects 1 argument(s)" : err);
+        AdManager* ads = Ads();
+        if (!ads) return Fail("the component does not exist");
+        return {true, "", platform::Json(ads->PlayAdd(static_cast<AdManager::AddType>(type)))};
+    });
+    Add("AdManager.ShowVideoAdd", Bind(Ads, &AdManager::ShowVideoAdd));
+    Add("AdManager.ShowRewardedVideoAdd", Bind(Ads, &AdManager::ShowRewardedVideoAdd));
+    Add("AdManager.RewardPlayer", Bind(Ads, &AdManager::RewardPlayer));
+    // The advert's close control, as a player presses it.
+    auto house = []() -> platform::HouseAdverts* {
+        AdManager* ads = Ads();
+        return ads ? dynamic_cast<platform::HouseAdverts*>(ads->Service.Get()) : nullptr;
+    };
+    Add("Adverts.Close", Bind(house, &platform::HouseAdverts::Close));
+    Add("Adverts.IsShowing", Bind(house, &platform::HouseAdverts::IsShowing));
 }
 
 static SettingsManager* Sm() {

@@ -7,6 +7,7 @@
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
 #include "cues/AudioManager.hpp"
+#include "meta/AdManager.hpp"
 #include "meta/SpiningManager.hpp"
 #include "platform/Camera.hpp"
 #include "platform/Log.hpp"
@@ -14,6 +15,7 @@
 #include "platform/SpriteRenderer.hpp"
 #include "platform/UIButton.hpp"
 #include "platform/UIText.hpp"
+#include "platform/services/HouseAdverts.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/GulpoTransition.hpp"
 #include "presentation/SettingsManager.hpp"
@@ -224,6 +226,19 @@ void StateReport::AddTransitionAndServices(platform::Scene& scene, platform::Jso
             j.Set("spawnCount", t->spawnCount);
             j.Set("figuresAlive", t->FiguresAlive());
             s.Set("transition", std::move(j));
+        }
+    if (Reference* ref = Reference::Instance.Get())
+        if (AdManager* ads = ref->AdManager.Get()) {
+            platform::Json j = platform::Json::MakeObject();
+            j.Set("gameId", ads->gameId());
+            auto* house = dynamic_cast<platform::HouseAdverts*>(ads->Service.Get());
+            j.Set("showing", house && house->IsShowing());
+            if (house && house->IsShowing()) {
+                j.Set("placement", house->placement());
+                j.Set("secondsLeft", house->secondsLeft());
+                j.Set("poster", house->posterName());
+            }
+            s.Set("advert", std::move(j));
         }
 }
 

@@ -426,9 +426,6 @@ void UiLayout::Wire(platform::Scene& scene, GameObjects& o, UIManager& uiManager
     button(o.PauseUIHomeButton.Get(), [ui] { ui->HomeBtn(); });
     button(named("PlayAgainButton"), [ui] { ui->TapToPlayBtn(); });
     button(named("ResetHomeButton"), [ui] { ui->HomeBtn(); });
-    button(o.RestartUIRewardAddButton.Get(), [] {
-        Reference::Instance->AnimationPlayer->PlayInfoMassageAnimation("Reklame stižu uskoro, bolan!");
-    });
     if (auto* box = o.PauseUISpeedomterCheckbox->GetComponent<platform::UICheckbox>())
         box->onValueChanged.push_back([ui] { ui->PauseUISpeedmoterCheckBoxClicked(); });
     if (auto* box = o.PauseUIMuteCheckbox->GetComponent<platform::UICheckbox>())

@@ -147,7 +147,7 @@ TEST_F(ShopTest, LivesAndMultipliers) {
     gm->ScoreMultiplier = 1;
     gm->SetMoney(100);
     shop->ScoreMultiplier(2);
-    EXPECT_EQ(gm->ScoreMultiplier, 1) << "no advert showed";
+    EXPECT_EQ(gm->ScoreMultiplier, 2) << "a house advert showed instead of the money";
     EXPECT_EQ(Info(), "Fali Para Rodjak!");
 }
 

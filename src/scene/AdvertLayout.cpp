@@ -1,0 +1,148 @@
+#include "scene/AdvertLayout.hpp"
+
+#include <initializer_list>
+#include <string>
+
+#include "core/GameObjects.hpp"
+#include "meta/AdManager.hpp"
+#include "platform/Log.hpp"
+#include "platform/Scene.hpp"
+#include "platform/SpriteLibrary.hpp"
+#include "platform/UIButton.hpp"
+#include "platform/UIImage.hpp"
+#include "platform/UIText.hpp"
+#include "platform/services/HouseAdverts.hpp"
+
+namespace gulpo {
+namespace {
+
+using platform::Color;
+using platform::GameObject;
+using platform::UIText;
+using platform::Vec2;
+using platform::Vec3;
+
+struct Picture {
+    const char* sprite;
+    Vec3 at;
+    float size;
+};
+
+struct Poster {
+    const char* name;
+    Color panel;
+    const char* title;
+    Color titleColor;
+    std::initializer_list<Picture> pictures;
+    const char* tagline;
+    const char* small;
+};
+
+const Color kCream{1, 0.95f, 0.84f, 1};
+const Color kGold{1, 0.85f, 0.3f, 1};
+
+const Poster kPosters[] = {
+    {"AdvertPosterShop", {0.55f, 0.75f, 1, 1}, "NOVI GULPO, NOVI TI!", kGold,
+     {{"GulpoSkin02", {-420, 20, 0}, 300}, {"GulpoSkin05", {0, 40, 0}, 340}, {"GulpoSkin09", {420, 20, 0}, 300}},
+     "Skinovi čekaju u DUĆANU. Skupljaj KM, bolan!", "Jedanaest skinova, tri za rekordere i jedan poseban."},
+    {"AdvertPosterWheel", {1, 0.8f, 0.55f, 1}, "KOLO SREĆE", {1, 0.6f, 0.2f, 1},
+     {{"ui_wheel", {0, 10, 0}, 460}, {"particle_coin", {-420, 60, 0}, 140}, {"particle_coin", {420, 60, 0}, 140}},
+     "Svaki sat jedno okretanje: do 1000 KM ili novi život!", "Vrti se na meniju, bez para i bez čekanja u redu."},
+    {"AdvertPosterDezori", {0.85f, 0.6f, 1, 1}, "GULPO DEZORI", {1, 0.5f, 0.8f, 1},
+     {{"GulpoDezoriSprite", {0, 20, 0}, 420}, {"particle_note", {-380, 120, 0}, 120},
+      {"particle_note", {380, -40, 0}, 150}},
+     "Njegova pjesma čeka u DUĆANU. Pojačaj i đuskaj!", "Upozorenje: zarazno. Komšije će kucati."},
+    {"AdvertPosterLeaderboard", {0.6f, 1, 0.7f, 1}, "TABELA NAJBOLJIH", kGold,
+     {{"ui_badge", {0, 20, 0}, 360}, {"particle_star", {-360, 80, 0}, 120}, {"particle_star", {360, 80, 0}, 120}},
+     "Obori rekord pa da te vidi cijela čaršija!", "Tvoj skor ide na tabelu čim ga oboriš."},
+    {"AdvertPosterSponsor", {1, 0.65f, 0.5f, 1}, "ĆEVABDŽINICA KOD ŠEFKE", {1, 0.45f, 0.2f, 1},
+     {{"cevapi1", {-300, 20, 0}, 320}, {"cevapi2", {300, 20, 0}, 320}},
+     "Deset u pola, luka koliko hoćeš. Gulpo tu jede od malih nogu!",
+     "Gornja mahala bb. Radimo dok ima mesa, a mesa uvijek ima."},
+};
+
+GameObject& Node(platform::Scene& scene, const char* name, GameObject& parent, Vec3 at = {}) {
+    GameObject& o = scene.CreateObject(name, &parent);
+    o.transform().SetLocalPosition(at);
+    return o;
+}
+
+platform::UIImage& Image(GameObject& o, platform::SpriteRef sprite, Vec2 size, Color color = Color::White()) {
+    auto& img = o.AddComponent<platform::UIImage>();
+    img.sprite = std::move(sprite);
+    img.size = size;
+    img.color = color;
+    return img;
+}
+
+UIText& Text(GameObject& o, const std::string& text, float size, Color color, float outline,
+             UIText::Align align = UIText::Align::Center) {
+    auto& t = o.AddComponent<UIText>();
+    t.text = text;
+    t.fontSize = size;
+    t.color = color;
+    t.outline = outline;
+    t.align = align;
+    return t;
+}
+
+}  // namespace
+
+platform::HouseAdverts& AdvertLayout::Build(platform::Scene& scene, platform::SpriteLibrary& sprites,
+                                            GameObject& canvas) {
+    GameObject& overlay = Node(scene, "AdvertOverlay", canvas);
+    auto& adverts = overlay.AddComponent<platform::HouseAdverts>();
+    Image(Node(scene, "AdvertBackdrop", overlay), nullptr, {2220, 1080}, {0.08f, 0.05f, 0.12f, 0.94f});
+    // Nothing under the advert can be pressed while it shows.
+    Node(scene, "AdvertBlocker", overlay).AddComponent<platform::UIButton>().size = {2220, 1080};
+
+    for (const Poster& p : kPosters) {
+        GameObject& poster = Node(scene, p.name, overlay);
+        Image(poster, sprites.Get("ui_panel"), {1700, 880}, p.panel);
+        Text(Node(scene, "Title", poster, {0, 320, 0}), p.title, 110, p.titleColor, 9);
+        int k = 0;
+        for (const Picture& pic : p.pictures) {
+            GameObject& o = Node(scene, ("Picture" + std::to_string(k++)).c_str(), poster, pic.at);
+            Image(o, sprites.Get(pic.sprite), {pic.size, pic.size});
+        }
+        Text(Node(scene, "Tagline", poster, {0, -250, 0}), p.tagline, 56, Color::White(), 6);
+        Text(Node(scene, "Small", poster, {0, -340, 0}), p.small, 38, kCream, 4);
+        poster.SetActive(false);
+        adverts.posters.push_back(poster.ref());
+    }
+
+    Text(Node(scene, "AdvertLabel", overlay, {-1060, 495, 0}), "REKLAMA", 40, kGold, 4, UIText::Align::Left);
+    GameObject& countdown = Node(scene, "AdvertCountdown", overlay, {1060, 495, 0});
+    Text(countdown, "", 40, kCream, 4, UIText::Align::Right);
+    adverts.countdownText = countdown.ref();
+    adverts.caption = [](int s) { return s > 0 ? "Reklama traje još " + std::to_string(s) + " s" : std::string(); };
+
+    GameObject& close = Node(scene, "AdvertCloseButton", overlay, {900, 470, 0});
+    Image(close, sprites.Get("ui_button"), {320, 110});
+    close.AddComponent<platform::UIButton>().size = {320, 110};
+    Text(Node(scene, "Caption", close, {0, 6, 0}), "ZATVORI  X", 44, kCream, 4);
+    close.SetActive(false);
+    adverts.closeButton = close.ref();
+
+    adverts.defaultSeconds = kVideoSeconds;
+    adverts.secondsByPlacement["rewardedVideo"] = kRewardedSeconds;
+    overlay.SetActive(false);
+    return adverts;
+}
+
+void AdvertLayout::Wire(GameObjects& objects, AdManager& ads, platform::HouseAdverts& adverts) {
+    ads.Service = adverts.SelfRef<platform::HouseAdverts>();
+    platform::Ref<platform::HouseAdverts> service = adverts.SelfRef<platform::HouseAdverts>();
+    if (auto* close = adverts.closeButton ? adverts.closeButton->GetComponent<platform::UIButton>() : nullptr)
+        close->onClick.push_back([service] { service->Close(); });
+    platform::Ref<AdManager> manager = ads.SelfRef<AdManager>();
+    GameObject* reward = objects.RestartUIRewardAddButton.Get();
+    auto* button = reward ? reward->GetComponent<platform::UIButton>() : nullptr;
+    if (!button) {
+        platform::Log::Error("Scene: the after-run reward button is missing; rewarded adverts cannot be asked for");
+        return;
+    }
+    button->onClick.push_back([manager] { manager->ShowRewardedVideoAdd(); });
+}
+
+}  // namespace gulpo

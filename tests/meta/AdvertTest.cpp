@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "TestGame.hpp"
+#include "core/GameObjects.hpp"
+#include "cues/AudioManager.hpp"
+#include "meta/AdManager.hpp"
+#include "meta/ShopManager.hpp"
+#include "platform/Sprite.hpp"
+#include "platform/UIButton.hpp"
+#include "platform/UIImage.hpp"
+#include "platform/UIInput.hpp"
+#include "platform/UIText.hpp"
+#include "platform/services/HouseAdverts.hpp"
+#include "scene/AdvertLayout.hpp"
+
+namespace {
+
+using gulpo::AdManager;
+using gulpo::GameObjects;
+using gulpo::Reference;
+using gulpo::TheGameManager;
+using gulpo::test::TempDir;
+using gulpo::test::TestGame;
+
+// A log line holding that text.
+bool Logged(std::string_view part) {
+    for (const auto& l : platform::Log::Lines())
+        if (l.text.find(part) != std::string::npos) return true;
+    return false;
+}
+
+class AdvertTest : public ::testing::Test {
+  protected:
+    explicit AdvertTest(bool withSound = false) : game(dir.str(), Seed(), withSound) {
+        game.Frames(1);
+        ads = Reference::Instance->AdManager.Get();
+        house = dynamic_cast<platform::HouseAdverts*>(ads->Service.Get());
+        gm = TheGameManager::Instance.Get();
+    }
+    static uint64_t Seed() {
+        const char* s = std::getenv("GULPO_TEST_SEED");
+        return s ? std::strtoull(s, nullptr, 10) : 7;
+    }
+    std::string Info() { return GameObjects::Instance->InfoMessage->GetComponent<platform::UIText>()->text; }
+    bool RewardButtonOn() {
+        return GameObjects::Instance->RestartUIRewardAddButton->GetComponent<platform::UIButton>()->interactable;
+    }
+    // Runs an advert to the end of its countdown.
+    void WatchToTheEnd() {
+        for (int i = 0; i < 60 * 20 && house->secondsLeft() > 0; ++i) game.Frames(1);
+    }
+    // A run played and lost, to the after-run screen.
+    void ToTheAfterRunScreen() {
+        Reference::Instance->UIManager->StartPlaying();
+        game.Frames(1);
+        gm->GulpoExtraLives = 0;
+        gm->SetHP(0);
+        game.Frames(2);
+        ASSERT_TRUE(Reference::Instance->UIManager->GetUIStatus("reset"));
+        ASSERT_FALSE(gm->IsPlaying);
+    }
+
+    TempDir dir;
+    TestGame game;
+    AdManager* ads = nullptr;
+    platform::HouseAdverts* house = nullptr;
+    TheGameManager* gm = nullptr;
+};
+
+class RewardedAdvertTest : public AdvertTest {
+  protected:
+    RewardedAdvertTest() : AdvertTest(true) {}
+};
+
+TEST_F(AdvertTest, PlayAddAsksForTheVideoPlacementAndAnswersWhetherOneShows) {
+    ASSERT_NE(house, nullptr);
+    EXPECT_EQ(ads->gameId(), AdManager::kDefaultGameId);
+    EXPECT_FALSE(house->IsShowing());
+    EXPECT_TRUE(ads->PlayAdd(AdManager::AddType::Reward));
+    EXPECT_EQ(house->placement(), "video");
+    EXPECT_FLOAT_EQ(house->secondsLeft(), gulpo::AdvertLayout::kVideoSeconds);
+    std::string poster = house->posterName();
+
+    // Asked again while it shows: one log line, the same advert goes on.
+    platform::Log::Clear();
+    EXPECT_TRUE(ads->PlayAdd(AdManager::AddType::Video));
+    EXPECT_TRUE(Logged("asked for while one shows"));
+    EXPECT_EQ(house->posterName(), poster);
+    EXPECT_TRUE(ads->PlayAdd(static_cast<AdManager::AddType>(7))) << "another value asks for nothing";
+
+    // The close control: refused before the countdown ends, works once after it.
+    platform::GameObject& close = *house->closeButton;
+    EXPECT_FALSE(close.activeSelf());
+    house->Close();
+    EXPECT_TRUE(house->IsShowing());
+    WatchToTheEnd();
+    EXPECT_TRUE(close.activeSelf());
+    EXPECT_TRUE(close.GetComponent<platform::UIButton>()->Click());
+    EXPECT_FALSE(house->IsShowing());
+    EXPECT_FALSE(house->gameObject().activeSelf());
+    platform::Log::Clear();
+    house->Close();
+    EXPECT_TRUE(Logged("close pressed with no advert showing"));
+    EXPECT_TRUE(platform::Log::Errors().empty());
+
+    // Posters take turns.
+    ads->ShowVideoAdd();
+    EXPECT_NE(house->posterName(), poster);
+}
+
+TEST_F(AdvertTest, NoAdvertDuringARunAndTheCountdownStopsWithTheGame) {
+    Reference::Instance->UIManager->StartPlaying();
+    game.Frames(1);
+    platform::Log::Clear();
+    EXPECT_FALSE(ads->PlayAdd(AdManager::AddType::Reward));
+    EXPECT_FALSE(house->IsShowing());
+    EXPECT_TRUE(Logged("no video advert during a run"));
+
+    gm->IsPlaying = false;
+    ads->ShowVideoAdd();
+    ASSERT_TRUE(house->IsShowing());
+    game.Frames(30);
+    float left = house->secondsLeft();
+    EXPECT_NEAR(left, gulpo::AdvertLayout::kVideoSeconds - 0.5f, 1e-3);
+    game.scene->timeScale = 0;
+    game.Frames(120);
+    EXPECT_FLOAT_EQ(house->secondsLeft(), left);
+}
+
+TEST_F(AdvertTest, AnAdvertCoversTheScreenAndTakesEveryPress) {
+    ToTheAfterRunScreen();
+    platform::UIInput input(*game.scene);
+    // The reward button as a player presses it.
+    platform::Vec3 at = GameObjects::Instance->RestartUIRewardAddButton->transform().position();
+    EXPECT_TRUE(input.Click({at.x, at.y}));
+    ASSERT_TRUE(house->IsShowing());
+    EXPECT_EQ(house->placement(), "rewardedVideo");
+    EXPECT_FALSE(RewardButtonOn());
+    platform::Vec3 again = game.scene->FindByName("PlayAgainButton")->transform().position();
+    input.Click({again.x, again.y});
+    EXPECT_TRUE(Reference::Instance->UIManager->GetUIStatus("reset")) << "the press went to the advert";
+}
+
+TEST_F(AdvertTest, APosterThatFailsToLoadIsSkippedAndWithNoneTheShopGrantsNothing) {
+    auto breakPoster = [](platform::GameObject& poster) {
+        poster.transform().GetChild(1)->GetComponent<platform::UIImage>()->sprite = platform::Sprite::Missing();
+    };
+    breakPoster(*house->posters[0]);
+    platform::Log::Clear();
+    ads->ShowVideoAdd();
+    EXPECT_TRUE(house->IsShowing());
+    EXPECT_EQ(house->posterName(), house->posters[1]->name);
+    ASSERT_EQ(platform::Log::Errors().size(), 1u);
+    EXPECT_NE(platform::Log::Errors()[0].find("could not be loaded"), std::string::npos);
+    WatchToTheEnd();
+    house->Close();
+
+    for (auto& p : house->posters) breakPoster(*p);
+    auto* shop = Reference::Instance->ShopManager.Get();
+    gm->SetMoney(0);
+    shop->ScoreMultiplier(2);
+    EXPECT_FALSE(house->IsShowing());
+    EXPECT_EQ(gm->ScoreMultiplier, 1) << "no advert showed";
+    EXPECT_TRUE(Logged("no poster could be loaded"));
+    platform::Log::Clear();
+}
+
+TEST(AdvertSettingTest, TheGameIdentifierComesFromTheStore) {
+    struct Case {
+        const char* stored;
+        const char* used;
+        bool error;
+    } cases[] = {{"1234567", "1234567", false}, {"12ab; rm", AdManager::kDefaultGameId, true}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        {
+            platform::PrefsStore store;
+            store.Open(dir.str());
+            store.SetString(AdManager::kGameIdSetting, c.stored);
+            store.SetInt("HasPlayedBeforeNewUpdate", 1);
+            store.Save();
+        }
+        TestGame game(dir.str());
+        game.Frames(1);
+        EXPECT_EQ(Reference::Instance->AdManager->gameId(), c.used);
+        EXPECT_EQ(!platform::Log::Errors().empty(), c.error) << c.stored;
+        platform::Log::Clear();
+    }
+}
+
+// The lucky draw after a rewarded advert watched to its end: walked draw by draw on a copy of the
+// game's generator, so both outcomes are checked whatever the seed.
+TEST_F(RewardedAdvertTest, AWatchedRewardedAdvertPaysTheLuckyDraw) {
+    auto* am = Reference::Instance->AudioManager.Get();
+    bool sawLucky = false, sawUnlucky = false;
+    for (int round = 0; round < 200 && !(sawLucky && sawUnlucky); ++round) {
+        ToTheAfterRunScreen();
+        int before = round % 3 == 0 ? 0 : 1000 + round;
+        gm->SetScore(before);
+        ads->ShowRewardedVideoAdd();
+        ASSERT_TRUE(house->IsShowing());
+        EXPECT_FLOAT_EQ(house->secondsLeft(), gulpo::AdvertLayout::kRewardedSeconds);
+        WatchToTheEnd();
+        platform::Random predicted = game.scene->random();
+        bool lucky = predicted.Range(1, 4) == 1;
+        house->Close();
+        if (lucky) {
+            sawLucky = true;
+            EXPECT_EQ(gm->Score(), before * 2);
+            EXPECT_EQ(am->State("special").clip, "VratiMeni200Eura");
+            EXPECT_EQ(Info(), "KAKAVA SRECA DOBIO SI 1/4 SANSU I SKOR SE POVECAO 2X!!!");
+        } else {
+            sawUnlucky = true;
+            EXPECT_EQ(gm->Score(), before);
+            EXPECT_EQ(Info(), "E jesi peh...");
+        }
+        Reference::Instance->UIManager->HomeBtn();
+        EXPECT_TRUE(RewardButtonOn());
+    }
+    EXPECT_TRUE(sawLucky && sawUnlucky);
+    // A plain video watched to the end pays nothing.
+    ads->ShowVideoAdd();
+    WatchToTheEnd();
+    gm->SetScore(10);
+    house->Close();
+    EXPECT_EQ(gm->Score(), 10);
+}
+
+TEST_F(AdvertTest, DoublingTheTopScoreSaturates) {
+    for (int i = 0; i < 200; ++i) {
+        gm->SetScore(INT_MAX);
+        platform::Random predicted = game.scene->random();
+        bool lucky = predicted.Range(1, 4) == 1;
+        ads->RewardPlayer();
+        if (lucky) {
+            EXPECT_EQ(gm->Score(), INT_MAX);
+            return;
+        }
+    }
+    FAIL() << "no lucky draw in 200";
+}
+
+}  // namespace
