@@ -33,15 +33,11 @@ bool Logged(std::string_view part) {
 
 class AdvertTest : public ::testing::Test {
   protected:
-    explicit AdvertTest(bool withSound = false) : game(dir.str(), Seed(), withSound) {
+    explicit AdvertTest(bool withSound = false) : game(dir.str(), gulpo::test::TestSeed(), withSound) {
         game.Frames(1);
         ads = Reference::Instance->AdManager.Get();
         house = dynamic_cast<platform::HouseAdverts*>(ads->Service.Get());
         gm = TheGameManager::Instance.Get();
-    }
-    static uint64_t Seed() {
-        const char* s = std::getenv("GULPO_TEST_SEED");
-        return s ? std::strtoull(s, nullptr, 10) : 7;
     }
     std::string Info() { return GameObjects::Instance->InfoMessage->GetComponent<platform::UIText>()->text; }
     bool RewardButtonOn() {

@@ -26,7 +26,7 @@ struct DrawnFigures : platform::FrameSystem {
 
 class TransitionTest : public ::testing::Test {
   protected:
-    TransitionTest() : game(dir.str(), uint64_t(std::hash<std::string>{}(dir.str()))) {
+    TransitionTest() : game(dir.str()) {
         gulpo::GameScene::StartOpeningTransition(*game.scene);
         transition = game.scene->FindByName(gulpo::GameScene::kTransitionObject)->GetComponent<GulpoTransition>();
     }
@@ -95,7 +95,7 @@ TEST_F(TransitionTest, MenuAndItsMusicOpenOneSecondAfterTheScatter) {
     } cases[] = {{1, 60}, {0.5f, 120}, {2, 30}};
     for (const Case& c : cases) {
         TempDir d;
-        TestGame g(d.str(), 3, true);
+        TestGame g(d.str(), gulpo::test::TestSeed(), true);
         gulpo::GameScene::StartOpeningTransition(*g.scene);
         auto* t = g.scene->FindByName(gulpo::GameScene::kTransitionObject)->GetComponent<GulpoTransition>();
         while (t->phase() != GulpoTransition::Phase::Scattering) g.Frames(1);
