@@ -71,6 +71,7 @@ void ShopManager::Init() {
 }
 
 void ShopManager::InitShop() {
+    if (GambleOddsText) SetText(*GambleOddsText, GambleOdds());
     platform::Ref<ShopManager> self = SelfRef<ShopManager>();
     for (size_t k = 0; k < ShopSkinButtons.size(); ++k) {
         auto* button = ShopSkinButtons[k] ? ShopSkinButtons[k]->GetComponent<platform::UIButton>() : nullptr;
@@ -192,8 +193,9 @@ void ShopManager::GamlingButton() {
         Say("Moras imati vise od 10 KM da bi odigro!, jbg rodjak :(");
         return;
     }
-    if (scene().random().Range(1, 100) <= 20) {
-        gm.SetMoney(int64_t(gm.Money()) * 10);
+    if (scene().random().Range(1, kGambleDraws) <= kGambleWins) {
+        static_assert(kGambleFactor % 2 == 0, "the win is a multiple, then that much again");
+        gm.SetMoney(int64_t(gm.Money()) * (kGambleFactor / 2));
         gm.SetMoney(int64_t(gm.Money()) * 2);
         Ref().UIManager->SetMoney();
         Say("SADA IMAS +" + platform::NumberFormat::Grouped(gm.Money()) + "KM!!!");
@@ -204,6 +206,13 @@ void ShopManager::GamlingButton() {
     }
     // Won or lost, the result is kept at once: closing the game must not undo it.
     gm.Save();
+}
+
+std::string ShopManager::GambleOdds() {
+    static_assert(100 % kGambleDraws == 0, "each draw is a whole percent");
+    int win = kGambleWins * (100 / kGambleDraws);
+    return "Šansa " + std::to_string(win) + "%: pare ti se " + std::to_string(kGambleFactor) +
+           "x uvećaju.\nInače ode sve (" + std::to_string(100 - win) + "%)!";
 }
 
 void ShopManager::BuyGulpoExtraLife(int cost) {

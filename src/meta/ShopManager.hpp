@@ -14,6 +14,12 @@ namespace gulpo {
 // the next run, the gamble and the special skin.
 class ShopManager : public platform::Behaviour<ShopManager> {
   public:
+    // The gamble draws a whole number from 1 to kGambleDraws; kGambleWins or less wins, and the
+    // money is then multiplied by kGambleFactor (ten times, and that much again); else it is lost.
+    static constexpr int kGambleDraws = 100;
+    static constexpr int kGambleWins = 20;
+    static constexpr int kGambleFactor = 20;
+
     std::vector<platform::Ref<platform::GameObject>> ShopSkinButtons;       // button k: skin k - 2
     std::vector<platform::Ref<platform::GameObject>> ShopBoughtStatusText;  // marker k: skin k - 1
     std::vector<platform::Ref<platform::GameObject>> ShopSkinCostText;      // price k: skin k - 1
@@ -23,6 +29,8 @@ class ShopManager : public platform::Behaviour<ShopManager> {
     platform::Ref<platform::GameObject> ShopUIGulpo100KHighScore;
     std::array<int, 11> GulpoSkinCost{};
     platform::Ref<platform::GameObject> Player;
+    // Tells the gamble's chance; written at start-up.
+    platform::Ref<platform::GameObject> GambleOddsText;
 
     void Start() override;
 
@@ -38,6 +46,8 @@ class ShopManager : public platform::Behaviour<ShopManager> {
 
     bool IsSkinBought(int index) const;
     int GetGulpoSkinCost(int index) const;
+    // The gamble's chance as the player reads it, from the numbers the draw uses.
+    static std::string GambleOdds();
 
   private:
     void Init();

@@ -48,6 +48,53 @@ void SpiningManager::Start() {
     totalAngle = section > 0 ? float(360 / section) : 360.0f;
     if (auto* t = GameObjects::Instance->MenuUIWheelOfFortuneWinningText->GetComponent<platform::UIText>())
         t->text = "Nagrada...";
+    ShowOdds();
+}
+
+std::vector<SpiningManager::Chance> SpiningManager::NextSpinOdds() const {
+    // Every prize in section order first, so the list reads like the wheel even where a prize
+    // cannot be won from this angle.
+    std::vector<Chance> odds;
+    auto entry = [&](const std::string& prize) -> Chance& {
+        for (Chance& c : odds)
+            if (c.prize == prize) return c;
+        return odds.emplace_back(Chance{prize, 0});
+    };
+    for (int j = 0; j < section && size_t(j) < PrizeName.size(); ++j) entry(PrizeName[size_t(j)]);
+    int nothing = 0;
+    for (int steps = kMinSteps; steps <= kMaxSteps; ++steps) {
+        SpinPlan plan = PlanSpin(steps);
+        if (plan.prizeIndex >= 0)
+            ++entry(PrizeName[size_t(plan.prizeIndex)]).draws;
+        else
+            ++nothing;
+    }
+    if (nothing > 0) odds.push_back({"", nothing});
+    return odds;
+}
+
+std::string SpiningManager::PrizeLabel(const std::string& prize) {
+    if (prize.empty()) return "Ništa";
+    if (prize == "5x") return "5X SKOR";
+    if (prize == "extra zivot") return "+1 ŽIVOT";
+    if (auto n = WholeNumber(prize)) return platform::NumberFormat::Grouped(*n) + " KM";
+    return prize;
+}
+
+std::string SpiningManager::OddsDescription() const {
+    std::string text = "Šanse za sljedeći okret:";
+    for (const Chance& c : NextSpinOdds()) {
+        // Tenths of a percent, rounded half up: exact whenever the draws divide evenly.
+        int tenths = (c.draws * 1000 * 2 + kDraws) / (kDraws * 2);
+        std::string pct = std::to_string(tenths / 10);
+        if (tenths % 10 != 0) pct += "," + std::to_string(tenths % 10);
+        text += "\n" + PrizeLabel(c.prize) + " - " + pct + "%";
+    }
+    return text;
+}
+
+void SpiningManager::ShowOdds() {
+    if (auto* t = OddsText ? OddsText->GetComponent<platform::UIText>() : nullptr) t->text = OddsDescription();
 }
 
 void SpiningManager::StartSpinning() {
@@ -115,6 +162,7 @@ platform::Sequence SpiningManager::Spin(SpinPlan plan) {
     if (plan.prizeIndex >= 0) Show(decidedPrize);
     decidedPrize.clear();
     IsSpinning = false;
+    ShowOdds();
 }
 
 void SpiningManager::Pay(const std::string& prize) {

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/Component.hpp"
+#include "platform/GameObject.hpp"
+#include "platform/Ref.hpp"
 #include "platform/Sequence.hpp"
 
 namespace gulpo {
@@ -26,6 +28,13 @@ class SpiningManager : public platform::Behaviour<SpiningManager> {
         int prizeIndex = -1;  // the section whose prize the stop pays; -1 for none
     };
 
+    // One prize's share of the next spin's draws (kDraws of them, equally likely).
+    struct Chance {
+        std::string prize;  // the prize text; empty for stops that pay nothing
+        int draws = 0;
+    };
+    static constexpr int kDraws = kMaxSteps - kMinSteps + 1;
+
     bool IsSpinning = false;
     int randVal = 0;
     float timeInterval = 0;
@@ -33,6 +42,8 @@ class SpiningManager : public platform::Behaviour<SpiningManager> {
     int section = 8;
     float totalAngle = 45;
     std::vector<std::string> PrizeName;
+    // Shows the chances of the next spin; refreshed at start and after every spin.
+    platform::Ref<platform::GameObject> OddsText;
 
     void Start() override;
 
@@ -46,6 +57,13 @@ class SpiningManager : public platform::Behaviour<SpiningManager> {
     SpinPlan PlanSpin(int steps) const;
     // The prize the running spin will show; empty when none is pending.
     const std::string& DecidedPrize() const { return decidedPrize; }
+    // Every possible draw of the next spin walked through PlanSpin: the draws that pay each prize,
+    // in section order (a prize on several sections counted once), then those that pay nothing.
+    std::vector<Chance> NextSpinOdds() const;
+    // The same as the player reads it: one line per prize with its share in percent.
+    std::string OddsDescription() const;
+    // A prize as the wheel's labels name it ("1.000 KM", "5X SKOR", "+1 ŽIVOT").
+    static std::string PrizeLabel(const std::string& prize);
 
   private:
     platform::Sequence Spin(SpinPlan plan);
@@ -53,6 +71,7 @@ class SpiningManager : public platform::Behaviour<SpiningManager> {
     void Pay(const std::string& prize);
     // The messages, sounds and displays of a paid prize.
     void Show(const std::string& prize);
+    void ShowOdds();
 
     std::string decidedPrize;
 };

@@ -420,6 +420,12 @@ void Operations::AddSettings() {
     Add("Settings.ClickSpeedometerCheckbox", click(&SettingsManager::SpeedometerCheckbox));
     Add("Settings.ClickMuteCheckbox", click(&SettingsManager::MuteCheckbox));
     Add("Settings.ClickFullScreenCheckbox", click(&SettingsManager::FullScreenCheckbox));
+    // The odds the wheel panel and the shop show.
+    Add("SpiningManager.OddsDescription", Bind(Wheel, &SpiningManager::OddsDescription));
+    Add("ShopManager.GambleOdds", [](const ScriptArgs& a) -> Result {
+        if (!a.empty()) return Fail("takes no arguments");
+        return {true, "", platform::Json(ShopManager::GambleOdds())};
+    });
 }
 
 Operations::Result Operations::Call(const std::string& name, const ScriptArgs& args) const {

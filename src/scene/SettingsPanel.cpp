@@ -77,10 +77,14 @@ struct Parts {
 
 }  // namespace
 
-void SettingsPanel::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, GameObject& canvas,
-                          GameObject& menu, GameObject& pause) {
+void SettingsPanel::BuildMenuButton(platform::Scene& scene, platform::SpriteLibrary& sprites, GameObject& menu) {
     Parts p{scene, sprites};
     p.Button("MenuSettingsButton", menu, {880, 450, 0}, "POSTAVKE", {340, 100});
+}
+
+void SettingsPanel::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, GameObject& canvas,
+                          GameObject& pause) {
+    Parts p{scene, sprites};
     p.Button("PauseSettingsButton", pause, {330, 290, 0}, "POSTAVKE", {240, 90});
 
     GameObject& root = p.Node("SettingsUI", canvas);

@@ -14,9 +14,12 @@ class SettingsManager;
 // pause panel, with the buttons on both that open it.
 class SettingsPanel {
   public:
-    // Builds the panel under `canvas` and a "POSTAVKE" button on the menu and on the pause panel.
+    // The menu's "POSTAVKE" button.
+    static void BuildMenuButton(platform::Scene& scene, platform::SpriteLibrary& sprites,
+                                platform::GameObject& menu);
+    // Builds the panel under `canvas` and the pause panel's "POSTAVKE" button.
     static void Build(platform::Scene& scene, platform::SpriteLibrary& sprites, platform::GameObject& canvas,
-                      platform::GameObject& menu, platform::GameObject& pause);
+                      platform::GameObject& pause);
     // Gives the manager its panel, texts and boxes, and connects every control to it.
     static void Wire(platform::Scene& scene, SettingsManager& settings);
 };

@@ -114,11 +114,13 @@ void BuildWheel(Builder& b, GameObject& menu, GameObjects& o) {
     }
     b.Image(b.Node("WheelPointer", panel, {-180, 335, 0}), "ui_pointer", {80, 100});
     Assign(o.MenuUIWheelOfFortuneWinningText,
-           b.Node("MenuUIWheelOfFortuneWinningText", panel, {500, 280, 0}));
+           b.Node("MenuUIWheelOfFortuneWinningText", panel, {500, 330, 0}));
     b.Text(*o.MenuUIWheelOfFortuneWinningText, "", 56, {1, 0.6f, 0.2f, 1}, UIText::Align::Center, 6);
     AnimationStates::Add(*o.MenuUIWheelOfFortuneWinningText, {"WinningTextAnimation"});
-    b.Button("WheelSpinButton", panel, {500, 80, 0}, "ZAVRTI!", "ui_button_green", {380, 140});
-    b.Button("WheelCloseButton", panel, {500, -120, 0}, "ZATVORI", "ui_button", {380, 140});
+    b.Button("WheelSpinButton", panel, {500, 180, 0}, "ZAVRTI!", "ui_button_green", {380, 130});
+    b.Button("WheelCloseButton", panel, {500, 30, 0}, "ZATVORI", "ui_button", {380, 130});
+    // The chances of the next spin, written by the wheel itself.
+    b.Text(b.Node("WheelOddsText", panel, {500, -255, 0}), "", 28, kInk, UIText::Align::Center, 0);
     panel.SetActive(false);
 }
 
@@ -193,12 +195,15 @@ void BuildShop(Builder& b, GameObject& menu, GameObjects& o) {
                    {"ShopX2Button", "2X SKOR" + price(2500), "ui_button", -460},
                    {"ShopX3Button", "3X SKOR" + price(5000), "ui_button", -130},
                    {"ShopX5Button", "5X SKOR" + price(10000), "ui_button", 200},
-                   {"ShopGambleButton", "KOCKAJ SE!\n20X ILI NIŠTA", "ui_button", 530},
+                   {"ShopGambleButton", "KOCKAJ SE!\n" + std::to_string(ShopManager::kGambleFactor) + "X ILI NIŠTA",
+                    "ui_button", 530},
                    {"ShopCloseButton", "NAZAD", "ui_button_green", 860}};
     for (const Action& a : actions) {
         GameObject& button = b.Button(a.name, shop, {a.x, -380, 0}, a.caption, a.art, small);
         button.transform().GetChild(0)->GetComponent<UIText>()->fontSize = 34;
     }
+    // The gamble's chance over its button, written by the shop.
+    b.Text(b.Node("ShopUIGambleOddsText", shop, {530, -278, 0}), "", 26, kInk, UIText::Align::Center, 0);
     shop.SetActive(false);
 }
 
@@ -232,6 +237,8 @@ void UiLayout::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, G
         b.Button("ShopButton", menu, {-700, -380, 0}, "DUĆAN", "ui_button", {340, 120});
         b.Text(b.Node("WheelButtonTitle", menu, {700, -290, 0}), "KOLO SREĆE", 40, {1, 0.85f, 0.3f, 1});
         b.Button("WheelButton", menu, {700, -380, 0}, "", "ui_button", {340, 120});
+        // Under the wheel and the shop, which cover it when open.
+        SettingsPanel::BuildMenuButton(scene, sprites, menu);
         BuildWheel(b, menu, o);
         BuildShop(b, menu, o);
     }
@@ -398,7 +405,7 @@ void UiLayout::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, G
     }
 
     // --- panels over the screens
-    SettingsPanel::Build(scene, sprites, canvas, menu, pause);
+    SettingsPanel::Build(scene, sprites, canvas, pause);
 
     // --- over every screen
     Assign(o.InfoMessage, b.Node("InfoMessage", canvas, {0, -230, 0}));
@@ -447,6 +454,7 @@ void UiLayout::WireShop(platform::Scene& scene, GameObjects& o, ShopManager& sho
     shopManager.ShopUIGulpo25KHighScore = named("ShopUIGulpo25KHighScore");
     shopManager.ShopUIGulpo50KHighScore = named("ShopUIGulpo50KHighScore");
     shopManager.ShopUIGulpo100KHighScore = named("ShopUIGulpo100KHighScore");
+    shopManager.GambleOddsText = named("ShopUIGambleOddsText");
 
     platform::Ref<ShopManager> shop = shopManager.SelfRef<ShopManager>();
     platform::Ref<UIManager> ui = uiManager.SelfRef<UIManager>();
@@ -477,6 +485,7 @@ void UiLayout::WireWheel(platform::Scene& scene, TimedReward& timed, SpiningMana
     }
     wheel.section = 8;
     wheel.PrizeName.assign(std::begin(kWheelPrizes), std::end(kWheelPrizes));
+    if (GameObject* odds = scene.FindByName("WheelOddsText")) wheel.OddsText = odds->ref();
     platform::Ref<TimedReward> t = timed.SelfRef<TimedReward>();
     platform::Ref<SpiningManager> w = wheel.SelfRef<SpiningManager>();
     auto onClick = [&](const char* name, std::function<void()> fn) {

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include "TestGame.hpp"
+#include "core/GameObjects.hpp"
+#include "core/Reference.hpp"
+#include "core/TheGameManager.hpp"
+#include "meta/ShopManager.hpp"
+#include "meta/SpiningManager.hpp"
+#include "platform/LocalClock.hpp"
+#include "platform/UIText.hpp"
+
+namespace {
+
+using gulpo::Reference;
+using gulpo::ShopManager;
+using gulpo::SpiningManager;
+using gulpo::TheGameManager;
+using gulpo::test::TempDir;
+using gulpo::test::TestGame;
+
+class OddsTest : public ::testing::Test {
+  protected:
+    OddsTest() : game(dir.str()) {
+        game.Frames(1);
+        wheel = Reference::Instance->SpiningManager.Get();
+    }
+    // The lines after the heading, label to percent text.
+    static std::map<std::string, std::string> Lines(const std::string& text) {
+        std::map<std::string, std::string> shown;
+        std::istringstream lines(text);
+        std::string line;
+        std::getline(lines, line);
+        EXPECT_EQ(line, "Šanse za sljedeći okret:");
+        while (std::getline(lines, line)) {
+            size_t dash = line.rfind(" - ");
+            EXPECT_NE(dash, std::string::npos) << line;
+            shown[line.substr(0, dash)] = line.substr(dash + 3);
+        }
+        return shown;
+    }
+    TempDir dir;
+    TestGame game;
+    SpiningManager* wheel = nullptr;
+};
+
+// From the start angle 0 a spin of s half steps (an odd s snaps one more) stops ceil(s / 2)
+// sections on: 100 to 150 sections, 100 and 150 once, the others twice.
+TEST_F(OddsTest, TheWheelsOddsFollowItsDrawFromTheCurrentAngle) {
+    struct Case {
+        float angle;
+        std::map<std::string, std::string> shown;
+    } cases[] = {
+        {0,
+         {{"100 KM", "12%"}, {"5X SKOR", "12%"}, {"250 KM", "12%"}, {"+1 ŽIVOT", "12%"}, {"500 KM", "13%"},
+          {"50 KM", "14%"}, {"1.000 KM", "13%"}, {"300 KM", "12%"}}},
+        {180,
+         {{"100 KM", "13%"}, {"5X SKOR", "14%"}, {"250 KM", "13%"}, {"+1 ŽIVOT", "12%"}, {"500 KM", "12%"},
+          {"50 KM", "12%"}, {"1.000 KM", "12%"}, {"300 KM", "12%"}}},
+        // Off every section's edge: each stop snaps onto one, but never onto a whole degree.
+        {10,
+         {{"100 KM", "0%"}, {"5X SKOR", "0%"}, {"250 KM", "0%"}, {"+1 ŽIVOT", "0%"}, {"500 KM", "0%"},
+          {"50 KM", "0%"}, {"1.000 KM", "0%"}, {"300 KM", "0%"}, {"Ništa", "100%"}}},
+    };
+    for (const Case& c : cases) {
+        wheel->transform().SetLocalRotation(c.angle);
+        EXPECT_EQ(Lines(wheel->OddsDescription()), c.shown) << c.angle;
+    }
+}
+
+// The text is the draw walked step by step, whatever the sections and the angle.
+TEST_F(OddsTest, TheShownTextIsEveryPossibleDrawOfTheNextSpin) {
+    struct Case {
+        int sections;
+        float angle;
+    } cases[] = {{8, 45}, {8, 337.5f}, {7, 0}, {7, 102}, {5, 216}, {1, 0}};
+    for (const Case& c : cases) {
+        wheel->section = c.sections;
+        wheel->totalAngle = float(360 / c.sections);
+        wheel->transform().SetLocalRotation(c.angle);
+        std::map<std::string, int> draws;
+        for (int s = SpiningManager::kMinSteps; s <= SpiningManager::kMaxSteps; ++s) {
+            SpiningManager::SpinPlan plan = wheel->PlanSpin(s);
+            ++draws[plan.prizeIndex < 0 ? "" : wheel->PrizeName[size_t(plan.prizeIndex)]];
+        }
+        int total = 0;
+        for (const SpiningManager::Chance& ch : wheel->NextSpinOdds()) {
+            EXPECT_EQ(ch.draws, draws[ch.prize]) << c.sections << " at " << c.angle << ": " << ch.prize;
+            total += ch.draws;
+        }
+        EXPECT_EQ(total, SpiningManager::kDraws);
+        std::string text = wheel->OddsDescription();
+        for (const auto& [prize, n] : draws) {
+            std::string line = SpiningManager::PrizeLabel(prize) + " - " + std::to_string(n) + "%";
+            EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
+        }
+    }
+}
+
+TEST_F(OddsTest, AfterASpinThePanelShowsTheOddsOfTheNextOne) {
+    TheGameManager& gm = *TheGameManager::Instance;
+    wheel->EnableWheel(true);
+    game.Frames(1);
+    EXPECT_EQ(wheel->OddsText->Require<platform::UIText>().text, wheel->OddsDescription());
+    for (int spin = 0; spin < 3; ++spin) {
+        std::vector<SpiningManager::Chance> before = wheel->NextSpinOdds();
+        gm.LastRewardRecivedTime = "0";  // the hour is over
+        wheel->StartSpinning();
+        ASSERT_TRUE(wheel->IsSpinning);
+        std::string prize = wheel->DecidedPrize();
+        int chance = 0;
+        for (const auto& c : before)
+            if (c.prize == prize) chance = c.draws;
+        EXPECT_GT(chance, 0) << "spin " << spin << " paid " << prize << ", which the odds said could not be";
+        while (wheel->IsSpinning) game.Frames(10);
+        EXPECT_EQ(wheel->OddsText->Require<platform::UIText>().text, wheel->OddsDescription());
+    }
+}
+
+TEST_F(OddsTest, TheGambleTellsItsChanceAndKeepsIt) {
+    ShopManager& shop = *Reference::Instance->ShopManager;
+    EXPECT_EQ(ShopManager::GambleOdds(), "Šansa 20%: pare ti se 20x uvećaju.\nInače ode sve (80%)!");
+    EXPECT_EQ(shop.GambleOddsText->Require<platform::UIText>().text, ShopManager::GambleOdds());
+    TheGameManager& gm = *TheGameManager::Instance;
+    const int n = 2000;
+    int wins = 0;
+    for (int i = 0; i < n; ++i) {
+        gm.SetMoney(11);
+        shop.GamlingButton();
+        if (gm.Money() == 11 * ShopManager::kGambleFactor)
+            ++wins;
+        else
+            ASSERT_EQ(gm.Money(), 0);
+    }
+    // Within 4.5 standard deviations of the stated chance.
+    double p = double(ShopManager::kGambleWins) / ShopManager::kGambleDraws;
+    EXPECT_NEAR(double(wins) / n, p, 4.5 * std::sqrt(p * (1 - p) / n));
+}
+
+}  // namespace
