@@ -40,6 +40,10 @@ inline float Clamp01(float v) {
     return v < 0 ? 0 : (v > 1 ? 1 : v);
 }
 
+// The largest magnitude the engine takes from outside for a coordinate, size, angle or speed: far
+// inside float range, so sums, squares and the physics engine's bounding boxes stay finite.
+constexpr float kMaxMagnitude = 1e6f;
+
 // Float to int toward zero without leaving the int range (a plain cast of an out-of-range float is
 // undefined); NaN gives 0.
 inline int TruncateToInt(float v) {

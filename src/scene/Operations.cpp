@@ -17,6 +17,7 @@
 #include "meta/SpiningManager.hpp"
 #include "meta/TimedReward.hpp"
 #include "platform/Camera.hpp"
+#include "platform/Math.hpp"
 #include "platform/Scene.hpp"
 #include "platform/UICheckbox.hpp"
 #include "platform/services/HouseAdverts.hpp"
@@ -37,12 +38,19 @@ namespace {
 
 using Result = Operations::Result;
 
+constexpr float kMaxTimeScale = 100;
+
 Result Fail(std::string why) {
     return {false, std::move(why), std::nullopt};
 }
 
+// Every number a script hands the engine: NaN and infinities never parse as numbers, and a value
+// past what the engine holds (a position, size, angle or speed) would turn the physics into NaN.
 bool Convert(const ScriptValue& v, float& out, std::string& err) {
     if (v.kind != ScriptValue::Kind::Number) return err = "expected a number, got " + v.text, false;
+    if (!std::isfinite(v.number) || std::fabs(v.number) > double(platform::kMaxMagnitude))
+        return err = "the number " + v.text + " is past what the game can hold (at most 1000000 either way)",
+               false;
     out = float(v.number);
     return true;
 }
@@ -465,8 +473,11 @@ std::string Operations::Set(const std::string& name, const ScriptValue& v) const
     } else if (name == "isPlaying") {
         if (Convert(v, b, err)) gm->IsPlaying = b;
     } else if (name == "timeScale") {
+        if (v.kind == ScriptValue::Kind::Number && !(v.number >= 0 && v.number <= kMaxTimeScale))
+            return "timeScale must be from 0 to 100";
         if (num(f)) {
-            if (f < 0 || !std::isfinite(f)) return "timeScale must be 0 or more";
+            // Past 100 a frame runs so many physics steps that the run stalls.
+            if (f < 0 || f > kMaxTimeScale) return "timeScale must be from 0 to 100";
             scene_.timeScale = f;
         }
     } else {
