@@ -1,5 +1,7 @@
 #include "app/Options.hpp"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
@@ -31,9 +33,12 @@ Options Options::Parse(int argc, char** argv) {
         } else if (a == "--seed") {
             if (const char* v = value("--seed")) {
                 char* end = nullptr;
+                errno = 0;
                 unsigned long long n = std::strtoull(v, &end, 10);
-                if (!*v || *end || *v == '-')
+                if (!*v || *end || !std::isdigit(static_cast<unsigned char>(*v)))
                     o.error = "--seed needs a non-negative whole number";
+                else if (errno == ERANGE)
+                    o.error = "--seed must be at most 18446744073709551615";
                 else
                     o.seed = n;
             }

@@ -55,8 +55,18 @@ int main(int argc, char** argv) {
         platform::Log::SetEcho(false);
         gulpo::GameSession session(options);
         session.scene().drawEnabled = false;
+        if (!options.audioOut.empty() && !session.audio().capturing()) {
+            std::cerr << "gulpo: cannot write the sound recording " << options.audioOut << "\n";
+            return 2;
+        }
         gulpo::ScriptRunner runner(session, std::cout, std::cerr);
-        return runner.Run(options.scriptFile.empty() ? std::cin : file);
+        int code = runner.Run(options.scriptFile.empty() ? std::cin : file);
+        if (!options.audioOut.empty() && !session.audio().StopCapture()) {
+            std::cerr << "gulpo: the sound recording " << options.audioOut
+                      << " could not be written completely (is the disk full?)\n";
+            if (code == 0) code = 1;
+        }
+        return code;
     }
     gulpo::GameSession session(options);
     return gulpo::WindowRunner(session).Run();

@@ -196,13 +196,16 @@ bool Audio::StartCapture(const std::string& path) {
     return true;
 }
 
-void Audio::StopCapture() {
-    if (!capture_.is_open()) return;
+bool Audio::StopCapture() {
+    if (!capture_.is_open()) return true;
+    capture_.flush();
     capture_.seekp(0);
     WriteWavHeader(capture_, capturedSamples_);
     capture_.close();
-    if (capture_.fail()) Log::Error("Audio: the sound capture could not be completed");
+    const bool ok = !capture_.fail();
+    if (!ok) Log::Error("Audio: the sound capture could not be completed (the disk may be full)");
     capture_ = std::ofstream();
+    return ok;
 }
 
 }  // namespace platform

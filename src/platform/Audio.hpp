@@ -51,7 +51,8 @@ class Audio : public FrameSystem {
 
     // Loopback: from now on every mixed block is also written to a 32-bit float WAV file.
     bool StartCapture(const std::string& path);
-    void StopCapture();
+    // Completes the file; false (and an error line) when it could not all be written.
+    bool StopCapture();
     bool capturing() const { return capture_.is_open(); }
 
   private:

@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "platform/Camera.hpp"
 #include "platform/Log.hpp"
@@ -15,6 +20,35 @@
 
 namespace platform {
 namespace {
+
+// An SDL stream that appends everything written to it to a byte vector.
+SDL_RWops* MemorySink(std::vector<unsigned char>& into) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &into;
+    rw->size = [](SDL_RWops* ctx) -> Sint64 {
+        return Sint64(static_cast<std::vector<unsigned char>*>(ctx->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* ctx, Sint64 offset, int whence) -> Sint64 {
+        auto& v = *static_cast<std::vector<unsigned char>*>(ctx->hidden.unknown.data1);
+        // Only the end is ever asked for: a write-only sink.
+        if (offset == 0 && (whence == RW_SEEK_END || whence == RW_SEEK_CUR)) return Sint64(v.size());
+        return SDL_SetError("the screenshot sink cannot seek");
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* ctx, const void* data, size_t size, size_t num) -> size_t {
+        auto& v = *static_cast<std::vector<unsigned char>*>(ctx->hidden.unknown.data1);
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        v.insert(v.end(), bytes, bytes + size * num);
+        return num;
+    };
+    rw->close = [](SDL_RWops* ctx) -> int {
+        SDL_FreeRW(ctx);
+        return 0;
+    };
+    return rw;
+}
 
 // Rasterised pixels per world unit, and the bounds of a texture's long side.
 constexpr float kPixelsPerUnit = 128;
@@ -408,10 +442,31 @@ bool Renderer::SaveScreenshot(const std::string& pngPath) {
         return false;
     }
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    bool ok = s && SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
-              IMG_SavePNG(s, pngPath.c_str()) == 0;
-    if (!ok) Log::Error("Cannot save the screenshot " + pngPath + ": " + SDL_GetError());
+    bool ok = s && SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+    if (!ok) {
+        Log::Error("Cannot save the screenshot " + pngPath + ": " + SDL_GetError());
+        SDL_FreeSurface(s);
+        return false;
+    }
+    // Encoded in memory and then written and checked whole: the image writer does not report a
+    // file cut short by a full disk.
+    std::vector<unsigned char> png;
+    SDL_RWops* sink = MemorySink(png);
+    ok = sink && IMG_SavePNG_RW(s, sink, 1) == 0;
     SDL_FreeSurface(s);
+    if (!ok) {
+        Log::Error("Cannot save the screenshot " + pngPath + ": " + SDL_GetError());
+        return false;
+    }
+    std::FILE* f = std::fopen(pngPath.c_str(), "wb");
+    ok = f && std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok) {
+        Log::Error("Cannot save the screenshot " + pngPath + ": " + std::strerror(errno));
+        // A cut-short image is not left behind; a device or anything else is never removed.
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(pngPath, ec)) std::filesystem::remove(pngPath, ec);
+    }
     return ok;
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -107,6 +108,18 @@ TEST(HeadlessTest, BadLinesStopWithTheirLineNumber) {
         {"store set-int Money 99999999999\n", "32-bit"},
         {"call PlayerMotor.SetMode \"open\n", "unterminated"},
         {"touch sideways\n", "usage: touch"},
+        // Numbers the engine cannot hold are refused before they reach it.
+        {"frames 1\ncall PlayerMotor.SetRotation 1e300\n",
+         "script line 2: PlayerMotor.SetRotation: the number 1e300 is past what the game can hold"},
+        {"call PlayerMotor.SetSize 1e30 1 1\n", "the number 1e30 is past"},
+        {"call PlayerMotor.SetPosition 0 -1e7 0\n", "the number -1e7 is past"},
+        {"call PlayerMotor.SetSpeed 1e300\n", "the number 1e300 is past"},
+        {"call PlayerMotor.SetSize inf 1 1\n", "expected a number, got inf"},
+        {"call PlayerMotor.SetRotation nan\n", "expected a number, got nan"},
+        {"call CameraMotor.SetExtraHorizontalOffset 1e999\n", "expected a number"},
+        {"set timeScale 1e7\n", "script line 1: timeScale must be from 0 to 100"},
+        {"set timeScale 100.5\n", "timeScale must be from 0 to 100"},
+        {"frames 1\nscreenshot /no-such-folder/shot.png\n", "script line 2: cannot write the screenshot"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -149,6 +162,61 @@ TEST(HeadlessTest, OpensWithTheTransitionOnlyWhenAsked) {
               std::string::npos)
         << b.out;
     EXPECT_NE(b.out.find("\"menu\": true", second), std::string::npos);
+}
+
+// The largest numbers the engine takes keep the game's numbers finite through a run.
+TEST(HeadlessTest, TheLargestNumbersAcceptedKeepTheRunFinite) {
+    const char* lines[] = {
+        "call PlayerMotor.SetSize 1e6 1e6 1e6",
+        "call PlayerMotor.SetRotation -1e6",
+        "call PlayerMotor.SetPosition 1e6 -1e6 1e6",
+        "call PlayerMotor.SetSpeed 1e6",
+        "call PlayerMotor.SetSpeed -1e6",
+        "set timeScale 100",
+    };
+    for (const char* line : lines) {
+        TempDir dir;
+        RunResult r = RunGulpo(dir, std::string("frames 1\ncall UIManager.TapToPlayBtn\nframes 30\n"
+                                                "call UIManager.StartPlaying\nframes 2\n") +
+                                        line + "\ntouch down\nframes 60\ntouch up\nframes 60\nstate\n");
+        ASSERT_EQ(r.exitCode, 0) << line << ": " << r.err;
+        ASSERT_NE(r.out.find("\"player\": {"), std::string::npos) << r.out;
+        for (const char* lost : {"\"x\": null", "\"y\": null", "\"rotation\": null", "\"size\": null"})
+            EXPECT_EQ(r.out.find(lost), std::string::npos) << line << ": " << lost;
+    }
+}
+
+// Outputs that cannot be written are errors with a message, not silent successes.
+TEST(HeadlessTest, OutputsThatCannotBeWrittenAndSeedsPast64BitsAreErrors) {
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string options;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {"seed", "state\n", "--seed 18446744073709551616", 2, "--seed must be at most 18446744073709551615"},
+        {"recording folder", "frames 5\n", "--audio-out /no-such-folder/sound.wav", 2,
+         "cannot write the sound recording /no-such-folder/sound.wav"},
+        {"recording on a full disk", "frames 5\n", "--audio-out /dev/full", 1,
+         "could not be written completely"},
+        {"screenshot on a full disk", "frames 1\nscreenshot /dev/full\nstate\n", "", 2,
+         "script line 2: cannot write the screenshot /dev/full"},
+    };
+    for (const Case& c : cases) {
+        if (c.options.find("/dev/full") != std::string::npos || c.script.find("/dev/full") != std::string::npos) {
+            if (!std::filesystem::is_character_file("/dev/full")) {
+                std::printf("skipping %s: /dev/full is missing on this machine\n", c.name);
+                continue;
+            }
+        }
+        TempDir dir;
+        RunResult r = RunGulpo(dir, c.script, c.options);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out.find("\"frame\""), std::string::npos) << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << "a failed write never removes a device";
 }
 
 // One game per data folder: a second start on it is refused and changes nothing.

@@ -65,6 +65,10 @@ TEST_F(LogFileTest, LinesTheFileCannotTakeGoToStderr) {
         {"no such folder", (dir.path() / "missing" / "gulpo.log").string()},
     };
     for (const Case& c : cases) {
+        if (c.logPath == "/dev/full" && !std::filesystem::is_character_file(c.logPath)) {
+            std::printf("skipping the full-disk case: /dev/full is missing on this machine\n");
+            continue;
+        }
         std::string err = CaptureStderr(dir.path() / "stderr.txt", [&] {
             Log::OpenFile(c.logPath);
             Log::Error("Preferences: save failed (write): database or disk is full");
