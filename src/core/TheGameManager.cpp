@@ -166,6 +166,8 @@ void TheGameManager::Restart() {
     }
     Reference& ref = *Reference::Instance;
     ref.PlayerMotor->PufoMode = false;
+    // The modes still waiting for their end belong to this run: they end with it.
+    ref.Event->EndTimedEffects();
     IsPlaying = false;
     ScoreMultiplier = 1;
     SetHP(float(MaxHP));

@@ -114,6 +114,17 @@ void Event::RaceCarTapeOnTriggerEnter() {
     Ref().AnimationPlayer->PlayInfoMassageAnimation("Bravoo!!!");
 }
 
+void Event::EndTimedEffects() {
+    ++effectRound;
+    moneyRainSpawnCount = 0;
+    pigPoisonTime = 0;
+    GameObjects::Instance->GameUIToxicFlashing->SetActive(false);
+    PlayerMotor& player = *Ref().PlayerMotor;
+    if (auto* shooter = player.gameObject().GetComponent<WeaponShooter>())
+        player.gameObject().RemoveComponent(*shooter);
+    player.ProteinMode = player.UltimateMode = player.Golf2Mode = player.AudiMode = player.PufoMode = false;
+}
+
 void Event::ChangeTheBackground() {
     const Resources& r = *Resources::Instance;
     if (r.BackgroundSprites.empty()) return;
@@ -302,7 +313,9 @@ void Event::SpawnExtraScoreText(const std::string& color) {
 }
 
 platform::Sequence Event::PoisonedByBig(float tick) {
+    const int round = effectRound;
     co_await platform::WaitSeconds{tick};
+    if (round != effectRound) co_return;
     TheGameManager& gm = Gm();
     gm.SetHP(gm.HP() - 1);
     PlayerMotor& player = *Ref().PlayerMotor;
@@ -349,6 +362,7 @@ void Event::ProteinOnTriggerEnter() {
     if (!player.IsInTrueNormalMode()) return;
     ref.ParticleManager->SetPlayerParticle("normal");
     float s0 = player.GetSpeed();
+    proteinSpeedBefore = s0;
     player.SetSprite("protein");
     float z = ref.CameraZoomOut->GetSize();
     SetScale(player.gameObject(), {1.5f * z, 1.5f * z, 1});
@@ -442,7 +456,12 @@ void Event::UltimateEffect() {
     PlayerAt(&ParticleManager::SpawnUltimateExposion, player.gameObject());
     ref.ParticleManager->SetPlayerParticle("ultimate");
     player.gameObject().AddComponent<WeaponShooter>();
-    StartSequence(ResetUltimateEffect(10, c0, s0));
+    // Begun during protein: when both are over he is back at his ordinary size and speed, not at
+    // protein's.
+    if (player.ProteinMode)
+        StartSequence(ResetUltimateEffect(10, {1, 1, 1}, proteinSpeedBefore));
+    else
+        StartSequence(ResetUltimateEffect(10, c0, s0));
 }
 
 void Event::PoliceOnTriggerEnter() {
@@ -521,19 +540,33 @@ void Event::GulpoSlowDownOnTriggerEnter() {
 }
 
 platform::Sequence Event::ResetProteinEffect(float s0, float time) {
+    const int round = effectRound;
     co_await platform::WaitSeconds{time};
+    if (round != effectRound) co_return;
     Reference& ref = Ref();
     PlayerMotor& player = *ref.PlayerMotor;
+    if (player.UltimateMode) {
+        // The power mode runs on, at its own size and speed over his ordinary ones; its end
+        // brings him back.
+        player.ProteinMode = false;
+        player.SetSize({3, 3, 1});
+        player.SetSpeed(2 * s0);
+        co_return;
+    }
     player.SetSize({1, 1, 1});
     player.SetSprite("normal");
     player.ProteinMode = false;
     player.SetSpeed(s0);
+    // The mode's song ends with it, so the music does not play over it.
+    ref.AudioManager->Stop("special");
     ref.AudioManager->Pause("normal", false);
     StartSequence(player.EnableSaveMode());
 }
 
 platform::Sequence Event::ResetSpecialEffect(float s0, platform::Vec3 c0) {
+    const int round = effectRound;
     co_await platform::WaitSeconds{carTime};
+    if (round != effectRound) co_return;
     Reference& ref = Ref();
     PlayerMotor& player = *ref.PlayerMotor;
     if (player.PufoMode)
@@ -545,13 +578,16 @@ platform::Sequence Event::ResetSpecialEffect(float s0, platform::Vec3 c0) {
     player.Golf2Mode = false;
     player.AudiMode = false;
     player.PufoMode = false;
+    ref.AudioManager->Stop("special");
     ref.AudioManager->Pause("normal", false);
     Gm().UpdateScoreTriggerAfterCarMode();
     StartSequence(player.EnableSaveMode());
 }
 
 platform::Sequence Event::ResetUltimateEffect(float time, platform::Vec3 c0, float s0) {
+    const int round = effectRound;
     co_await platform::WaitSeconds{time};
+    if (round != effectRound) co_return;
     Reference& ref = Ref();
     PlayerMotor& player = *ref.PlayerMotor;
     player.SetSprite("normal");
@@ -567,18 +603,23 @@ platform::Sequence Event::ResetUltimateEffect(float time, platform::Vec3 c0, flo
 }
 
 platform::Sequence Event::ResetGulpoSlowDownEffect(float s0) {
+    const int round = effectRound;
     co_await platform::WaitSeconds{10};
+    if (round != effectRound) co_return;
     Player->GetComponent<PlayerMotor>()->SetSpeed(s0);
     Ref().AudioManager->SetPitch("all", 1);
     platform::Log::Info("OVO SE RESTARTUJE");
 }
 
 platform::Sequence Event::ResetGulpoCurrencyOnTriggerEnter() {
+    const int round = effectRound;
     co_await platform::WaitSeconds{10};
+    if (round != effectRound) co_return;
     Ref().AudioManager->PlaySong("game");
 }
 
 platform::Sequence Event::SpawnMoneyRain() {
+    const int round = effectRound;
     PlayerMotor& player = *Ref().PlayerMotor;
     float x = Player->transform().position().x + 20;
     float y = scene().random().Range(1, 2) == 1 ? player.MaxY + 5 : player.MinY - 5;
@@ -589,6 +630,7 @@ platform::Sequence Event::SpawnMoneyRain() {
         look->sprite = r.MoneySprites[size_t(scene().random().Index(int(r.MoneySprites.size())))];
     moneyRainSpawnCount += 1;
     co_await platform::WaitSeconds{0.1f};
+    if (round != effectRound) co_return;
     if (moneyRainSpawnCount < maxMoneyRainSpawnCount)
         StartSequence(SpawnMoneyRain());
     else

@@ -53,6 +53,11 @@ class Event : public platform::Behaviour<Event> {
     float MoneyRainSpawnCount() const { return moneyRainSpawnCount; }
     float MaxMoneyRainSpawnCount() const { return maxMoneyRainSpawnCount; }
 
+    // The run's timed effects are over: their ends, still waiting, will change nothing that
+    // belongs to the next screen or run. Takes the power mode's gun and the pig's poison off
+    // the player; his look is BackToPlain's.
+    void EndTimedEffects();
+
     void ChangeTheBackground();
     void SetIsPlayAlreadyDrunk(bool set) { isPlayerAlreadyInDrunkMode = set; }
     bool IsPlayerAlreadyInDrunkMode() const { return isPlayerAlreadyInDrunkMode; }
@@ -108,6 +113,10 @@ class Event : public platform::Behaviour<Event> {
     float moneyRainSpawnCount = 0;
     float maxMoneyRainSpawnCount = 5.0f;
     bool isPlayerAlreadyInDrunkMode = false;
+    // Counts EndTimedEffects calls; a timed end begun in an earlier round does nothing.
+    int effectRound = 0;
+    // The speed protein found, so a power mode begun during protein can end at it.
+    float proteinSpeedBefore = 0;
 };
 
 }  // namespace gulpo

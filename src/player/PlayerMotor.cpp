@@ -207,16 +207,25 @@ int PlayerMotor::GetUltimateHpPercantage() const {
 }
 
 platform::Sequence PlayerMotor::EnableSaveMode() {
-    return SaveModeSequence(SelfRef<PlayerMotor>());
+    return SaveModeSequence(SelfRef<PlayerMotor>(), saveModeRound);
 }
 
 // Holds a reference rather than `this`: the sequence runs on the caller's component and may
 // outlive the player.
-platform::Sequence PlayerMotor::SaveModeSequence(platform::Ref<PlayerMotor> self) {
+platform::Sequence PlayerMotor::SaveModeSequence(platform::Ref<PlayerMotor> self, int round) {
     self->SaveMode = true;
     Reference::Instance->AnimationPlayer->PlayPlayerWhiteAnimation();
     co_await platform::WaitSeconds{2};
-    if (PlayerMotor* p = self.Get()) p->SaveMode = false;
+    if (PlayerMotor* p = self.Get(); p && p->saveModeRound == round) p->SaveMode = false;
+}
+
+void PlayerMotor::BackToPlain() {
+    ++saveModeRound;
+    ProteinMode = UltimateMode = Golf2Mode = AudiMode = PufoMode = SaveMode = false;
+    SetSize({1, 1, 1});
+    SetSprite("normal");
+    SetNormalColor();
+    SetStartSpeed();
 }
 
 // --- looks

@@ -56,6 +56,9 @@ class PlayerMotor : public platform::Behaviour<PlayerMotor> {
     int GetUltimateHpPercantage() const;
     // The two-second protection; the caller starts it on its own component.
     platform::Sequence EnableSaveMode();
+    // His ordinary look, size, speed and flags (the special skin stays his choice); a save mode
+    // still pending from before changes nothing afterwards.
+    void BackToPlain();
 
     // Looks.
     void SetSprite(const std::string& spriteName);
@@ -69,7 +72,7 @@ class PlayerMotor : public platform::Behaviour<PlayerMotor> {
     float ForceDown() const { return forceDown; }
 
   private:
-    static platform::Sequence SaveModeSequence(platform::Ref<PlayerMotor> self);
+    static platform::Sequence SaveModeSequence(platform::Ref<PlayerMotor> self, int round);
     void NormalFlight(bool touching);
     void CarDrive(bool touching);
     void DeadFall();
@@ -97,6 +100,8 @@ class PlayerMotor : public platform::Behaviour<PlayerMotor> {
     int nextYSpeedIncreaseRate = 5;
     float forceUpCopy = 2700;
     float forceDownCopy = 1400;
+    // Counts BackToPlain calls; a save mode begun before the last one leaves the flag alone.
+    int saveModeRound = 0;
 };
 
 }  // namespace gulpo

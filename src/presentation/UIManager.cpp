@@ -155,9 +155,9 @@ void UIManager::StartPlaying() {
     if (scene().timeScale != 1) scene().timeScale = 1;
     Reference& ref = Ref();
     PlayerMotor& player = *ref.PlayerMotor;
-    player.SetSize({1, 1, 1});
-    player.SetSprite("normal");
-    player.SetNormalColor();
+    // Nothing of a run that is over reaches into this one.
+    ref.Event->EndTimedEffects();
+    player.BackToPlain();
     player.BackToStart();
     player.SetMode("normal");
     player.SetStartSpeed();
@@ -200,6 +200,8 @@ void UIManager::HomeBtn() {
     ref.ParticleManager->DisableAllPlayerParticles();
     ref.ParticleManager->SetPlayerParticle("normal");
     ref.ParticleManager->SetPlayerVomitingAlkohol(false);
+    ref.Event->EndTimedEffects();
+    ref.PlayerMotor->BackToPlain();
     ref.PlayerMotor->BackToStart();
     ref.PlayerMotor->SetMode("freeze");
     ref.AudioManager->PlaySong("menu");
@@ -221,13 +223,16 @@ void UIManager::PauseBtn() {
     EnableResetButtonInPausePanel(!locked);
     ref.ParticleManager->SetPlayerVomitingAlkohol(false);
     if (PauseUI->activeSelf()) {
+        modeBeforePause = player.GetMode();
         player.SetMode("freeze");
         ref.AudioManager->PauseAll(true);
         scene().timeScale = 0;
         Gm().IsPlaying = false;
     } else if (GameUI->activeSelf()) {
         scene().timeScale = 1;
-        player.SetMode(player.AudiMode || player.Golf2Mode ? "car" : "normal");
+        // Every car mode drives on after a pause, also those that set no flag of their own.
+        bool car = player.AudiMode || player.Golf2Mode || modeBeforePause == "car";
+        player.SetMode(car ? "car" : "normal");
         ref.AudioManager->PauseAll(false);
         Gm().IsPlaying = true;
     }

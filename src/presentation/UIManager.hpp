@@ -67,6 +67,8 @@ class UIManager : public platform::Behaviour<UIManager> {
     std::vector<platform::GradientRef> scoreGradients;
     std::vector<int> changeScoreCollorTriggers;
     int triggerGameUIScoreAnimation = 5;
+    // The player's mode when the pause panel opened, for the resume.
+    std::string modeBeforePause = "normal";
 };
 
 }  // namespace gulpo

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "TestGame.hpp"
@@ -66,11 +67,8 @@ TEST_F(EncounterTest, CarModeDrivesForTenSecondsThenHandsOverToSaveMode) {
     ev->AudiOnTriggerEnter();
     EXPECT_FALSE(player->AudiMode);
 
-    // The run ends meanwhile; the mode still ends ten seconds after it began.
-    gm->GulpoExtraLives = 0;
-    gm->SetHP(0);
     game.Frames(598);
-    EXPECT_EQ(player->GetMode(), "dead_falling");
+    EXPECT_EQ(player->GetMode(), "car");
     game.Frames(2);
     EXPECT_EQ(player->GetMode(), "normal");
     EXPECT_FALSE(player->Golf2Mode);
@@ -78,6 +76,129 @@ TEST_F(EncounterTest, CarModeDrivesForTenSecondsThenHandsOverToSaveMode) {
     EXPECT_NEAR(player->transform().localScale().x, 1, 1e-4);
     EXPECT_NEAR(player->GetSpeed(), 12, 0.01f);
     EXPECT_TRUE(player->SaveMode) << "two seconds of protection follow";
+}
+
+// A mode still waiting for its end when the run ends belongs to that run: it neither revives
+// him on the after-run screen nor reaches into the menu or the next run.
+TEST_F(EncounterTest, ModesPendingWhenTheRunEndsChangeNothingAfterwards) {
+    gulpo::UIManager& ui = *Reference::Instance->UIManager;
+    struct Case {
+        const char* what;
+        std::function<void()> begin;
+    } cases[] = {
+        {"golf2", [&] { ev->Golf2OnTriggerEnter(); }},
+        {"lada", [&] { ev->LadaOnTriggerEnter(); }},
+        {"protein", [&] { ev->ProteinOnTriggerEnter(); }},
+        {"slow-down", [&] { ev->GulpoSlowDownOnTriggerEnter(); }},
+        {"power mode",
+         [&] {
+             gm->SetHP(float(gm->MaxHP));
+             gm->SetPower(float(gm->MaxPower));
+             game.Frames(1);
+             ASSERT_TRUE(player->UltimateMode);
+         }},
+        {"currency", [&] { ev->GulpoCurrencyOnTriggerEnter(); }},
+    };
+    for (bool home : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (home ? ", then home" : ", then a new run"));
+            ui.StartPlaying();
+            game.Frames(1);
+            player->SetSpeed(30);
+            c.begin();
+            game.Frames(60);
+            gm->GulpoExtraLives = 0;
+            gm->SetHP(0);
+            game.Frames(1);
+            ASSERT_EQ(player->GetMode(), "dead_falling");
+            EXPECT_EQ(player->gameObject().GetComponent<gulpo::WeaponShooter>(), nullptr) << "the gun stops";
+            game.Frames(120);
+            EXPECT_EQ(player->GetMode(), "dead_falling") << "no end revives him on the after-run screen";
+            if (home) {
+                ui.HomeBtn();
+            } else {
+                ui.StartPlaying();
+                ui.EnableUI("menu");  // no burning at the borders while the test waits
+            }
+            auto expectPlain = [&](const char* when) {
+                SCOPED_TRACE(when);
+                EXPECT_EQ(player->GetMode(), home ? "freeze" : "normal");
+                EXPECT_EQ(Look(), "GulpoSprite");
+                EXPECT_NEAR(player->transform().localScale().x, 1, 1e-4);
+                EXPECT_LT(player->GetSpeed(), 10);
+                EXPECT_TRUE(player->IsInTrueNormalMode() || home);
+                EXPECT_FALSE(player->ProteinMode || player->UltimateMode || player->Golf2Mode ||
+                             player->AudiMode || player->PufoMode || player->SaveMode);
+                EXPECT_EQ(player->Particles, "normal");
+                EXPECT_FALSE(GameObjects::Instance->PlayerSparkParticles->activeSelf());
+                EXPECT_EQ(player->gameObject().GetComponent<gulpo::WeaponShooter>(), nullptr);
+            };
+            expectPlain("at once");
+            int coins = int(game.scene->FindAllWithTag("Money").size());
+            game.Frames(60 * 12);
+            expectPlain("after every end is due");
+            if (home) {
+                EXPECT_LE(int(game.scene->FindAllWithTag("Money").size()), coins) << "no money rain";
+            }
+        }
+    }
+}
+
+// After a resume every car mode drives on as one, so no second mode can start on top of it.
+TEST_F(EncounterTest, APauseKeepsEveryCarModeACarMode) {
+    gulpo::UIManager& ui = *Reference::Instance->UIManager;
+    ui.StartPlaying();
+    game.Frames(1);
+    gulpo::Event& e = *ev;
+    struct Case {
+        const char* what;
+        std::function<void()> begin;
+    } cases[] = {
+        {"lada", [&] { e.LadaOnTriggerEnter(); }},       {"korida", [&] { e.KoridaOnTriggerEnter(); }},
+        {"lisanor", [&] { e.LisanorOnTriggerEnter(); }}, {"kamion", [&] { e.KamionOnTriggerEnter(); }},
+        {"bmw", [&] { e.GulpoBMWOnTriggerEnter(); }},    {"golf2", [&] { e.Golf2OnTriggerEnter(); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.begin();
+        ASSERT_EQ(player->GetMode(), "car");
+        float scale = player->transform().localScale().x;
+        ui.PauseBtn();
+        ui.PauseBtn();
+        EXPECT_EQ(player->GetMode(), "car");
+        ev->AudiOnTriggerEnter();
+        EXPECT_FALSE(player->AudiMode) << "no Audi on top";
+        EXPECT_FLOAT_EQ(player->transform().localScale().x, scale);
+        game.Frames(60 * 12 + 10);  // the mode and its save mode are over
+        ASSERT_EQ(player->GetMode(), "normal");
+        EXPECT_NEAR(player->transform().localScale().x, 1, 1e-4);
+    }
+    // Out of a car mode a resume is ordinary flight.
+    ui.PauseBtn();
+    ui.PauseBtn();
+    EXPECT_EQ(player->GetMode(), "normal");
+}
+
+// The power mode may begin during protein; when both are over he has his ordinary size and speed.
+TEST_F(EncounterTest, OverlappingProteinAndPowerModesEndAtTheOrdinarySizeAndSpeed) {
+    player->SetSpeed(10);
+    ev->ProteinOnTriggerEnter();
+    game.Frames(60);
+    gm->SetHP(float(gm->MaxHP));
+    gm->SetPower(float(gm->MaxPower));
+    game.Frames(1);
+    ASSERT_TRUE(player->UltimateMode);
+    ASSERT_TRUE(player->ProteinMode);
+    player->SetMode("freeze");  // keep the speeds where the test can read them
+    game.Frames(9 * 60);
+    EXPECT_FALSE(player->ProteinMode);
+    EXPECT_TRUE(player->UltimateMode);
+    EXPECT_NEAR(player->transform().localScale().x, 3, 1e-4) << "the power mode's own size";
+    EXPECT_NEAR(player->GetSpeed(), 20, 1e-3);
+    game.Frames(2 * 60);
+    EXPECT_FALSE(player->UltimateMode);
+    EXPECT_NEAR(player->transform().localScale().x, 1, 1e-4);
+    EXPECT_NEAR(player->GetSpeed(), 10, 1e-3);
+    EXPECT_EQ(Look(), "GulpoSprite");
 }
 
 TEST_F(EncounterTest, ProteinGrowsWithTheZoomAndEndsAtUnitSize) {
