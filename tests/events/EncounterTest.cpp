@@ -108,8 +108,11 @@ TEST_F(EncounterTest, ModesPendingWhenTheRunEndsChangeNothingAfterwards) {
             c.begin();
             game.Frames(60);
             gm->GulpoExtraLives = 0;
-            gm->SetHP(0);
-            game.Frames(1);
+            // Food eaten in the same frame may lift HP again before the check: try again.
+            for (int i = 0; i < 10 && player->GetMode() != "dead_falling"; ++i) {
+                gm->SetHP(0);
+                game.Frames(1);
+            }
             ASSERT_EQ(player->GetMode(), "dead_falling");
             EXPECT_EQ(player->gameObject().GetComponent<gulpo::WeaponShooter>(), nullptr) << "the gun stops";
             game.Frames(120);

@@ -32,7 +32,7 @@ TEST(ModeSongs, TheModeSongStopsWhenTheMusicComesBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        TestGame game(dir.str(), 7, true);
+        TestGame game(dir.str(), gulpo::test::TestSeed(), true);
         game.StartQuietRun();
         gulpo::AudioManager& am = *Reference::Instance->AudioManager;
         std::vector<float> tone(44100 * 15, 0.1f);  // longer than the mode
