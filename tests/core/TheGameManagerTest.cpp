@@ -92,7 +92,8 @@ TEST_F(TheGameManagerTest, AWronglyTypedValueLosesOnlyItself) {
     struct Case {
         const char* highScore;  // as SQL
         const char* marker;
-    } cases[] = {{"12.5", "1"}, {"NULL", "1"}, {"x'0102'", "1"}, {"7", "1.0"}};
+        int copies;  // of the database, kept before the unreadable value is written over
+    } cases[] = {{"12.5", "1", 1}, {"NULL", "1", 1}, {"x'0102'", "1", 1}, {"7", "1.0", 0}};
     for (const Case& c : cases) {
         TempDir d;
         {
@@ -114,6 +115,10 @@ TEST_F(TheGameManagerTest, AWronglyTypedValueLosesOnlyItself) {
         EXPECT_EQ(gm.LastRewardRecivedTime, "99");
         gm.Save();
         EXPECT_EQ(g.prefs.GetInt("Money"), 777);
+        int copies = 0;
+        for (auto& e : std::filesystem::directory_iterator(d.path()))
+            copies += e.path().filename().string().starts_with("prefs.db.before-reset-");
+        EXPECT_EQ(copies, c.copies) << c.highScore;
     }
 }
 
