@@ -81,6 +81,63 @@ SDL_Surface* LoadSurface(const Sprite& sprite, std::string& error) {
     return s;
 }
 
+// A sprite's quad on the screen, cut to the view: a convex polygon with its texture coordinates.
+struct ClipCorner {
+    float x, y, u, v;
+};
+struct ClipPolygon {
+    ClipCorner corner[8];  // four corners, and one more for each edge of the view that cuts it
+    int count = 0;
+};
+
+// Keeps the part of a convex polygon where the sign times the coordinate on that axis is at
+// most the sign times the bound.
+void ClipEdge(ClipPolygon& poly, bool alongX, float bound, float sign) {
+    ClipPolygon out;
+    auto distance = [&](const ClipCorner& q) { return sign * ((alongX ? q.x : q.y) - bound); };
+    for (int i = 0; i < poly.count && out.count < 8; ++i) {
+        const ClipCorner& a = poly.corner[i];
+        const ClipCorner& b = poly.corner[(i + 1) % poly.count];
+        float da = distance(a), db = distance(b);
+        if (da <= 0) out.corner[out.count++] = a;
+        if ((da <= 0) != (db <= 0) && out.count < 8) {
+            float t = da / (da - db);
+            out.corner[out.count++] = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.u + (b.u - a.u) * t,
+                                       a.v + (b.v - a.v) * t};
+        }
+    }
+    poly = out;
+}
+
+// False when nothing of the polygon is in the view. Texture coordinates stay within the sprite's
+// own rect, so rounding at a cut cannot reach a neighbour on an atlas page.
+bool ClipToView(ClipPolygon& poly, float left, float top, float right, float bottom, float uMin, float uMax,
+                float vMin, float vMax) {
+    bool inside = true;
+    for (int i = 0; i < poly.count; ++i) {
+        const ClipCorner& q = poly.corner[i];
+        if (q.x < left || q.x > right || q.y < top || q.y > bottom || !std::isfinite(q.x) ||
+            !std::isfinite(q.y))
+            inside = false;
+    }
+    if (inside) return true;
+    ClipEdge(poly, true, left, -1);
+    ClipEdge(poly, true, right, 1);
+    ClipEdge(poly, false, top, -1);
+    ClipEdge(poly, false, bottom, 1);
+    if (poly.count < 3) return false;
+    for (int i = 0; i < poly.count; ++i) {
+        ClipCorner& q = poly.corner[i];
+        if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.u) || !std::isfinite(q.v))
+            return false;
+        q.x = std::clamp(q.x, left, right);
+        q.y = std::clamp(q.y, top, bottom);
+        q.u = std::clamp(q.u, uMin, uMax);
+        q.v = std::clamp(q.v, vMin, vMax);
+    }
+    return true;
+}
+
 void LogLoadFailure(const Sprite& sprite, const std::string& error) {
     Log::Error("Cannot draw sprite " + sprite.name + " from " + sprite.path + ": " + error +
                "; drawn as a placeholder");
@@ -418,15 +475,26 @@ void Renderer::OnDraw() {
             float c = std::cos(rad), s = std::sin(rad);
             float hw = it.dst.w * 0.5f, hh = it.dst.h * 0.5f;
             float cx = it.dst.x + hw, cy = it.dst.y + hh;
+            ClipPolygon poly;
             auto corner = [&](float dx, float dy, float u, float v) {
-                vertices_.push_back({{cx + dx * c - dy * s, cy + dx * s + dy * c}, it.tint, {u, v}});
+                poly.corner[poly.count++] = {cx + dx * c - dy * s, cy + dx * s + dy * c, u, v};
             };
-            int base = int(vertices_.size());
             corner(-hw, -hh, u0, v0);
             corner(hw, -hh, u1, v0);
             corner(hw, hh, u1, v1);
             corner(-hw, hh, u0, v1);
-            for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
+            // SDL's software rasteriser reads outside the texture for large triangles that reach
+            // far beyond the output, so only the part inside the view goes to it.
+            if (!ClipToView(poly, left, top, right, bottom, std::min(u0, u1), std::max(u0, u1),
+                            std::min(v0, v1), std::max(v0, v1)))
+                continue;
+            int base = int(vertices_.size());
+            for (int k = 0; k < poly.count; ++k) {
+                const ClipCorner& q = poly.corner[k];
+                vertices_.push_back({{q.x, q.y}, it.tint, {q.u, q.v}});
+            }
+            for (int k = 1; k + 1 < poly.count; ++k)
+                for (int i : {0, k, k + 1}) indices_.push_back(base + i);
             ++drawn_;
         }
         flush();

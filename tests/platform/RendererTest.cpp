@@ -304,3 +304,52 @@ TEST_F(RendererTest, OverlayRunsAfterTheSpritesWithTheView) {
 }
 
 }  // namespace
+
+namespace {
+
+// Large, tilted sprites reaching far past the view (the player grown by protein and the power
+// mode, near a border) are cut to the view before they reach SDL's software rasteriser, which
+// read outside the texture for them.
+TEST(RendererCulling, BigTiltedSpritesDrawWithoutReadingOutsideTheirTexture) {
+    Log::SetEcho(false);
+    Log::Clear();
+    gulpo::test::TempDir dir;
+    std::filesystem::copy_file(std::string(GULPO_ASSET_DIR) + "/sprites/GulpoSprite.svg",
+                               dir.path() / "GulpoSprite.svg");
+    platform::SpriteLibrary library;
+    ASSERT_TRUE(library.LoadFolder(dir.str()));
+    platform::Scene scene;
+    GameObject& cam = scene.CreateObject("Camera");
+    cam.tag = "MainCamera";
+    Camera& camera = cam.AddComponent<Camera>();
+    camera.orthographicSize = 5;
+    GameObject& hero = scene.CreateObject("Hero");
+    auto& sr = hero.AddComponent<SpriteRenderer>();
+    sr.sprite = library.Get("GulpoSprite");
+    const float scales[] = {1, 6, 10, 22.5f, 40};
+    const float rotations[] = {-7, 0, 7, 33, -45, 90, 179};
+    const platform::Vec3 places[] = {{0, -4.5f, 0}, {0, 4.5f, 0}, {-9, -4.8f, 0}, {9, 4.8f, 0}, {30, 0, 0}};
+    for (auto [w, h] : {std::pair{1110, 540}, {2220, 1080}, {333, 200}}) {
+        auto out = Renderer::CreateOffscreen(w, h);
+        ASSERT_TRUE(out);
+        Renderer renderer(out->renderer(), scene);
+        renderer.Preload(library);
+        for (float scale : scales)
+            for (float rotation : rotations)
+                for (platform::Vec3 at : places) {
+                    SCOPED_TRACE(std::to_string(w) + " px, " + std::to_string(scale) + "x, " +
+                                 std::to_string(rotation) + " degrees, x " + std::to_string(at.x));
+                    hero.transform().SetPosition(at);
+                    hero.transform().SetLocalScale({scale, scale, 1});
+                    hero.transform().SetRotation(rotation);
+                    renderer.OnDraw();
+                    // The sprite is 1.4 units wide: from 10x on it covers the middle of the view.
+                    if (scale >= 10 && std::fabs(at.x) < 1) {
+                        EXPECT_EQ(renderer.drawnLastFrame(), 1u);
+                    }
+                }
+    }
+    EXPECT_TRUE(Log::Errors().empty());
+}
+
+}  // namespace
