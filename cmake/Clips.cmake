@@ -67,6 +67,12 @@ if(_gulpo_missing)
 endif()
 
 set(_gulpo_outputs "")
+# The browser build downloads its clips: it packs a second, smaller rendering (target
+# gulpo_web_clips, built only when asked for).
+set(GULPO_WEB_CLIPS_DIR "${CMAKE_BINARY_DIR}/clips-web")
+set(GULPO_WEB_CLIPS_DIR "${GULPO_WEB_CLIPS_DIR}" CACHE INTERNAL "Rendered clips for the browser build")
+set(_gulpo_web_quality 0)
+set(_gulpo_web_outputs "")
 
 file(GLOB_RECURSE _gulpo_scores CONFIGURE_DEPENDS RELATIVE "${_gulpo_audio_dir}" "${_gulpo_audio_dir}/*.score")
 foreach(_rel IN LISTS _gulpo_scores)
@@ -80,6 +86,17 @@ foreach(_rel IN LISTS _gulpo_scores)
     COMMENT "Rendering clip ${_rel}"
     VERBATIM)
   list(APPEND _gulpo_outputs "${_out}")
+  string(REGEX REPLACE "\\.score$" ".ogg" _web "${GULPO_WEB_CLIPS_DIR}/${_rel}")
+  get_filename_component(_web_dir "${_web}" DIRECTORY)
+  file(MAKE_DIRECTORY "${_web_dir}")
+  add_custom_command(
+    OUTPUT "${_web}"
+    COMMAND gulpo-cliprender --sf2 "${GULPO_SOUNDFONT}" --quality ${_gulpo_web_quality} -o "${_web}"
+            "${_gulpo_audio_dir}/${_rel}"
+    DEPENDS "${_gulpo_audio_dir}/${_rel}" gulpo-cliprender "${GULPO_SOUNDFONT}"
+    COMMENT "Rendering clip ${_rel} for the web"
+    VERBATIM)
+  list(APPEND _gulpo_web_outputs "${_web}")
 endforeach()
 
 # A .say file: optional lines "@ <espeak-ng options>", then the words to speak.
@@ -119,9 +136,21 @@ foreach(_rel IN LISTS _gulpo_says)
     COMMENT "Speaking clip ${_rel}"
     VERBATIM)
   list(APPEND _gulpo_outputs "${_out}")
+  set(_web "${GULPO_WEB_CLIPS_DIR}/${_stem}.ogg")
+  get_filename_component(_web_dir "${_web}" DIRECTORY)
+  file(MAKE_DIRECTORY "${_web_dir}")
+  # Speech is short: the same clip serves.
+  add_custom_command(
+    OUTPUT "${_web}"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${_out}" "${_web}"
+    DEPENDS "${_out}"
+    VERBATIM)
+  list(APPEND _gulpo_web_outputs "${_web}")
 endforeach()
 
 add_custom_target(gulpo_clips ALL DEPENDS ${_gulpo_outputs})
+add_custom_target(gulpo_web_clips DEPENDS ${_gulpo_web_outputs})
+add_dependencies(gulpo_web_clips gulpo_clips)
 
 # The tool's tests live in tests/tools/ and are globbed into the game's test binary; give it
 # the parser library and the tool's path once the whole top-level file has been read.

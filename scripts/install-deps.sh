@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game and its tests need; skips what is already there.
+#   install-deps.sh [web] [android]
+# web: the browser build (Emscripten, the source packages' tools, Chromium for its test);
+# android: the tools that package it for Android.
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
@@ -10,6 +13,17 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
 )
+for group in "$@"; do
+  case "$group" in
+    web)
+      packages+=(emscripten dpkg-dev tcl librsvg2-bin chromium)
+      # A node.js from elsewhere brings its own npm; Debian's goes with Debian's node.
+      command -v npm >/dev/null || packages+=(npm)
+      ;;
+    android) packages+=(aapt zipalign apksigner android-framework-res libsmali-java default-jdk-headless) ;;
+    *) echo "install-deps.sh: unknown group $group" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -21,5 +35,6 @@ echo "Installing: ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another checkout may be installing at the same moment: wait for apt's lock.
+"${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
+"${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"

@@ -13,7 +13,7 @@ namespace gulpo {
 GameSession::GameSession(const Options& options) {
     std::error_code ec;
     std::filesystem::create_directories(options.dataDir, ec);
-    platform::Log::OpenFile(options.dataDir + "/gulpo.log");
+    platform::Log::OpenFile(options.logFile.empty() ? options.dataDir + "/gulpo.log" : options.logFile);
     prefs_.Open(options.dataDir);
     scene_ = std::make_unique<platform::Scene>();
     uint64_t seed =

@@ -10,6 +10,7 @@ struct Options {
     bool headless = false;
     bool help = false;
     std::string dataDir;  // empty: the user's data folder
+    std::string logFile;  // empty: gulpo.log in the data folder
     std::optional<uint64_t> seed;
     std::string scriptFile;  // headless: empty reads standard input
     std::string audioOut;    // headless: a WAV file that records what the mixer played

@@ -9,6 +9,7 @@
 #include "app/GameView.hpp"
 #include "platform/Json.hpp"
 #include "platform/Renderer.hpp"
+#include "platform/core/FloatChars.hpp"
 #include "scene/StateReport.hpp"
 
 namespace gulpo {
@@ -74,7 +75,7 @@ bool ScriptRunner::Tokenize(const std::string& line, std::vector<ScriptValue>& o
             while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
             v.text = line.substr(start, i - start);
             double d = 0;
-            auto res = std::from_chars(v.text.data(), v.text.data() + v.text.size(), d);
+            auto res = platform::FloatChars::Parse(v.text.data(), v.text.data() + v.text.size(), d);
             if (res.ec == std::errc() && res.ptr == v.text.data() + v.text.size() && std::isfinite(d)) {
                 v.kind = ScriptValue::Kind::Number;
                 v.number = d;
@@ -106,6 +107,15 @@ int ScriptRunner::Run(std::istream& in) {
         if (quit) break;
     }
     return 0;
+}
+
+std::string ScriptRunner::RunLine(const std::string& line) {
+    std::vector<ScriptValue> tokens;
+    std::string error;
+    bool quit = false;
+    if (Tokenize(line, tokens, error) && !tokens.empty()) error = Execute(tokens, quit);
+    out_.flush();
+    return error;
 }
 
 namespace {

@@ -26,6 +26,9 @@ class ScriptRunner {
 
     // Runs to the end of input or "quit": 0; a bad line: 2.
     int Run(std::istream& in);
+    // Runs one line and returns an error text, or empty; the run goes on after an error, and
+    // "quit" does nothing (the browser page's command hook).
+    std::string RunLine(const std::string& line);
 
     // Splits a line into words, numbers and quoted texts; false with a message on bad quoting.
     static bool Tokenize(const std::string& line, std::vector<ScriptValue>& out, std::string& error);

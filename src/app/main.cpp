@@ -4,6 +4,7 @@
 #include "app/GameSession.hpp"
 #include "app/Options.hpp"
 #include "app/ScriptRunner.hpp"
+#include "app/WebRunner.hpp"
 #include "app/WindowRunner.hpp"
 #include "platform/Log.hpp"
 #include "platform/Window.hpp"
@@ -26,6 +27,11 @@ int main(int argc, char** argv) {
         std::cerr << "gulpo: " << options.error << "\n" << gulpo::Options::Usage();
         return 2;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser keeps the log in the console; the file stays out of the synced storage.
+    options.logFile = "/tmp/gulpo.log";
+    return gulpo::WebRunner::Start(options) ? 0 : 1;
+#endif
     // Before anything is opened: a second game on the folder must change nothing, not even the log.
     platform::FolderLock folderLock;
     switch (folderLock.Acquire(options.dataDir)) {

@@ -1,9 +1,5 @@
 #include "platform/Audio.hpp"
 
-#define AL_ALEXT_PROTOTYPES
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <AL/alext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +9,7 @@
 #include "platform/AudioClip.hpp"
 #include "platform/AudioSource.hpp"
 #include "platform/Log.hpp"
+#include "platform/audio/OpenAL.hpp"
 
 namespace platform {
 
@@ -90,6 +87,7 @@ bool Audio::Open(bool allowDevice) {
     }
     loopback_ = device == nullptr;
     if (loopback_) {
+#if GULPO_AL_LOOPBACK
         if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
             Log::Error("Audio: OpenAL has no loopback device; the game is silent");
             return false;
@@ -115,6 +113,10 @@ bool Audio::Open(bool allowDevice) {
             alcCloseDevice(device);
             return false;
         }
+#else
+        Log::Error("Audio: OpenAL has no loopback device; the game is silent");
+        return false;
+#endif
     }
     alcMakeContextCurrent(context);
     device_ = device;
@@ -163,6 +165,7 @@ void Audio::Advance(float seconds) {
     auto n = static_cast<ALCsizei>(std::floor(pendingSamples_));
     pendingSamples_ = std::max(0.0, pendingSamples_ - double(n));
     if (n <= 0) return;
+#if GULPO_AL_LOOPBACK
     auto* device = static_cast<ALCdevice*>(device_);
     lastMix_.resize(size_t(n) * kChannels);
     if (floatMix_) {
@@ -172,6 +175,7 @@ void Audio::Advance(float seconds) {
         alcRenderSamplesSOFT(device, shortMix_.data(), n);
         for (size_t i = 0; i < shortMix_.size(); ++i) lastMix_[i] = float(shortMix_[i]) / 32768.0f;
     }
+#endif
     mixedSamples_ += uint64_t(n);
     if (capture_.is_open()) {
         capture_.write(reinterpret_cast<const char*>(lastMix_.data()), std::streamsize(lastMix_.size() * 4));

@@ -1,8 +1,5 @@
 #include "platform/AudioClip.hpp"
 
-#define AL_ALEXT_PROTOTYPES
-#include <AL/al.h>
-#include <AL/alext.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -10,6 +7,7 @@
 #include <limits>
 
 #include "platform/Audio.hpp"
+#include "platform/audio/OpenAL.hpp"
 #include "platform/Log.hpp"
 
 namespace platform {

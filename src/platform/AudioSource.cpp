@@ -1,14 +1,12 @@
 #include "platform/AudioSource.hpp"
 
-#define AL_ALEXT_PROTOTYPES
-#include <AL/al.h>
-#include <AL/alext.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/Audio.hpp"
 #include "platform/Log.hpp"
+#include "platform/audio/OpenAL.hpp"
 
 namespace platform {
 

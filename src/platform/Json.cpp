@@ -1,8 +1,9 @@
 #include "platform/Json.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+
+#include "platform/core/FloatChars.hpp"
 
 namespace platform {
 
@@ -65,8 +66,7 @@ void AppendNumber(std::string& out, F f) {
         return;
     }
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, f);
-    out.append(buf, res.ptr);
+    out.append(buf, FloatChars::Format(buf, buf + sizeof buf, f));
 }
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/Log.hpp"
+#include "platform/core/FloatChars.hpp"
 
 namespace platform {
 namespace {
@@ -37,7 +38,7 @@ std::string_view Trim(std::string_view s) {
 std::optional<float> TakeNumber(std::string_view& s) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     float v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    auto [end, ec] = FloatChars::Parse(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || !std::isfinite(v)) return std::nullopt;
     s.remove_prefix(size_t(end - s.data()));
     return v;

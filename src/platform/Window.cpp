@@ -83,7 +83,8 @@ bool Window::PumpEvents(Input& input) {
                 return false;
             case SDL_WINDOWEVENT:
                 // Releases can be lost while another window has the focus.
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // A hidden window (minimised, or a browser tab in the background) pauses too.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
                     ReleaseAll(input);
                     if (onFocusLost) onFocusLost();
                 }

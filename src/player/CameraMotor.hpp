@@ -25,7 +25,6 @@ class CameraMotor : public platform::Behaviour<CameraMotor> {
 
   private:
     float horiznontalOffset = 2.5f;
-    float verticalOffset = -10;
     float extraHorizontalOffset = 0;
     bool stopInHorizontalMode = false;
     std::string cameraFollowMode = "horizontal";

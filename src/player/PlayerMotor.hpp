@@ -91,8 +91,6 @@ class PlayerMotor : public platform::Behaviour<PlayerMotor> {
     float forceUp = 2700;
     float forceDown = 1400;
     float gravity = 5;
-    float gravityAcceleration = 0.003f;
-    float minGravity = 1.5f;
     float gravityCopy = 5;
     char16_t level = u'1';
     std::string mode = "normal";

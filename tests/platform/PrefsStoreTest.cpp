@@ -122,6 +122,38 @@ TEST_F(PrefsStoreTest, SavedValuesSurviveReopenAndUnsavedOnesDoNot) {
     EXPECT_EQ(again.GetInt("HasPlayedBeforeNewUpdate"), 1);
 }
 
+// The browser build copies the database to the browser's storage on this hook: it must come
+// after every save that reached the file, and never for one that did not.
+TEST_F(PrefsStoreTest, OnSavedFollowsEverySuccessfulSaveOnly) {
+    PrefsStore s;
+    ASSERT_TRUE(s.Open(dir.str()));
+    int saved = 0;
+    s.SetCommitHook([&] {
+        ++saved;
+        // By now the value is in the file: a second connection reads it.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(s.path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'HighScore'", -1, &st, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(st, 0), 40 + saved);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    });
+    s.SetInt("HighScore", 41);
+    ASSERT_TRUE(s.Save());
+    s.SetInt("HighScore", 42);
+    ASSERT_TRUE(s.Save());
+    EXPECT_EQ(saved, 2);
+    // No database: the save fails and the hook stays quiet.
+    s.Close();
+    s.SetInt("HighScore", 43);
+    EXPECT_FALSE(s.Save());
+    EXPECT_EQ(saved, 2);
+    platform::Log::Clear();
+}
+
 TEST_F(PrefsStoreTest, WrongTypesReadAsAbsentWithAnErrorLine) {
     {
         sqlite3* db = nullptr;

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the browser version and runs its test in headless Chromium.
+#   web-test.sh [NATIVE_BUILD] [--report SECONDS]   --report: also measure that long and print
+#                                                    the performance figures
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+native="$root/build/release"
+report=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --report) report=(--report "$2"); shift ;;
+    *) native="$1" ;;
+  esac
+  shift
+done
+site="$("$root/scripts/web-build.sh" "$native")"
+tests="$root/tests/web"
+# playwright-core from the committed lock file, into the checkout (ignored by git).
+if ! [ "$tests/node_modules/.gulpo-lock" -nt "$tests/package-lock.json" ]; then
+  (cd "$tests" && npm ci --no-audit --no-fund --loglevel=error)
+  touch "$tests/node_modules/.gulpo-lock"
+fi
+node "$tests/browser-test.mjs" "$site" "${report[@]}"

@@ -1,0 +1,109 @@
+#ifdef __EMSCRIPTEN__
+
+#include "app/WebRunner.hpp"
+
+#include <emscripten.h>
+
+#include "platform/Log.hpp"
+#include "scene/GameScene.hpp"
+
+namespace gulpo {
+
+WebRunner* WebRunner::current_ = nullptr;
+
+WebRunner::WebRunner(const Options& options) : session_(options), runner_(session_, out_, err_) {}
+
+bool WebRunner::Start(const Options& options) {
+    auto runner = std::unique_ptr<WebRunner>(new WebRunner(options));
+    if (!runner->Open()) return false;
+    current_ = runner.release();
+    // 0 frames per second: on every display refresh (requestAnimationFrame). main() returns and
+    // the runner stays, so nothing on main's stack is needed afterwards.
+    emscripten_set_main_loop_arg(&WebRunner::TickThunk, current_, 0, 0);
+    return true;
+}
+
+bool WebRunner::Open() {
+    if (!window_.Open()) return false;
+    platform::Scene& scene = session_.scene();
+    view_ = std::make_unique<GameView>(window_.renderer(), session_);
+    clicks_ = std::make_unique<platform::UIInput>(scene);
+    window_.onKeyDown = [&scene](SDL_Keycode key) {
+        if (key == SDLK_ESCAPE) GameScene::PauseKey(scene);
+    };
+    window_.onFocusLost = [&scene] { GameScene::FocusLost(scene); };
+    window_.onClick = [this](int x, int y) { return clicks_->Press(view_->renderer().ScreenToCanvas(x, y)); };
+    // Every save goes to the browser's storage at once, not on a timer: a tab closed right after a
+    // purchase keeps it.
+    session_.prefs().SetCommitHook([] {
+        EM_ASM({
+            if (Module.gulpoPersist) Module.gulpoPersist();
+        });
+    });
+    lastTick_ = emscripten_get_now();
+    return true;
+}
+
+void WebRunner::Tick() {
+    double now = emscripten_get_now();
+    double elapsed = (now - lastTick_) / 1000.0;
+    lastTick_ = now;
+    ++refreshes_;
+    platform::Scene& scene = session_.scene();
+    window_.PumpEvents(scene.input());
+    int steps = clock_.Advance(elapsed);
+    for (int i = 0; i < steps; ++i) {
+        // Only the last step of a refresh is seen.
+        scene.drawEnabled = i == steps - 1;
+        scene.Frame();
+        ++steps_;
+    }
+    scene.drawEnabled = true;
+    if (steps == 0) return;
+    window_.Present();
+    if (++draws_ == 1)
+        EM_ASM({
+            if (Module.gulpoFirstFrame) Module.gulpoFirstFrame();
+        });
+}
+
+std::string WebRunner::Command(const std::string& line) {
+    out_.str({});
+    err_.str({});
+    platform::Scene& scene = session_.scene();
+    // Frames a command runs are not shown; the next refresh draws.
+    scene.drawEnabled = false;
+    std::string error = runner_.RunLine(line);
+    scene.drawEnabled = true;
+    if (!error.empty()) return "error: " + error + "\n";
+    return out_.str();
+}
+
+std::string WebRunner::Stats() const {
+    return "{\"refreshes\": " + std::to_string(refreshes_) + ", \"steps\": " + std::to_string(steps_) +
+           ", \"draws\": " + std::to_string(draws_) + "}";
+}
+
+}  // namespace gulpo
+
+extern "C" {
+
+// The page's window.gulpo.command(line). The text stays valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* gulpo_command(const char* line) {
+    static std::string result;
+    gulpo::WebRunner* runner = gulpo::WebRunner::Current();
+    if (!runner) return "error: the game is not running\n";
+    result = runner->Command(line ? line : "");
+    return result.c_str();
+}
+
+// Refreshes, steps and drawn frames so far, for the page's performance report.
+EMSCRIPTEN_KEEPALIVE const char* gulpo_stats() {
+    static std::string result;
+    gulpo::WebRunner* runner = gulpo::WebRunner::Current();
+    result = runner ? runner->Stats() : "{}";
+    return result.c_str();
+}
+}
+
+#endif

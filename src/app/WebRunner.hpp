@@ -1,0 +1,56 @@
+#pragma once
+
+#ifdef __EMSCRIPTEN__
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/GameSession.hpp"
+#include "app/GameView.hpp"
+#include "app/ScriptRunner.hpp"
+#include "platform/UIInput.hpp"
+#include "platform/Window.hpp"
+#include "platform/core/StepClock.hpp"
+
+namespace gulpo {
+
+// The game in a browser page: the browser calls Tick on every display refresh and the game
+// steps at 60 per second whatever the refresh rate. Lives for the whole page, past main().
+// The page reaches it through gulpo_command (one line of the headless script protocol).
+class WebRunner {
+  public:
+    // Opens the canvas and hands the loop to the browser; false when the canvas cannot be had.
+    static bool Start(const Options& options);
+    static WebRunner* Current() { return current_; }
+
+    // Runs one script line (state, call ..., touch down, frames N) and returns what it printed,
+    // or "error: ..." for a bad line. The game goes on either way.
+    std::string Command(const std::string& line);
+    // Refreshes, steps and drawn frames so far, as JSON.
+    std::string Stats() const;
+
+  private:
+    explicit WebRunner(const Options& options);
+    bool Open();
+    static void TickThunk(void* self) { static_cast<WebRunner*>(self)->Tick(); }
+    void Tick();
+
+    static WebRunner* current_;
+    GameSession session_;
+    platform::Window window_;
+    std::unique_ptr<GameView> view_;
+    std::unique_ptr<platform::UIInput> clicks_;
+    platform::StepClock clock_;
+    std::ostringstream out_;
+    std::ostringstream err_;
+    ScriptRunner runner_;
+    double lastTick_ = 0;
+    unsigned long long refreshes_ = 0;
+    unsigned long long steps_ = 0;
+    unsigned long long draws_ = 0;
+};
+
+}  // namespace gulpo
+
+#endif

@@ -1,0 +1,223 @@
+// The web build in real headless Chromium on a phone-sized touch screen: the page loads with no
+// console error, the menu shows, IGRAJ! and a tap start a run, a held finger lifts Gulpo and a
+// released one lets him sink, the score grows, the game steps at 60 per second, a reload keeps
+// the high score, and after one visit the game starts with the network cut.
+//
+//   node tests/web/browser-test.mjs SITE_FOLDER [--report SECONDS]
+// With --report it also plays that long and prints the performance figures.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
+import { chromium } from 'playwright-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const site = resolve(process.argv[2] || 'build/web/site');
+const reportIndex = process.argv.indexOf('--report');
+const reportSeconds = reportIndex > 0 ? Number(process.argv[reportIndex + 1] || 60) : 0;
+const VIEW = { width: 800, height: 360 };
+// Generous: several checkouts may run this at once on software WebGL.
+const LONG = 120_000;
+
+let failures = 0;
+function check(ok, what, detail) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail === undefined ? '' : `: ${detail}`}`);
+  if (!ok) failures++;
+  return ok;
+}
+
+async function startServer() {
+  const server = spawn(process.execPath, [join(here, '..', '..', 'web', 'serve.mjs'), site, '--port', '0'],
+                       { stdio: ['ignore', 'pipe', 'inherit'] });
+  const url = await new Promise((ok, fail) => {
+    let text = '';
+    server.stdout.on('data', (d) => {
+      text += d;
+      const m = /serving (\S+)/.exec(text);
+      if (m) ok(m[1]);
+    });
+    server.on('exit', (code) => fail(new Error(`the server stopped (${code})`)));
+  });
+  return { server, url };
+}
+
+async function main() {
+  const { server, url } = await startServer();
+  const profile = mkdtempSync(join(tmpdir(), 'gulpo-chromium-'));
+  let context;
+  try {
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: process.env.GULPO_CHROMIUM || '/usr/bin/chromium',
+      headless: true,
+      args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio',
+             '--autoplay-policy=user-gesture-required'],
+      viewport: VIEW, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
+    });
+    await run(context, url);
+  } finally {
+    if (context) await context.close().catch(() => {});
+    server.kill();
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+async function run(context, url) {
+  const page = context.pages()[0] || await context.newPage();
+  page.setDefaultTimeout(LONG);
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('pageerror', (e) => errors.push(String(e)));
+  const cdp = await context.newCDPSession(page);
+
+  const command = (line) => page.evaluate((l) => window.gulpo.command(l), line);
+  const state = async () => JSON.parse(await command('state'));
+  const until = async (what, test, timeout = LONG) => {
+    const end = Date.now() + timeout;
+    let last;
+    for (;;) {
+      last = await state();
+      if (test(last)) return last;
+      if (Date.now() > end) throw new Error(`timed out waiting for ${what}; last state: ${JSON.stringify(last).slice(0, 400)}`);
+      await page.waitForTimeout(100);
+    }
+  };
+  const loaded = async () => {
+    await page.waitForFunction(() => window.gulpo && window.gulpo.firstFrameMs !== null, null, { timeout: LONG });
+    return page.evaluate(() => window.gulpo.firstFrameMs);
+  };
+  // Canvas units (2220 x 1080, origin in the middle, letterboxed) to page pixels.
+  const toPage = (x, y) => {
+    const s = Math.min(VIEW.width / 2220, VIEW.height / 1080);
+    return { x: VIEW.width / 2 + x * s, y: VIEW.height / 2 - y * s };
+  };
+  const touch = (type, p) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: p ? [{ x: p.x, y: p.y, id: 1 }] : [] });
+  const tap = async (p) => { await touch('touchStart', p); await page.waitForTimeout(60); await touch('touchEnd'); };
+  const savesWritten = () => page.waitForFunction(() => !window.gulpo.saving, null, { timeout: LONG });
+
+  await page.goto(url);
+  const firstFrame = await loaded();
+  check(true, 'first menu frame', `${firstFrame.toFixed(0)} ms after the page started`);
+  let s = await state();
+  check(s.screens.menu === true && s.isPlaying === false, 'the menu shows');
+
+  // IGRAJ! opens the tap-to-play screen; a tap there starts the run-in and then the run.
+  await tap(toPage(0, -190));
+  await until('the tap-to-play screen', (x) => x.screens.tapToPlay === true);
+  await tap(toPage(0, 0));
+  s = await until('a run', (x) => x.isPlaying === true && x.player.mode === 'normal');
+  check(true, 'IGRAJ! and a tap start a run');
+
+  // A held finger lifts him; let go and he sinks.
+  const low = await until('Gulpo sinking to start from', (x) => x.player.vy < 0);
+  await touch('touchStart', toPage(300, 0));
+  const high = await until('Gulpo climbing', (x) => x.player.vy > 0 && x.player.y > low.player.y, 30_000);
+  await page.waitForTimeout(400);
+  const top = await state();
+  await touch('touchEnd');
+  const fallen = await until('Gulpo sinking', (x) => x.player.vy < 0 && x.player.y < top.player.y, 30_000);
+  check(high.player.y > low.player.y && fallen.player.y < top.player.y, 'a held touch lifts Gulpo, a released one lets him sink',
+        `y ${low.player.y.toFixed(2)} -> ${top.player.y.toFixed(2)} -> ${fallen.player.y.toFixed(2)}`);
+  const scored = await until('the score to grow', (x) => x.score > 0, 60_000);
+  check(scored.score > 0, 'the score grows', scored.score);
+
+  // Steps per second of game time against the page's clock, over five seconds.
+  const rate = await page.evaluate(async () => {
+    const f0 = JSON.parse(window.gulpo.command('state')).frame;
+    const t0 = performance.now();
+    await new Promise((ok) => setTimeout(ok, 5000));
+    const f1 = JSON.parse(window.gulpo.command('state')).frame;
+    return (f1 - f0) / ((performance.now() - t0) / 1000);
+  });
+  check(rate > 50 && rate < 70, 'the game steps at 60 per second', rate.toFixed(1));
+
+  let report = null;
+  if (reportSeconds > 0) report = await measure(page, reportSeconds);
+
+  // The run ends with a new high score, which a reload keeps.
+  await command('set extraLives 0');
+  await command('set hp 0');
+  s = await until('the end of the run', (x) => x.isPlaying === false && x.screens.reset === true);
+  const best = s.highScore;
+  check(best > 0, 'the run ends with a new high score', best);
+  await savesWritten();
+  await page.reload();
+  await loaded();
+  s = await state();
+  check(s.highScore === best, 'a reload keeps the high score', `${s.highScore} (was ${best})`);
+
+  // Offline: once the service worker holds every file, the game starts with no network.
+  await page.waitForFunction(async () => {
+    const r = await navigator.serviceWorker.ready;
+    const names = await caches.keys();
+    if (!r.active || names.length === 0) return false;
+    const cached = await (await caches.open(names[0])).keys();
+    return cached.some((q) => q.url.endsWith('gulpo.data')) && cached.some((q) => q.url.endsWith('gulpo.wasm'));
+  }, null, { timeout: LONG, polling: 250 });
+  await context.setOffline(true);
+  await page.reload();
+  await loaded();
+  s = await state();
+  check(s.screens.menu === true && s.highScore === best, 'the game starts offline after one visit');
+  await context.setOffline(false);
+
+  check(errors.length === 0, 'no console errors', errors.length ? errors.slice(0, 5).join(' | ') : undefined);
+  if (report) {
+    report.firstMenuFrameMs = Math.round(firstFrame);
+    printReport(report);
+  }
+}
+
+// Frames drawn and steps run per second over a stretch of play, with a finger going up and down.
+async function measure(page, seconds) {
+  return page.evaluate(async (ms) => {
+    const g = window.gulpo;
+    const a = g.stats();
+    const t0 = performance.now();
+    let down = false;
+    const timer = setInterval(() => { g.command((down = !down) ? 'touch down' : 'touch up'); }, 700);
+    await new Promise((ok) => setTimeout(ok, ms));
+    clearInterval(timer);
+    g.command('touch up');
+    const b = g.stats();
+    const elapsed = (performance.now() - t0) / 1000;
+    return {
+      seconds: elapsed,
+      framesPerSecond: (b.draws - a.draws) / elapsed,
+      stepsPerSecond: (b.steps - a.steps) / elapsed,
+      refreshesPerSecond: (b.refreshes - a.refreshes) / elapsed,
+      wasmHeapMB: Module.HEAP8.length / 1048576,
+      jsHeapMB: performance.memory ? performance.memory.usedJSHeapSize / 1048576 : null,
+    };
+  }, seconds * 1000);
+}
+
+function printReport(r) {
+  console.log('\nPerformance (headless Chromium, software WebGL):');
+  console.log(`  first menu frame      ${r.firstMenuFrameMs} ms`);
+  console.log(`  over ${r.seconds.toFixed(0)} s of play     ${r.framesPerSecond.toFixed(1)} frames/s, ` +
+              `${r.stepsPerSecond.toFixed(1)} steps/s (${r.refreshesPerSecond.toFixed(1)} refreshes/s)`);
+  console.log(`  memory after the run  wasm heap ${r.wasmHeapMB.toFixed(0)} MB, JS heap ${r.jsHeapMB ? r.jsHeapMB.toFixed(1) : '?'} MB`);
+  let plain = 0;
+  let packed = 0;
+  for (const f of readdirSync(site)) {
+    if (f === 'icon.svg' || f === 'version.txt') continue;
+    const data = readFileSync(join(site, f));
+    const gz = f.endsWith('.png') ? data.length : gzipSync(data, { level: 6 }).length;
+    plain += statSync(join(site, f)).size;
+    packed += gz;
+    if (/^gulpo\.(wasm|data|js)$/.test(f)) {
+      console.log(`  ${f.padEnd(20)}  ${(data.length / 1048576).toFixed(2)} MB, ${(gz / 1048576).toFixed(2)} MB gzipped`);
+    }
+  }
+  console.log(`  whole download        ${(plain / 1048576).toFixed(2)} MB, ${(packed / 1048576).toFixed(2)} MB gzipped`);
+}
+
+main().then(() => {
+  console.log(failures ? `\n${failures} check(s) failed` : '\nall browser checks passed');
+  process.exit(failures ? 1 : 0);
+}, (e) => {
+  console.error(`FAIL ${e.message}`);
+  process.exit(1);
+});

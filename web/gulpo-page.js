@@ -1,0 +1,174 @@
+// The page around the game: checks what the browser can do, shows the loading bar, keeps the
+// saves in the browser's storage, reports problems in the game's words, and exposes
+// window.gulpo.command(line) for tests and tools.
+'use strict';
+(function () {
+  // Where the game keeps prefs.db (its data folder under Emscripten's home).
+  const DATA_DIR = '/home/web_user/.local/share/gulpo';
+  const $ = (id) => document.getElementById(id);
+
+  function showProblem(text) {
+    $('problem').querySelector('p').textContent = text;
+    $('problem').hidden = false;
+    $('loading').hidden = true;
+  }
+  let toastTimer = 0;
+  function toast(text, seconds) {
+    const t = $('toast');
+    t.textContent = text;
+    t.hidden = false;
+    clearTimeout(toastTimer);
+    toastTimer = setTimeout(() => { t.hidden = true; }, (seconds || 6) * 1000);
+  }
+
+  function hasWasm() {
+    try {
+      return typeof WebAssembly === 'object' &&
+        WebAssembly.validate(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]));
+    } catch (e) {
+      return false;
+    }
+  }
+  function hasWebGL() {
+    try {
+      const gl = document.createElement('canvas').getContext('webgl');
+      if (!gl) return false;
+      const lose = gl.getExtension('WEBGL_lose_context');
+      if (lose) lose.loseContext();
+      return true;
+    } catch (e) {
+      return false;
+    }
+  }
+
+  // Saves: an IndexedDB-backed folder, read before the game starts and written after every save.
+  let storageWarned = false;
+  function storageFailed(why) {
+    console.warn('Gulpo: the browser keeps no saves: ' + why);
+    if (storageWarned) return;
+    storageWarned = true;
+    toast('Preglednik ne da spremanje (privatni prozor ili pun disk): igraj slobodno, ' +
+          'ali rekord i pare se neće sačuvati.', 8);
+  }
+  let syncing = false;
+  let syncAgain = false;
+  function persist() {
+    const FS = Module.FS;
+    if (!FS) return;
+    if (syncing) {
+      syncAgain = true;
+      return;
+    }
+    syncing = true;
+    window.gulpo.saving = true;
+    FS.syncfs(false, (err) => {
+      syncing = false;
+      window.gulpo.saving = syncAgain;
+      if (err) storageFailed(err.message || err);
+      if (syncAgain) {
+        syncAgain = false;
+        persist();
+      }
+    });
+  }
+  function mountStorage() {
+    const FS = Module.FS;
+    let path = '';
+    for (const part of DATA_DIR.split('/').slice(1)) {
+      path += '/' + part;
+      try { FS.mkdir(path); } catch (e) { /* already there */ }
+    }
+    try {
+      FS.mount(Module.IDBFS, {}, DATA_DIR);
+    } catch (e) {
+      storageFailed(e.message || e);
+      return;
+    }
+    Module.addRunDependency('gulpo-saves');
+    FS.syncfs(true, (err) => {
+      if (err) storageFailed(err.message || err);
+      Module.removeRunDependency('gulpo-saves');
+    });
+  }
+
+  const started = performance.now();
+  window.gulpo = {
+    // Milliseconds from the page's start to the first drawn menu frame, once there is one.
+    firstFrameMs: null,
+    running: false,
+    // True while a save is on its way to the browser's storage.
+    saving: false,
+    command(line) {
+      if (!window.gulpo.running) return 'error: the game is still loading\n';
+      return Module.ccall('gulpo_command', 'string', ['string'], [String(line)]);
+    },
+    stats() {
+      return window.gulpo.running ? JSON.parse(Module.ccall('gulpo_stats', 'string', [], [])) : null;
+    },
+  };
+
+  window.Module = {
+    canvas: $('canvas'),
+    preRun: [mountStorage],
+    print: (line) => console.log(line),
+    // The game's log: error lines as errors, the rest as ordinary messages.
+    printErr: (line) => (/^\S+ ERROR /.test(line) ? console.error : console.log)(line),
+    setStatus(text) {
+      const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
+      if (m) $('bar').firstElementChild.style.width = (100 * m[1] / m[2]).toFixed(1) + '%';
+    },
+    onRuntimeInitialized() {
+      window.gulpo.running = true;
+    },
+    onAbort(what) {
+      showProblem('Gulpo se srušio (' + what + '). Osvježi stranicu.');
+    },
+    gulpoPersist: persist,
+    gulpoFirstFrame() {
+      window.gulpo.firstFrameMs = performance.now() - started;
+      $('loading').hidden = true;
+    },
+  };
+
+  if (!hasWasm()) {
+    showProblem('Tvoj preglednik ne zna za WebAssembly, pa Gulpo ne može poletjeti. ' +
+                'Probaj novi Chrome, Firefox ili Safari.');
+    return;
+  }
+  if (!hasWebGL()) {
+    showProblem('Tvoj preglednik ne da WebGL (crtanje), pa Gulpo ne može poletjeti. ' +
+                'Upali hardversko ubrzanje ili probaj drugi preglednik.');
+    return;
+  }
+
+  // A lost drawing context comes back by reloading: every save is already in storage.
+  const canvas = $('canvas');
+  canvas.addEventListener('webglcontextlost', (e) => {
+    e.preventDefault();
+    toast('Slika se izgubila, vraćam je…', 4);
+    setTimeout(() => location.reload(), 1500);
+  });
+
+  // Phones: the first touch asks for the full screen, lying down (not for automated browsers).
+  if (matchMedia('(pointer: coarse)').matches && !navigator.webdriver) {
+    document.addEventListener('touchend', () => {
+      const el = document.documentElement;
+      if (document.fullscreenElement || !el.requestFullscreen ||
+          matchMedia('(display-mode: fullscreen)').matches) return;
+      el.requestFullscreen({ navigationUI: 'hide' })
+        .then(() => screen.orientation && screen.orientation.lock && screen.orientation.lock('landscape'))
+        .catch(() => {});
+    }, { once: true });
+  }
+
+  // Offline start after the first visit; needs a secure context (localhost or HTTPS).
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('Gulpo: no offline copy: ' + e));
+  }
+
+  const script = document.createElement('script');
+  script.src = 'gulpo.js';
+  script.async = true;
+  script.onerror = () => showProblem('Gulpo se nije skinuo do kraja. Provjeri internet i osvježi stranicu.');
+  document.body.appendChild(script);
+})();
