@@ -80,7 +80,6 @@ class PrefsStore {
     bool clearAll_ = false;
     bool createLater_ = false;  // a new store could not be made (full disk): the next save tries
     std::string notSaving_;
-    bool notSavingSaid_ = false;
     int busyWaitMs_ = 10000;
     std::function<void()> commitHook_;
 };
