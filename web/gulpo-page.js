@@ -91,9 +91,8 @@
     });
   }
 
-  const started = performance.now();
   window.gulpo = {
-    // Milliseconds from the page's start to the first drawn menu frame, once there is one.
+    // Milliseconds from the start of the page's loading to the first drawn frame, once there is one.
     firstFrameMs: null,
     running: false,
     // True while a save is on its way to the browser's storage.
@@ -125,7 +124,7 @@
     },
     gulpoPersist: persist,
     gulpoFirstFrame() {
-      window.gulpo.firstFrameMs = performance.now() - started;
+      window.gulpo.firstFrameMs = performance.now();
       $('loading').hidden = true;
     },
   };

@@ -96,11 +96,16 @@ async function run(context, url) {
   const tap = async (p) => { await touch('touchStart', p); await page.waitForTimeout(60); await touch('touchEnd'); };
   const savesWritten = () => page.waitForFunction(() => !window.gulpo.saving, null, { timeout: LONG });
 
+  // The page opens with the transition of little Gulpos, which ends on the menu.
+  const menu = async () => {
+    const s = await until('the menu', (x) => x.screens.menu === true);
+    return { s, at: await page.evaluate(() => performance.now()) };
+  };
   await page.goto(url);
   const firstFrame = await loaded();
-  check(true, 'first menu frame', `${firstFrame.toFixed(0)} ms after the page started`);
-  let s = await state();
-  check(s.screens.menu === true && s.isPlaying === false, 'the menu shows');
+  let { s, at: menuAt } = await menu();
+  check(s.isPlaying === false, 'the menu shows',
+        `first frame ${firstFrame.toFixed(0)} ms, menu ${menuAt.toFixed(0)} ms after the page was asked for`);
 
   // IGRAJ! opens the tap-to-play screen; a tap there starts the run-in and then the run.
   await tap(toPage(0, -190));
@@ -144,7 +149,7 @@ async function run(context, url) {
   await savesWritten();
   await page.reload();
   await loaded();
-  s = await state();
+  ({ s } = await menu());
   check(s.highScore === best, 'a reload keeps the high score', `${s.highScore} (was ${best})`);
 
   // Offline: once the service worker holds every file, the game starts with no network.
@@ -158,13 +163,14 @@ async function run(context, url) {
   await context.setOffline(true);
   await page.reload();
   await loaded();
-  s = await state();
+  ({ s } = await menu());
   check(s.screens.menu === true && s.highScore === best, 'the game starts offline after one visit');
   await context.setOffline(false);
 
   check(errors.length === 0, 'no console errors', errors.length ? errors.slice(0, 5).join(' | ') : undefined);
   if (report) {
-    report.firstMenuFrameMs = Math.round(firstFrame);
+    report.firstFrameMs = Math.round(firstFrame);
+    report.menuMs = Math.round(menuAt);
     printReport(report);
   }
 }
@@ -195,7 +201,8 @@ async function measure(page, seconds) {
 
 function printReport(r) {
   console.log('\nPerformance (headless Chromium, software WebGL):');
-  console.log(`  first menu frame      ${r.firstMenuFrameMs} ms`);
+  console.log(`  first frame           ${r.firstFrameMs} ms after the page was asked for (the opening transition)`);
+  console.log(`  menu on the screen    ${r.menuMs} ms`);
   console.log(`  over ${r.seconds.toFixed(0)} s of play     ${r.framesPerSecond.toFixed(1)} frames/s, ` +
               `${r.stepsPerSecond.toFixed(1)} steps/s (${r.refreshesPerSecond.toFixed(1)} refreshes/s)`);
   console.log(`  memory after the run  wasm heap ${r.wasmHeapMB.toFixed(0)} MB, JS heap ${r.jsHeapMB ? r.jsHeapMB.toFixed(1) : '?'} MB`);
