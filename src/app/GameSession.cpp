@@ -27,6 +27,7 @@ GameSession::GameSession(const Options& options) {
         audio_.OpenDefault();
     if (!options.audioOut.empty()) audio_.StartCapture(options.audioOut);
     clips_.LoadFolder(AudioWiring::ClipDir());
+    clips_.PrepareAhead(audio_);
     scene_->AddSystem(&audio_);
     GameScene::Build(*scene_, sprites_, &clips_, &audio_);
     if (options.transition) GameScene::StartOpeningTransition(*scene_);
@@ -38,6 +39,7 @@ std::string GameSession::AssetDir() {
 }
 
 GameSession::~GameSession() {
+    clips_.StopPreparing();
     scene_.reset();
     audio_.Close();
     prefs_.Close();

@@ -132,6 +132,7 @@ void Audio::Close() {
     if (!isOpen()) return;
     StopCapture();
     while (!sources_.empty()) sources_.back()->Detach();
+    std::unique_lock lock(buffersMutex_);
     while (!buffered_.empty()) {
         const AudioClip* clip = buffered_.back();
         ALuint id = clip->buffer_;
@@ -142,6 +143,7 @@ void Audio::Close() {
     }
     if (!retired_.empty()) alDeleteBuffers(ALsizei(retired_.size()), retired_.data());
     retired_.clear();
+    lock.unlock();
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(static_cast<ALCcontext*>(context_));
     alcCloseDevice(static_cast<ALCdevice*>(device_));
@@ -156,6 +158,7 @@ void Audio::Unregister(AudioSource* source) {
 }
 
 void Audio::UnregisterBuffer(const AudioClip* clip) {
+    std::lock_guard lock(buffersMutex_);
     buffered_.erase(std::remove(buffered_.begin(), buffered_.end(), clip), buffered_.end());
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -61,9 +62,16 @@ class Audio : public FrameSystem {
     bool Open(bool allowDevice);
     void Register(AudioSource* source) { sources_.push_back(source); }
     void Unregister(AudioSource* source);
-    void RegisterBuffer(const AudioClip* clip) { buffered_.push_back(clip); }
+    // Clips may make their buffers on a worker thread (AudioClip::Prepare).
+    void RegisterBuffer(const AudioClip* clip) {
+        std::lock_guard lock(buffersMutex_);
+        buffered_.push_back(clip);
+    }
     void UnregisterBuffer(const AudioClip* clip);
-    void Retire(unsigned buffer) { retired_.push_back(buffer); }
+    void Retire(unsigned buffer) {
+        std::lock_guard lock(buffersMutex_);
+        retired_.push_back(buffer);
+    }
 
     static Audio* current_;
     void* device_ = nullptr;   // ALCdevice
@@ -77,6 +85,7 @@ class Audio : public FrameSystem {
     std::vector<AudioSource*> sources_;
     std::vector<const AudioClip*> buffered_;
     std::vector<unsigned> retired_;
+    std::mutex buffersMutex_;
     std::ofstream capture_;
     uint32_t capturedSamples_ = 0;
 };

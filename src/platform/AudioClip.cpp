@@ -20,6 +20,7 @@ AudioClip::AudioClip(std::string name, int samples, int channels, int frequency,
       format_(format) {}
 
 AudioClip::~AudioClip() {
+    std::lock_guard lock(mutex_);
     DropBuffer();
 }
 
@@ -101,6 +102,7 @@ bool AudioClip::OffsetInside(const char* operation, int offsetSamples) const {
 bool AudioClip::GetData(std::span<float> buffer, int offsetSamples) const {
     std::fill(buffer.begin(), buffer.end(), 0.0f);
     if (!OffsetInside("GetData", offsetSamples)) return false;
+    std::lock_guard lock(mutex_);
     Decode();
     size_t first = size_t(offsetSamples) * size_t(channels_);
     size_t total = size_t(samples_) * size_t(channels_);
@@ -114,7 +116,9 @@ bool AudioClip::GetData(std::span<float> buffer, int offsetSamples) const {
 
 bool AudioClip::SetData(std::span<const float> buffer, int offsetSamples) {
     if (!OffsetInside("SetData", offsetSamples)) return false;
+    std::lock_guard lock(mutex_);
     Decode();
+    modified_ = true;
     size_t first = size_t(offsetSamples) * size_t(channels_);
     size_t total = size_t(samples_) * size_t(channels_);
     size_t n = std::min(buffer.size(), total - first);
@@ -131,6 +135,26 @@ bool AudioClip::SetData(std::span<const float> buffer, int offsetSamples) {
 }
 
 unsigned AudioClip::Buffer(Audio& audio) const {
+    std::lock_guard lock(mutex_);
+    return BufferLocked(audio);
+}
+
+void AudioClip::Prepare(Audio& audio) const {
+    std::lock_guard lock(mutex_);
+    if (!audio.isOpen() || !BufferLocked(audio)) return;
+    // The mixer keeps its own copy; a file's samples can be decoded again if they are asked for.
+    if (!path_.empty() && !modified_ && decoded_) {
+        decoded_ = false;
+        std::vector<int16_t>().swap(s16_);
+    }
+}
+
+bool AudioClip::prepared() const {
+    std::lock_guard lock(mutex_);
+    return buffer_ != 0 && !bufferStale_;
+}
+
+unsigned AudioClip::BufferLocked(Audio& audio) const {
     if (buffer_ && bufferOwner_ == &audio && !bufferStale_) return buffer_;
     Decode();
     if (buffer_ && bufferOwner_ == &audio) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,7 +14,8 @@ class AudioClip;
 using ClipRef = std::shared_ptr<AudioClip>;
 
 // Sound in memory: interleaved samples, either 32-bit float or 16-bit integer. A clip read from a
-// file decodes on first use, so start-up only reads headers. The mixer's buffer is made lazily.
+// file decodes on first use, so start-up only reads headers; Prepare does that work ahead, on any
+// thread. The mixer's buffer is made lazily. One clip may be used from two threads at once.
 class AudioClip {
   public:
     enum class Format { Float, S16 };
@@ -43,15 +45,24 @@ class AudioClip {
     // Writes interleaved values from sample offsetSamples on; values past the end are dropped.
     bool SetData(std::span<const float> buffer, int offsetSamples);
 
+    // Decodes the file and hands the samples to the mixer now, so the first Play costs nothing;
+    // the clip's own copy of a file's samples is then let go (read again if GetData asks). Safe on
+    // a worker thread; a Play meanwhile waits for it, so the result is the same either way.
+    void Prepare(Audio& audio) const;
+    // True once the mixer holds this clip's samples.
+    bool prepared() const;
+
   private:
     bool OffsetInside(const char* operation, int offsetSamples) const;
     friend class Audio;
     friend class AudioSource;
     AudioClip(std::string name, int samples, int channels, int frequency, Format format);
+    // These expect mutex_ held.
     void Decode() const;
+    unsigned BufferLocked(Audio& audio) const;
+    void DropBuffer() const;
     // The mixer's buffer for this clip, made (or refreshed after SetData) on demand.
     unsigned Buffer(Audio& audio) const;
-    void DropBuffer() const;
 
     std::string name_;
     int samples_;
@@ -65,6 +76,9 @@ class AudioClip {
     mutable unsigned buffer_ = 0;
     mutable Audio* bufferOwner_ = nullptr;
     mutable bool bufferStale_ = false;
+    // SetData changed the samples: they can no longer be read again from the file.
+    bool modified_ = false;
+    mutable std::mutex mutex_;
 };
 
 }  // namespace platform

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
 
+#include "platform/Audio.hpp"
 #include "platform/Log.hpp"
 
 namespace fs = std::filesystem;
@@ -40,6 +42,33 @@ bool ClipLibrary::LoadFolder(const std::string& dir) {
         lists_[e.path().filename().string()] = std::move(list);
     }
     return true;
+}
+
+void ClipLibrary::PrepareAhead(Audio& audio) {
+    StopPreparing();
+    std::vector<ClipRef> todo;
+    for (const auto& [name, clip] : clips_) todo.push_back(clip);
+    for (const auto& [name, list] : lists_) todo.insert(todo.end(), list.begin(), list.end());
+    std::stable_sort(todo.begin(), todo.end(),
+                     [](const ClipRef& a, const ClipRef& b) { return a->samples() < b->samples(); });
+    stop_ = false;
+    preparedAll_ = false;
+    try {
+        worker_ = std::thread([this, &audio, todo = std::move(todo)] {
+            for (const ClipRef& clip : todo) {
+                if (stop_) return;
+                clip->Prepare(audio);
+            }
+            preparedAll_ = true;
+        });
+    } catch (const std::system_error&) {
+        Log::Info("ClipLibrary: no worker thread here; clips decode on first play");
+    }
+}
+
+void ClipLibrary::StopPreparing() {
+    stop_ = true;
+    if (worker_.joinable()) worker_.join();
 }
 
 ClipRef ClipLibrary::Find(std::string_view name) const {

@@ -1,6 +1,8 @@
 #include "platform/Window.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <string>
 
 #include "platform/Input.hpp"
@@ -179,13 +181,10 @@ void Window::WaitForNextFrame() {
         }
         return;
     }
-    const uint64_t spin = freq / 1000 + freq / 2000;
-    if (deadline - now > spin) {
-        uint64_t sleepMs = (deadline - now - spin) * 1000 / freq;
-        if (sleepMs > 0) SDL_Delay(Uint32(sleepMs));
-    }
-    while (SDL_GetPerformanceCounter() < deadline) {
-    }
+    // One sleep to the deadline: the kernel's timer wakes within tens of microseconds, so there is
+    // no need to spin (which would keep a core busy all the time).
+    auto wait = std::chrono::nanoseconds(int64_t((deadline - now) * 1000000000ull / freq));
+    std::this_thread::sleep_for(wait);
 }
 
 }  // namespace platform

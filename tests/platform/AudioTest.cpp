@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "TestGame.hpp"
@@ -322,6 +323,51 @@ TEST(ClipLibraryTest, ReadsTheRenderedClipsAndStandsInForMissingOnes) {
     EXPECT_EQ(goneList[0]->name(), "missing");
     lib.Get("NoSuchSong");
     EXPECT_EQ(Log::Errors().size(), 2u);
+}
+
+// Clips prepared ahead on the worker thread play exactly what clips decoded on first play do, and
+// their samples can still be read after the worker let its own copy go.
+TEST(ClipLibraryTest, PreparedAheadPlaysTheSameSamplesAsDecodedOnFirstPlay) {
+    Log::SetEcho(false);
+    Log::Clear();
+    auto mixOf = [](bool ahead) {
+        Audio audio;
+        EXPECT_TRUE(audio.OpenLoopback());
+        std::vector<float> mix;
+        {
+            platform::ClipLibrary lib;
+            EXPECT_TRUE(lib.LoadFolder(GULPO_CLIPS_DIR));
+            ClipRef effect = lib.Get("IntroSoundEffect");
+            if (ahead) {
+                lib.PrepareAhead(audio);
+                lib.StopPreparing();  // waits for the clip under way; later ones decode on play
+            }
+            AudioSource source(&audio);
+            source.SetClip(effect);
+            source.Play();  // meets a clip the worker may be decoding right now: it waits for it
+            for (int i = 0; i < 20; ++i) {
+                audio.Advance(platform::Scene::kFrameTime);
+                mix.insert(mix.end(), audio.LastMix().begin(), audio.LastMix().end());
+            }
+            if (ahead) {
+                lib.PrepareAhead(audio);
+                while (!lib.preparedAll()) std::this_thread::yield();
+                EXPECT_TRUE(lib.Get("MenuSong")->prepared());
+                std::vector<float> head(4096);
+                EXPECT_TRUE(lib.Get("MenuSong")->GetData(head, 0));
+                EXPECT_GT(Peak(head), 0.0f) << "read again from the file";
+            }
+            source.Stop();
+        }
+        audio.Close();
+        return mix;
+    };
+    std::vector<float> lazy = mixOf(false);
+    std::vector<float> ahead = mixOf(true);
+    ASSERT_EQ(lazy.size(), ahead.size());
+    EXPECT_GT(Peak(lazy), 0.05f);
+    EXPECT_TRUE(lazy == ahead);
+    EXPECT_TRUE(Log::Errors().empty());
 }
 
 }  // namespace
