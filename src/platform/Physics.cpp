@@ -65,9 +65,15 @@ void Place(b2Body* body, const Transform& t) {
 }  // namespace
 
 void Physics::RebuildChanged(GameObject& o, b2Body* body) {
-    for (const auto& c : o.components())
-        if (auto* col = dynamic_cast<Collider2D*>(c.get()); col && !col->IsRemoved() && col->NeedsRebuild())
-            col->AttachTo(body);
+    (void)o;
+    // The body's fixtures name their colliders; a rebuild replaces a fixture, so collect first.
+    Collider2D* changed[8];
+    int n = 0;
+    for (b2Fixture* f = body->GetFixtureList(); f && n < 8; f = f->GetNext())
+        if (auto* col = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+            col && !col->IsRemoved() && col->NeedsRebuild())
+            changed[n++] = col;
+    for (int i = 0; i < n; ++i) changed[i]->AttachTo(body);
 }
 
 void Physics::SyncToBodies() {
@@ -81,6 +87,7 @@ void Physics::SyncToBodies() {
         uint32_t v = o.transform().version();
         if (v == rb->syncedVersion_) continue;
         Place(rb->body_, o.transform());
+        if (!rb->body_->IsAwake()) rb->body_->SetAwake(true);  // moved by the game: contacts again
         rb->syncedVersion_ = v;
     }
     for (Collider2D* c : staticColliders_) {
@@ -98,7 +105,10 @@ void Physics::SyncToBodies() {
 
 void Physics::SyncFromBodies() {
     for (Rigidbody2D* rb : bodies_) {
-        if (!rb->body_ || !rb->body_->IsEnabled() || rb->bodyType == Rigidbody2D::Type::Static) continue;
+        // A sleeping body has not moved since the last step.
+        if (!rb->body_ || !rb->body_->IsEnabled() || !rb->body_->IsAwake() ||
+            rb->bodyType == Rigidbody2D::Type::Static)
+            continue;
         Transform& t = rb->gameObject().transform();
         b2Vec2 p = rb->body_->GetPosition();
         t.SetPosition({p.x, p.y, t.position().z});

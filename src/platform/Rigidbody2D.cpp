@@ -22,6 +22,7 @@ Rigidbody2D::Rigidbody2D(const Rigidbody2D& o)
       mass(o.mass),
       linearDrag(o.linearDrag),
       freezeRotation(o.freezeRotation),
+      canSleep(o.canSleep),
       gravityScale_(o.gravityScale_),
       pendingVelocity_(o.velocity()) {}
 
@@ -44,7 +45,7 @@ void Rigidbody2D::Awake() {
     def.fixedRotation = freezeRotation;
     def.linearDamping = linearDrag;
     def.gravityScale = gravityScale_;
-    def.allowSleep = false;
+    def.allowSleep = canSleep;
     def.linearVelocity.Set(pendingVelocity_.x, pendingVelocity_.y);
     body_ = physics_->world().CreateBody(&def);
     physics_->Register(this);
@@ -54,6 +55,7 @@ void Rigidbody2D::Awake() {
     appliedType_ = bodyType;
     appliedDrag_ = linearDrag;
     appliedFreeze_ = freezeRotation;
+    appliedSleep_ = canSleep;
     ApplyMass();
 }
 
@@ -72,6 +74,10 @@ void Rigidbody2D::ApplySettings() {
         body_->SetFixedRotation(freezeRotation);
         appliedFreeze_ = freezeRotation;
     }
+    if (canSleep != appliedSleep_) {
+        body_->SetSleepingAllowed(canSleep);
+        appliedSleep_ = canSleep;
+    }
 }
 
 void Rigidbody2D::ApplyMass() {
@@ -85,8 +91,16 @@ void Rigidbody2D::ApplyMass() {
 }
 
 void Rigidbody2D::SetGravityScale(float g) {
+    bool changed = g != gravityScale_;
     gravityScale_ = g;
-    if (body_) body_->SetGravityScale(g);
+    if (!body_) return;
+    body_->SetGravityScale(g);
+    // A resting body must fall again when its gravity comes back.
+    if (changed && g != 0) body_->SetAwake(true);
+}
+
+bool Rigidbody2D::sleeping() const {
+    return body_ && !body_->IsAwake();
 }
 
 Vec2 Rigidbody2D::velocity() const {

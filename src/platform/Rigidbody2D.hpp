@@ -27,6 +27,9 @@ class Rigidbody2D : public Behaviour<Rigidbody2D> {
     float mass = 1;
     float linearDrag = 0;
     bool freezeRotation = true;
+    // May sleep once it has rested for half a second: the physics engine then skips it until a
+    // force, a velocity or a new gravity scale wakes it. For the many bodies that come to rest.
+    bool canSleep = false;
 
     float gravityScale() const { return gravityScale_; }
     void SetGravityScale(float g);
@@ -35,6 +38,9 @@ class Rigidbody2D : public Behaviour<Rigidbody2D> {
     // A force over the next physics step, in world axes or in the body's own (rotated) axes.
     void AddForce(Vec2 worldForce);
     void AddRelativeForce(Vec2 localForce);
+
+    // True while the physics engine lets the resting body sleep (see canSleep).
+    bool sleeping() const;
 
     void Awake() override;
     b2Body* body() const { return body_; }
@@ -54,6 +60,7 @@ class Rigidbody2D : public Behaviour<Rigidbody2D> {
     float appliedMass_ = 1;
     float appliedDrag_ = 0;
     bool appliedFreeze_ = true;
+    bool appliedSleep_ = false;
 };
 
 }  // namespace platform

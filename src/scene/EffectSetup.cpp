@@ -232,6 +232,7 @@ void EffectSetup::Build(platform::Scene& scene, platform::SpriteLibrary& sprites
         auto& body = v.AddComponent<platform::Rigidbody2D>();
         body.mass = 1;
         body.SetGravityScale(1);
+        body.canSleep = true;  // a thousand of them come to rest on the bottom
         v.AddComponent<VomitingAlkoholMotor>();
         r.VomitingAlkoholPrefab = v.ref();
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestGame.hpp"
+#include "platform/Rigidbody2D.hpp"
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
@@ -123,6 +124,22 @@ TEST_F(ParticleManagerTest, VomitingStreamStopsAfterAThousandAndOneItems) {
     EXPECT_EQ(items(), 1001);
     game.Frames(60);  // longer than any wait: no link is left to spawn
     EXPECT_EQ(items(), 1001);
+    // Once they lie still they sleep, and sleeping changes nothing of where they lie.
+    std::vector<platform::Vec3> lying;
+    int asleep = 0;
+    for (auto* o : game.scene->FindAllWithTag("VomitingAlkohol")) {
+        lying.push_back(o->transform().position());
+        asleep += o->GetComponent<platform::Rigidbody2D>()->sleeping();
+    }
+    EXPECT_GT(asleep, 900) << "all but the last few, still falling";
+    game.Frames(120);
+    size_t i = 0;
+    int moved = 0;
+    for (auto* o : game.scene->FindAllWithTag("VomitingAlkohol")) {
+        moved += !(o->transform().position() == lying[i++]);
+        EXPECT_TRUE(o->GetComponent<platform::Rigidbody2D>()->sleeping());
+    }
+    EXPECT_LE(moved, 1001 - asleep);
     EXPECT_GE(pm->VomitingAlkoholCount(), 1000);
     pm->SetPlayerVomitingAlkohol(false);
     game.Frames(60);
