@@ -1,148 +1,363 @@
-// Update and drawing time per frame of the real game scene. Run: build/release/gulpo_bench
-// (set DISPLAY to draw into a real window, e.g. under Xvfb; without it drawing goes offscreen).
-#include <benchmark/benchmark.h>
+// gulpo_bench: the game's update time per frame in fixed scenes (median, p99 and max of single
+// frames), bare Box2D stepping of the heaviest scene's bodies, one long run, start-up to the first
+// menu frame and the peak memory of a long run in a window.
+//
+//   build/release/gulpo_bench [--long-minutes N] [--memory-minutes N]
+//
+// Run it under a display (xvfb-run -a) for the window figures; without one they are skipped.
+// Every scene is built the same way each time: the game as the program builds it (GameSession,
+// with the loopback mixer and the real clips), a fixed seed and a fixed autopilot.
+#include <SDL.h>
 #include <box2d/box2d.h>
-
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/GameSession.hpp"
+#include "app/GameView.hpp"
+#include "app/Options.hpp"
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
 #include "platform/Log.hpp"
 #include "platform/Physics.hpp"
-#include "platform/PrefsStore.hpp"
-#include "platform/Renderer.hpp"
 #include "platform/Scene.hpp"
-#include "platform/SpriteLibrary.hpp"
 #include "platform/Window.hpp"
 #include "player/PlayerMotor.hpp"
+#include "presentation/ParticleManager.hpp"
 #include "presentation/UIManager.hpp"
-#include "scene/GameScene.hpp"
+#include "presentation/WeaponShooter.hpp"
 
 namespace {
 
-struct BenchGame {
-    BenchGame() {
-        platform::Log::SetEcho(false);
-        dir = std::filesystem::temp_directory_path() / ("gulpo-bench-" + std::to_string(::getpid()));
-        prefs.Open(dir.string());
-        scene.random().Seed(11);
-        scene.drawEnabled = false;
-        scene.SetPrefs(&prefs);
-        sprites.LoadFolder(std::string(GULPO_ASSET_DIR) + "/sprites");
-        gulpo::GameScene::Build(scene, sprites);
-        scene.Frame();
-        gulpo::Reference::Instance->UIManager->StartPlaying();
-    }
-    ~BenchGame() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    // Flies with a touch pattern that climbs and sinks, like a player.
-    void Frame() {
-        scene.input().SetTouchCount((frame++ / 40) % 2);
-        scene.Frame();
-    }
-    std::filesystem::path dir;
-    platform::PrefsStore prefs;
-    platform::SpriteLibrary sprites;
-    platform::Scene scene;
-    int frame = 0;
+using Clock = std::chrono::steady_clock;
+constexpr uint64_t kSeed = 11;
+
+double Us(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+struct Stats {
+    double median = 0, p99 = 0, max = 0, mean = 0;
+    size_t n = 0;
 };
 
-// From nothing to the first menu frame: sprites read, scene built, first frame run (the window's
-// sprite rasterising is reported by the game's log as "Sprites ready in N ms").
-void BM_StartUpToFirstFrame(benchmark::State& state) {
-    for (auto _ : state) {
-        BenchGame g;
-        benchmark::DoNotOptimize(g.scene.objectCount());
+Stats Summarise(std::vector<double> v) {
+    Stats s;
+    s.n = v.size();
+    if (v.empty()) return s;
+    std::sort(v.begin(), v.end());
+    auto at = [&](double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))]; };
+    s.median = at(0.5);
+    s.p99 = at(0.99);
+    s.max = v.back();
+    double sum = 0;
+    for (double x : v) sum += x;
+    s.mean = sum / double(v.size());
+    return s;
+}
+
+void PrintRow(const char* scene, const Stats& s, const std::string& extra = "") {
+    std::printf("| %-34s | %8.1f | %8.1f | %8.1f | %6zu | %s\n", scene, s.median, s.p99, s.max, s.n,
+                extra.c_str());
+    std::fflush(stdout);
+}
+
+// The game as the program builds it, in a temporary data folder.
+class Game {
+  public:
+    explicit Game(bool window = false) {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("gulpo-bench-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+        gulpo::Options o;
+        o.headless = !window;
+        o.dataDir = dir_.string();
+        o.seed = kSeed;
+        session = std::make_unique<gulpo::GameSession>(o);
+        session->scene().drawEnabled = window;
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peakMB"] = double(usage.ru_maxrss) / 1024.0;
-}
-BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_FlyingPlayerUpdate(benchmark::State& state) {
-    BenchGame g;
-    for (int i = 0; i < 600; ++i) g.Frame();  // warm: the world has filled ahead
-    for (auto _ : state) g.Frame();
-    state.counters["objects"] = double(g.scene.objectCount());
-}
-BENCHMARK(BM_FlyingPlayerUpdate)->Unit(benchmark::kMicrosecond);
-
-// Box2D alone stepping the same bodies, for comparison with the whole update.
-void BM_Box2DStepOnly(benchmark::State& state) {
-    BenchGame g;
-    for (int i = 0; i < 600; ++i) g.Frame();
-    b2World& world = g.scene.physics().world();
-    for (auto _ : state) world.Step(platform::Scene::kFixedStep, 8, 3);
-    state.counters["bodies"] = world.GetBodyCount();
-}
-BENCHMARK(BM_Box2DStepOnly)->Unit(benchmark::kMicrosecond);
-
-// A run at its busiest for the HUD: food on screen, burning at the top border (one floating text
-// per frame) and the eaten food's floating score texts.
-void BM_RunWhileBurning(benchmark::State& state) {
-    BenchGame g;
-    for (int i = 0; i < 600; ++i) g.Frame();
-    auto& player = *gulpo::Reference::Instance->PlayerMotor;
-    for (auto _ : state) {
-        player.SetPosition({player.transform().position().x, 50, 1});
-        gulpo::TheGameManager::Instance->SetHP(30);
-        g.scene.Frame();
+    ~Game() {
+        session.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
     }
-    state.counters["objects"] = double(g.scene.objectCount());
-}
-BENCHMARK(BM_RunWhileBurning)->Unit(benchmark::kMicrosecond);
+    platform::Scene& scene() { return session->scene(); }
+    gulpo::PlayerMotor& player() { return *gulpo::Reference::Instance->PlayerMotor; }
 
-// After a run: the vomiting stream at its peak (about a thousand items lying on the ground).
-void BM_AfterRunVomitingPeak(benchmark::State& state) {
-    BenchGame g;
-    for (int i = 0; i < 600; ++i) g.Frame();
+    void StartRun() {
+        scene().Frame();
+        gulpo::Reference::Instance->UIManager->StartPlaying();
+        // He must not die in a scene that measures flight.
+        gulpo::TheGameManager::Instance->GulpoExtraLives = 1000000;
+    }
+    // Keeps him between the borders, like a player who holds and lets go.
+    void Autopilot() {
+        gulpo::PlayerMotor& p = player();
+        float y = p.transform().position().y;
+        float mid = 0.5f * (p.MinY + p.MaxY);
+        if (y < mid - 0.5f) touching_ = true;
+        if (y > mid + 0.5f) touching_ = false;
+        scene().input().SetTouchCount(touching_ ? 1 : 0);
+    }
+    // One frame's update, timed.
+    double Frame() {
+        auto t0 = Clock::now();
+        scene().Frame();
+        return Us(Clock::now() - t0);
+    }
+    double FlyFrame() {
+        Autopilot();
+        return Frame();
+    }
+
+    std::unique_ptr<gulpo::GameSession> session;
+
+  private:
+    static inline int counter_ = 0;
+    std::filesystem::path dir_;
+    bool touching_ = false;
+};
+
+// The same bodies and shapes in a world of their own, with nothing of the game around them.
+std::unique_ptr<b2World> BareCopy(b2World& from) {
+    auto to = std::make_unique<b2World>(from.GetGravity());
+    for (b2Body* b = from.GetBodyList(); b; b = b->GetNext()) {
+        b2BodyDef d;
+        d.type = b->GetType();
+        d.position = b->GetPosition();
+        d.angle = b->GetAngle();
+        d.linearVelocity = b->GetLinearVelocity();
+        d.angularVelocity = b->GetAngularVelocity();
+        d.linearDamping = b->GetLinearDamping();
+        d.angularDamping = b->GetAngularDamping();
+        d.allowSleep = b->IsSleepingAllowed();
+        d.awake = b->IsAwake();
+        d.fixedRotation = b->IsFixedRotation();
+        d.enabled = b->IsEnabled();
+        d.gravityScale = b->GetGravityScale();
+        b2Body* c = to->CreateBody(&d);
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            b2FixtureDef fd;
+            fd.shape = f->GetShape();
+            fd.isSensor = f->IsSensor();
+            fd.density = f->GetDensity();
+            fd.friction = f->GetFriction();
+            c->CreateFixture(&fd);
+        }
+        b2MassData md;
+        b->GetMassData(&md);
+        if (d.type == b2_dynamicBody) c->SetMassData(&md);
+    }
+    return to;
+}
+
+void OrdinaryFlight() {
+    Game g;
+    g.StartRun();
+    for (int i = 0; i < 600; ++i) g.FlyFrame();
+    std::vector<double> t;
+    for (int i = 0; i < 3600; ++i) t.push_back(g.FlyFrame());
+    PrintRow("ordinary flight (1 min)", Summarise(t), std::to_string(g.scene().objectCount()) + " objects");
+}
+
+// The 1001 vomited items lying on the bottom, a burning player at the top border (one floating
+// "-1" per frame), the power mode's projectiles and the food batches he flies through.
+void HeaviestScene() {
+    Game g;
+    g.StartRun();
+    for (int i = 0; i < 600; ++i) g.FlyFrame();
+    gulpo::Reference::Instance->ParticleManager->SetPlayerVomitingAlkohol(true);
+    g.player().gameObject().AddComponent<gulpo::WeaponShooter>();
+    auto heavyFrame = [&] {
+        gulpo::PlayerMotor& p = g.player();
+        platform::Vec3 at = p.transform().position();
+        p.transform().SetPosition({at.x, p.MaxY + 0.05f, at.z});
+        gulpo::TheGameManager& gm = *gulpo::TheGameManager::Instance;
+        gm.SetHP(float(gm.MaxHP));
+        g.scene().input().SetTouchCount(0);
+        return g.Frame();
+    };
+    int frames = 0;
+    while (g.scene().FindAllWithTag("VomitingAlkohol").size() < 1001 && frames < 60 * 60 * 6) {
+        heavyFrame();
+        ++frames;
+    }
+    std::vector<double> t;
+    b2World& world = g.scene().physics().world();
+    auto bare = BareCopy(world);
+    const int measured = 1200;
+    for (int i = 0; i < measured; ++i) t.push_back(heavyFrame());
+    Stats game = Summarise(t);
+    // The same number of physics steps as those frames held (0.02 s steps, 1/60 s frames).
+    const int steps = measured * 5 / 6;
+    std::vector<double> st;
+    for (int i = 0; i < steps; ++i) {
+        auto t0 = Clock::now();
+        bare->Step(platform::Scene::kFixedStep, 8, 3);
+        st.push_back(Us(Clock::now() - t0));
+    }
+    Stats b = Summarise(st);
+    double barePerFrame = b.mean * double(steps) / double(measured);
+    char extra[200];
+    std::snprintf(extra, sizeof extra, "%zu objects, %d bodies; bare Box2D %.1f us per frame: ratio %.2f",
+                  g.scene().objectCount(), world.GetBodyCount(), barePerFrame,
+                  barePerFrame > 0 ? game.mean / barePerFrame : 0.0);
+    PrintRow("heaviest scene", game, extra);
+}
+
+void AfterRun() {
+    Game g;
+    g.StartRun();
+    for (int i = 0; i < 600; ++i) g.FlyFrame();
     gulpo::TheGameManager::Instance->GulpoExtraLives = 0;
     gulpo::TheGameManager::Instance->SetHP(0);
-    for (int i = 0; i < 60 * 60 * 6; ++i) g.scene.Frame();
-    for (auto _ : state) g.scene.Frame();
-    state.counters["items"] = double(g.scene.FindAllWithTag("VomitingAlkohol").size());
+    std::vector<double> t;
+    for (int i = 0; i < 1200; ++i) t.push_back(g.Frame());
+    PrintRow("after-run screen (first 20 s)", Summarise(t),
+             std::to_string(g.scene().objectCount()) + " objects");
 }
-BENCHMARK(BM_AfterRunVomitingPeak)->Unit(benchmark::kMicrosecond);
 
-void BM_DrawFrame(benchmark::State& state) {
-    BenchGame g;
-    for (int i = 0; i < 600; ++i) g.Frame();
-    std::unique_ptr<platform::Window> window;
-    std::unique_ptr<platform::Renderer::Offscreen> offscreen;
-    SDL_Renderer* target = nullptr;
-    if (std::getenv("DISPLAY")) {
-        window = std::make_unique<platform::Window>();
-        if (window->Open()) target = window->renderer();
+void LongRun(int minutes) {
+    Game g;
+    g.StartRun();
+    std::vector<double> all;
+    all.reserve(size_t(minutes) * 3600);
+    std::vector<size_t> counts;
+    for (int m = 1; m <= minutes; ++m) {
+        for (int i = 0; i < 3600; ++i) all.push_back(g.FlyFrame());
+        counts.push_back(g.scene().objectCount());
     }
-    if (!target) {
-        offscreen = platform::Renderer::CreateOffscreen(1280, 622);
-        target = offscreen ? offscreen->renderer() : nullptr;
+    auto window = [&](int minute) {
+        size_t end = size_t(minute) * 3600;
+        return Summarise(std::vector<double>(all.begin() + ptrdiff_t(end - 600), all.begin() + ptrdiff_t(end)));
+    };
+    for (int m : {1, 10, 30}) {
+        if (m > minutes) continue;
+        PrintRow(("long run, minute " + std::to_string(m)).c_str(), window(m),
+                 std::to_string(counts[size_t(m - 1)]) + " objects");
     }
-    if (!target) {
-        state.SkipWithError("no drawing target");
+    for (size_t i = 0; i < all.size(); ++i) if (all[i] > 4000 && std::getenv("GULPO_BENCH_DEBUG")) std::printf("slow frame %zu: %.0f us\n", i, all[i]);
+    Stats whole = Summarise(all);
+    size_t over = size_t(std::count_if(all.begin(), all.end(), [](double x) { return x > 4000; }));
+    PrintRow(("long run, all " + std::to_string(minutes) + " min").c_str(), whole,
+             std::to_string(over) + " frames over 4 ms");
+    if (minutes >= 30)
+        std::printf("minute 30 / minute 1 (median): %.2f\n", window(30).median / window(1).median);
+}
+
+// From nothing to the first menu frame in a window: mixer, clips, scene, window, sprites, one
+// frame drawn and shown. Run twice: the second start finds what the first left in the cache.
+void StartUp() {
+    if (!std::getenv("DISPLAY")) {
+        std::printf("start-up: no DISPLAY, skipped\n");
         return;
     }
-    {
-        platform::Renderer renderer(target, g.scene);
-        renderer.Preload(g.sprites);
-        for (auto _ : state) {
-            renderer.OnDraw();
-            if (window) window->Present();
+    for (int run = 1; run <= 2; ++run) {
+        auto t0 = Clock::now();
+        Game g(true);
+        auto tSession = Clock::now();
+        platform::Window window;
+        if (!window.Open()) {
+            std::printf("start-up: the window does not open\n");
+            return;
         }
-        state.counters["sprites"] = double(renderer.drawnLastFrame());
-        state.SetLabel(window ? "window" : "offscreen");
+        auto tWindow = Clock::now();
+        {
+            gulpo::GameView view(window.renderer(), *g.session);
+            auto tSprites = Clock::now();
+            g.scene().Frame();
+            window.Present();
+            auto tFirst = Clock::now();
+            std::printf("start-up to the first menu frame (start %d): %.1f ms (game %.1f, window %.1f, "
+                        "sprites %.1f, first frame %.1f)\n",
+                        run, Us(tFirst - t0) / 1000, Us(tSession - t0) / 1000, Us(tWindow - tSession) / 1000,
+                        Us(tSprites - tWindow) / 1000, Us(tFirst - tSprites) / 1000);
+            if (run == 2) {
+                // The window's pace: frame intervals of the paced loop, 10 s.
+                std::vector<double> intervals;
+                auto last = Clock::now();
+                for (int i = 0; i < 600 && window.PumpEvents(g.scene().input()); ++i) {
+                    g.scene().Frame();
+                    window.Present();
+                    window.WaitForNextFrame();
+                    auto now = Clock::now();
+                    intervals.push_back(Us(now - last) / 1000);
+                    last = now;
+                }
+                Stats s = Summarise(intervals);
+                std::printf("window frame interval (ms): median %.2f, p99 %.2f, max %.2f over %zu frames\n",
+                            s.median, s.p99, s.max, s.n);
+            }
+        }
+        window.Close();
     }
+    std::fflush(stdout);
 }
-BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMicrosecond);
+
+// A run of that many minutes in a window (drawn, not paced), in a process of its own so that its
+// peak memory is its own.
+void PeakMemory(int minutes) {
+    if (!std::getenv("DISPLAY")) {
+        std::printf("peak memory: no DISPLAY, skipped\n");
+        return;
+    }
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        {
+            Game g(true);
+            platform::Window window;
+            if (!window.Open()) _exit(1);
+            {
+                gulpo::GameView view(window.renderer(), *g.session);
+                g.StartRun();
+                for (int i = 0; i < minutes * 3600; ++i) {
+                    window.PumpEvents(g.scene().input());
+                    g.FlyFrame();
+                    window.Present();
+                }
+            }
+            window.Close();
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    std::printf("peak memory of a %d-minute run in a window: %.0f MB%s\n", minutes,
+                double(usage.ru_maxrss) / 1024.0, WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : " (failed)");
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    int longMinutes = 30, memoryMinutes = 10;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--long-minutes")) longMinutes = std::max(1, std::atoi(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--memory-minutes")) memoryMinutes = std::max(0, std::atoi(argv[i + 1]));
+    }
+    platform::Log::SetEcho(false);
+    std::printf("Update per frame in microseconds (everything but drawing), seed %llu\n\n",
+                (unsigned long long)kSeed);
+    std::printf("| %-34s | %8s | %8s | %8s | %6s |\n", "scene", "median", "p99", "max", "frames");
+    std::printf("|%s|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(10, '-').c_str(),
+                std::string(10, '-').c_str(), std::string(10, '-').c_str(), std::string(8, '-').c_str());
+    OrdinaryFlight();
+    HeaviestScene();
+    AfterRun();
+    LongRun(longMinutes);
+    std::printf("\n");
+    StartUp();
+    if (memoryMinutes > 0) PeakMemory(memoryMinutes);
+    return 0;
+}
