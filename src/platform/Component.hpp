@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "platform/Ref.hpp"
 #include "platform/Sequence.hpp"
@@ -31,6 +33,11 @@ class Component {
     virtual void OnTriggerEnter(GameObject& other) { (void)other; }
     virtual std::shared_ptr<Component> Clone() const = 0;
 
+    // Which per-frame hooks this kind of component has; the scene calls only those, so a component
+    // with nothing to do each frame costs nothing. Every hook unless the class says otherwise.
+    enum Hook : unsigned { kUpdate = 1, kLateUpdate = 2, kFixedUpdate = 4, kAllHooks = 7 };
+    virtual unsigned Hooks() const { return kAllHooks; }
+
     bool enabled = true;
 
     GameObject& gameObject() const { return *owner_; }
@@ -54,6 +61,7 @@ class Component {
     friend class Scene;
     GameObject* owner_ = nullptr;
     std::weak_ptr<Component> self_;
+    uint64_t attachOrder_ = 0;  // order among all components attached, for the frame's order
     bool awoken_ = false;
     bool started_ = false;
     bool removed_ = false;
@@ -65,6 +73,13 @@ class Behaviour : public Component {
   public:
     std::shared_ptr<Component> Clone() const override {
         return std::make_shared<T>(static_cast<const T&>(*this));
+    }
+    // A hook T does not declare is still the base's: its member pointer is the base's type.
+    unsigned Hooks() const override {
+        using Base = void (Component::*)();
+        return (std::is_same_v<decltype(&T::Update), Base> ? 0u : unsigned(kUpdate)) |
+               (std::is_same_v<decltype(&T::LateUpdate), Base> ? 0u : unsigned(kLateUpdate)) |
+               (std::is_same_v<decltype(&T::FixedUpdate), Base> ? 0u : unsigned(kFixedUpdate));
     }
 };
 

@@ -22,6 +22,7 @@ bool GameObject::ActiveInHierarchy() const {
 void GameObject::Attach(std::shared_ptr<Component> c) {
     c->owner_ = this;
     c->self_ = c;
+    c->attachOrder_ = scene_->nextAttachOrder_++;
     components_.push_back(c);
     if (ActiveInHierarchy()) scene_->AwakeComponent(*c);
 }

@@ -17,6 +17,11 @@ Scene::~Scene() {
     sequences_.clear();
     // Children before parents is not needed: ownership is flat; drop the list in reverse order of
     // creation so later objects (which may refer to earlier ones) go first.
+    updates_.clear();
+    lateUpdates_.clear();
+    fixedUpdates_.clear();
+    joinLater_.clear();
+    toStart_.clear();
     while (!objects_.empty()) objects_.pop_back();
     if (physics_) RemoveSystem(physics_.get());
     physics_.reset();
@@ -74,6 +79,7 @@ GameObject& Scene::Instantiate(const GameObject& original, Vec3 position, float 
             auto copy = c->Clone();
             copy->owner_ = dst;
             copy->self_ = copy;
+            copy->attachOrder_ = nextAttachOrder_++;
             dst->components_.push_back(copy);
         }
         for (int i = 0, j = 0; i < src->transform().childCount(); ++i) {
@@ -122,6 +128,34 @@ void Scene::AwakeComponent(Component& c) {
     if (loading_ || c.awoken_ || c.removed_) return;
     c.awoken_ = true;
     Guard("Awake", [&] { c.Awake(); });
+    if (!c.removed_) Enlist(c);
+}
+
+void Scene::Insert(std::vector<Hooked>& list, Hooked h) {
+    auto before = [](const Hooked& a, const Hooked& b) {
+        return a.serial != b.serial ? a.serial < b.serial : a.order < b.order;
+    };
+    // Usually the newest object: the end of the list.
+    if (list.empty() || before(list.back(), h))
+        list.push_back(h);
+    else
+        list.insert(std::upper_bound(list.begin(), list.end(), h, before), h);
+}
+
+void Scene::Enlist(Component& c) {
+    const uint64_t serial = c.owner_->serial_;
+    toStart_.emplace(OrderKey{serial, c.attachOrder_}, &c);
+    const unsigned hooks = c.Hooks();
+    for (unsigned hook : {unsigned(Component::kUpdate), unsigned(Component::kLateUpdate),
+                          unsigned(Component::kFixedUpdate)}) {
+        if (!(hooks & hook)) continue;
+        Hooked h{serial, c.attachOrder_, &c};
+        if (walking_) {
+            joinLater_.push_back({hook, h});
+            continue;
+        }
+        Insert(hook == Component::kUpdate ? updates_ : hook == Component::kLateUpdate ? lateUpdates_ : fixedUpdates_, h);
+    }
 }
 
 void Scene::AwakeTree(GameObject& root) {
@@ -158,28 +192,48 @@ void Scene::RemoveSystem(FrameSystem* system) {
 }
 
 template <class F>
-static void ForEachLive(const std::vector<std::shared_ptr<GameObject>>& objects, size_t count, F&& f) {
-    for (size_t i = 0; i < count && i < objects.size(); ++i) {
-        GameObject* o = objects[i].get();
-        if (o->IsBeingDestroyed() || !o->ActiveInHierarchy()) continue;
-        for (size_t k = 0; k < o->components().size(); ++k) {
-            Component* c = o->components()[k].get();
-            if (!c->IsRemoved() && c->enabled && c->HasStarted()) f(*c);
-        }
+void Scene::RunHooks(std::vector<Hooked>& list, F&& call) {
+    // Only components started before this walk are called; the ones that join meanwhile (none of
+    // them started yet) wait in joinLater_ so the list does not move under the walk.
+    ++walking_;
+    for (size_t i = 0, n = list.size(); i < n; ++i) {
+        Component* c = list[i].c;
+        GameObject* o = c->owner_;
+        if (c->removed_ || !c->enabled || !c->started_ || o->pendingDestroy_ || !o->ActiveInHierarchy()) continue;
+        call(*c);
+    }
+    if (--walking_ == 0 && !joinLater_.empty()) {
+        std::vector<std::pair<unsigned, Hooked>> later;
+        later.swap(joinLater_);
+        for (const auto& [hook, h] : later)
+            Insert(hook == Component::kUpdate ? updates_ : hook == Component::kLateUpdate ? lateUpdates_ : fixedUpdates_,
+                   h);
     }
 }
 
 void Scene::RunStarts() {
-    size_t n = objects_.size();
-    for (size_t i = 0; i < n && i < objects_.size(); ++i) {
-        auto o = objects_[i];
-        if (o->pendingDestroy_ || !o->ActiveInHierarchy()) continue;
-        for (size_t k = 0; k < o->components_.size(); ++k) {
-            auto c = o->components_[k];
-            if (c->started_ || !c->awoken_ || c->removed_ || !c->enabled) continue;
-            c->started_ = true;
-            Guard("Start", [&] { c->Start(); });
+    if (toStart_.empty() || objects_.empty()) return;
+    // Objects made by a Start hook wait for the next frame; components added meanwhile to an object
+    // not yet passed start in this pass, as they would in a walk over the objects.
+    const uint64_t lastSerial = objects_.back()->serial_;
+    OrderKey at{0, 0};
+    for (auto it = toStart_.begin(); it != toStart_.end() && it->first.first <= lastSerial;) {
+        Component* c = it->second;
+        GameObject* o = c->owner_;
+        if (c->started_ || c->removed_) {
+            it = toStart_.erase(it);
+            continue;
         }
+        if (!c->enabled || o->pendingDestroy_ || !o->ActiveInHierarchy()) {
+            ++it;
+            continue;
+        }
+        at = it->first;
+        toStart_.erase(it);
+        c->started_ = true;
+        auto keep = c->self_.lock();
+        Guard("Start", [&] { c->Start(); });
+        it = toStart_.upper_bound(at);
     }
 }
 
@@ -189,20 +243,27 @@ void Scene::RunPhysics() {
     while (physicsAccumulator_ >= double(kFixedStep) - 1e-7) {
         physicsAccumulator_ -= double(kFixedStep);
         inFixedStep_ = true;
-        ForEachLive(objects_, objects_.size(),
-                    [](Component& c) { Guard("FixedUpdate", [&] { c.FixedUpdate(); }); });
+        RunHooks(fixedUpdates_, [](Component& c) { Guard("FixedUpdate", [&] { c.FixedUpdate(); }); });
         for (FrameSystem* s : systems_) Guard("physics step", [&] { s->OnPhysicsStep(); });
         inFixedStep_ = false;
     }
 }
 
 void Scene::RunUpdates() {
-    ForEachLive(objects_, objects_.size(), [](Component& c) { Guard("Update", [&] { c.Update(); }); });
+    RunHooks(updates_, [](Component& c) { Guard("Update", [&] { c.Update(); }); });
 }
 
 void Scene::RunLateUpdates() {
-    ForEachLive(objects_, objects_.size(),
-                [](Component& c) { Guard("LateUpdate", [&] { c.LateUpdate(); }); });
+    RunHooks(lateUpdates_, [](Component& c) { Guard("LateUpdate", [&] { c.LateUpdate(); }); });
+}
+
+// Before doomed objects and removed components are freed: no list may point at them.
+void Scene::ForgetDoomed() {
+    auto doomed = [](const Component* c) { return c->removed_ || c->owner_->pendingDestroy_; };
+    for (auto* list : {&updates_, &lateUpdates_, &fixedUpdates_})
+        std::erase_if(*list, [&](const Hooked& h) { return doomed(h.c); });
+    std::erase_if(joinLater_, [&](const auto& j) { return doomed(j.second.c); });
+    std::erase_if(toStart_, [&](const auto& e) { return doomed(e.second); });
 }
 
 bool Scene::Resume(Running& r) {
@@ -270,6 +331,7 @@ void Scene::DoRemovals() {
     for (GameObject* o : doomed)
         if (GameObject* p = o->transform().parent(); p && !p->pendingDestroy_)
             o->transform().SetParent(nullptr, false);
+    ForgetDoomed();
     // Keep the shared pointers until the list is rebuilt so destructors see a consistent scene.
     std::vector<std::shared_ptr<GameObject>> dying;
     std::vector<std::shared_ptr<GameObject>> kept;

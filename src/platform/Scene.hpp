@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -115,9 +116,23 @@ class Scene {
         std::weak_ptr<GameObject> object;
         double when;
     };
+    // A component with a per-frame hook; lists are kept in the frame's order (objects in creation
+    // order, then each object's components in the order they were added).
+    struct Hooked {
+        uint64_t serial;
+        uint64_t order;
+        Component* c;
+    };
+    using OrderKey = std::pair<uint64_t, uint64_t>;
 
     void AwakeTree(GameObject& root);
     void AwakeComponent(Component& c);
+    // After its Awake: the component waits for its Start and joins the lists of its hooks.
+    void Enlist(Component& c);
+    void Insert(std::vector<Hooked>& list, Hooked h);
+    template <class F>
+    void RunHooks(std::vector<Hooked>& list, F&& call);
+    void ForgetDoomed();
     void RunStarts();
     void RunPhysics();
     void RunUpdates();
@@ -131,6 +146,13 @@ class Scene {
     std::vector<Running> sequences_;
     std::vector<Scheduled> scheduled_;
     std::vector<FrameSystem*> systems_;
+    std::vector<Hooked> updates_, lateUpdates_, fixedUpdates_;
+    // Hooked components that joined while a list was being walked; they join after the walk.
+    std::vector<std::pair<unsigned, Hooked>> joinLater_;
+    int walking_ = 0;
+    // Woken components whose Start has not run yet.
+    std::map<OrderKey, Component*> toStart_;
+    uint64_t nextAttachOrder_ = 1;
     bool anyPendingDestroy_ = false;
     bool loading_ = false;
     bool inFixedStep_ = false;

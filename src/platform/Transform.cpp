@@ -25,7 +25,7 @@ void Transform::SetLocalScale(Vec3 s) {
 }
 
 GameObject* Transform::parent() const {
-    return parent_.lock().get();
+    return parentRaw_ && !parent_.expired() ? parentRaw_ : nullptr;
 }
 
 Vec3 Transform::position() const {
@@ -85,8 +85,10 @@ void Transform::SetParent(GameObject* newParent, bool keepWorld) {
                  ch.end());
     }
     parent_.reset();
+    parentRaw_ = nullptr;
     if (newParent) {
         parent_ = newParent->self_;
+        parentRaw_ = newParent;
         newParent->transform().children_.push_back(owner_->self_);
     }
     if (keepWorld) {

@@ -52,6 +52,8 @@ class Transform {
     float localRotation_ = 0;
     Vec3 localScale_{1, 1, 1};
     std::weak_ptr<GameObject> parent_;
+    // The same parent without the cost of locking: valid while parent_ has not expired.
+    GameObject* parentRaw_ = nullptr;
     std::vector<std::weak_ptr<GameObject>> children_;
     uint32_t version_ = 0;
 };
