@@ -75,6 +75,7 @@ class Behaviour : public Component {
         return std::make_shared<T>(static_cast<const T&>(*this));
     }
     // A hook T does not declare is still the base's: its member pointer is the base's type.
+    // (Hooks are declared public, as the base declares them.)
     unsigned Hooks() const override {
         using Base = void (Component::*)();
         return (std::is_same_v<decltype(&T::Update), Base> ? 0u : unsigned(kUpdate)) |

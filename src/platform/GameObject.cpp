@@ -30,6 +30,7 @@ void GameObject::Attach(std::shared_ptr<Component> c) {
 void GameObject::RemoveComponent(Component& c) {
     c.removed_ = true;
     c.enabled = false;
+    componentsRemoved_ = true;
     scene_->anyPendingDestroy_ = true;
 }
 

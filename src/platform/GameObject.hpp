@@ -74,6 +74,7 @@ class GameObject {
     Transform transform_;
     bool active_ = true;
     bool pendingDestroy_ = false;
+    bool componentsRemoved_ = false;
     std::vector<std::shared_ptr<Component>> components_;
     std::weak_ptr<GameObject> self_;
     uint64_t serial_;

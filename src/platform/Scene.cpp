@@ -332,19 +332,24 @@ void Scene::DoRemovals() {
         if (GameObject* p = o->transform().parent(); p && !p->pendingDestroy_)
             o->transform().SetParent(nullptr, false);
     ForgetDoomed();
-    // Keep the shared pointers until the list is rebuilt so destructors see a consistent scene.
+    // Keep the shared pointers until the list is compacted so destructors see a consistent scene.
     std::vector<std::shared_ptr<GameObject>> dying;
-    std::vector<std::shared_ptr<GameObject>> kept;
-    kept.reserve(objects_.size());
-    for (auto& o : objects_) {
+    dying.reserve(doomed.size());
+    size_t keep = 0;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        std::shared_ptr<GameObject>& o = objects_[i];
         if (o->pendingDestroy_) {
             dying.push_back(std::move(o));
-        } else {
-            std::erase_if(o->components_, [](const std::shared_ptr<Component>& c) { return c->removed_; });
-            kept.push_back(std::move(o));
+            continue;
         }
+        if (o->componentsRemoved_) {
+            std::erase_if(o->components_, [](const std::shared_ptr<Component>& c) { return c->removed_; });
+            o->componentsRemoved_ = false;
+        }
+        if (keep != i) objects_[keep] = std::move(o);
+        ++keep;
     }
-    objects_ = std::move(kept);
+    objects_.resize(keep);
     while (!dying.empty()) dying.pop_back();
     std::erase_if(sequences_, [](Running& r) {
         if (r.handle && r.owner.expired()) {

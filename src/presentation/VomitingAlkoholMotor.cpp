@@ -21,8 +21,11 @@ void VomitingAlkoholMotor::Start() {
 
 void VomitingAlkoholMotor::Update() {
     if (transform().position().y <= Reference::Instance->PlayerMotor->MinY) {
+        // Nothing moves an item once it lies still: stopping it again would change nothing.
+        if (resting) return;
         rb->SetVelocity({0, 0});
         rb->SetGravityScale(0);
+        resting = true;
     }
 }
 

@@ -19,6 +19,9 @@ class VomitingAlkoholMotor : public platform::Behaviour<VomitingAlkoholMotor> {
 
     void Start() override;
     void Update() override;
+
+  private:
+    bool resting = false;
 };
 
 }  // namespace gulpo
