@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/GameSession.hpp"
@@ -84,6 +85,10 @@ class Game {
         o.seed = kSeed;
         session = std::make_unique<gulpo::GameSession>(o);
         session->scene().drawEnabled = window;
+        // The clips are ready about 0.8 s after start, before a player can press play; the scenes
+        // run faster than real time, so they wait for that moment.
+        if (!window)
+            while (!session->clips().preparedAll()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ~Game() {
         session.reset();
