@@ -250,7 +250,10 @@ void LongRun(int minutes) {
         PrintRow(("long run, minute " + std::to_string(m)).c_str(), window(m),
                  std::to_string(counts[size_t(m - 1)]) + " objects");
     }
-    for (size_t i = 0; i < all.size(); ++i) if (all[i] > 4000 && std::getenv("GULPO_BENCH_DEBUG")) std::printf("slow frame %zu: %.0f us\n", i, all[i]);
+    // GULPO_BENCH_SLOW=1 names the frames over the budget, to look into them.
+    if (std::getenv("GULPO_BENCH_SLOW"))
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i] > 4000) std::printf("slow frame %zu: %.0f us\n", i, all[i]);
     Stats whole = Summarise(all);
     size_t over = size_t(std::count_if(all.begin(), all.end(), [](double x) { return x > 4000; }));
     PrintRow(("long run, all " + std::to_string(minutes) + " min").c_str(), whole,
