@@ -8,6 +8,8 @@
 #include "app/GameView.hpp"
 #include "platform/Log.hpp"
 #include "platform/UIInput.hpp"
+#include "platform/input/GameController.hpp"
+#include "platform/ui/UIFocus.hpp"
 #include "platform/Window.hpp"
 #include "scene/GameScene.hpp"
 
@@ -25,7 +27,15 @@ int WindowRunner::Run() {
             if (key == SDLK_F11) GameScene::ToggleFullScreen(scene);
         };
         GameScene::ConnectFullScreen(scene, [&window](bool on) { window.SetFullscreen(on); });
-        window.onFocusLost = [&] { GameScene::FocusLost(scene); };
+        platform::UIFocus focus(scene);
+        platform::GameController pads(scene, focus);
+        pads.Open();
+        GameScene::ConnectController(scene, pads);
+        window.onOtherEvent = [&](const SDL_Event& e) { pads.HandleEvent(e); };
+        window.onFocusLost = [&] {
+            pads.ReleaseAll();
+            GameScene::FocusLost(scene);
+        };
         window.onClick = [&](int x, int y) { return clicks.Press(view.renderer().ScreenToCanvas(x, y)); };
         const Uint64 started = SDL_GetPerformanceCounter();
         uint64_t frames = 0;

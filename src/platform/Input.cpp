@@ -18,8 +18,13 @@ void Input::SetKeyHeld(bool held) {
     keyHeld_ = held;
 }
 
+void Input::SetPadHeld(bool held) {
+    if (held && !padHeld_) pressLatched_ = true;
+    padHeld_ = held;
+}
+
 void Input::BeginFrame() {
-    int now = touches_ + (keyHeld_ ? 1 : 0);
+    int now = touches_ + (keyHeld_ ? 1 : 0) + (padHeld_ ? 1 : 0);
     touchesThisFrame_ = now > 0 ? now : (pressLatched_ ? 1 : 0);
     mouseThisFrame_ = mouse_ || mouseLatched_;
     pressLatched_ = false;

@@ -2,13 +2,14 @@
 
 namespace platform {
 
-// Touch state as the game sees it: touches on the screen, the primary mouse button, and keys that
-// stand in for a finger on desktop. A press released within one frame still counts in that frame.
+// Touch state as the game sees it: touches on the screen, the primary mouse button, and keys and a
+// game controller's button that stand in for a finger on desktop. A press released within one frame still counts in that frame.
 class Input {
   public:
     void SetTouchCount(int n);
     void SetMouseHeld(bool held);
     void SetKeyHeld(bool held);
+    void SetPadHeld(bool held);
 
     int touchCount() const { return touchesThisFrame_; }
     bool mouseHeld() const { return mouseThisFrame_; }
@@ -21,6 +22,7 @@ class Input {
   private:
     int touches_ = 0;
     bool keyHeld_ = false;
+    bool padHeld_ = false;
     bool mouse_ = false;
     bool pressLatched_ = false;
     bool mouseLatched_ = false;

@@ -364,6 +364,7 @@ void Scene::Frame() {
     frameDelta_ = kFrameTime * std::max(0.0f, timeScale);
     gameTime_ += double(frameDelta_);
     ++frameCount_;
+    for (FrameSystem* s : systems_) Guard("input", [&] { s->BeforeInput(); });
     input_.BeginFrame();
     for (FrameSystem* s : systems_) Guard("input", [&] { s->OnInput(); });
     RunStarts();

@@ -22,6 +22,8 @@ class Physics;
 class FrameSystem {
   public:
     virtual ~FrameSystem() = default;
+    // Step 1, before the frame's touch state is latched: devices that feed Input read theirs here.
+    virtual void BeforeInput() {}
     // Step 1: after input is latched (UI clicks call their handlers here).
     virtual void OnInput() {}
     // Step 3: one fixed physics step, after the components' FixedUpdate hooks.

@@ -13,6 +13,11 @@ namespace platform {
 class UIButton : public Behaviour<UIButton> {
   public:
     bool interactable = true;
+    // A controller's focus may land on it (off for a control that has its own button, such as an
+    // in-game pause control).
+    bool navigable = true;
+    // Drawn with a focus ring; set by UIFocus.
+    bool focused = false;
     Vec2 size{200, 100};
     std::vector<std::function<void()>> onClick;
 

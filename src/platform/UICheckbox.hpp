@@ -14,6 +14,11 @@ class UICheckbox : public Behaviour<UICheckbox> {
   public:
     bool isOn = true;
     bool interactable = true;
+    // A controller's focus may land on it (off for a control that has its own button, such as an
+    // in-game pause control).
+    bool navigable = true;
+    // Drawn with a focus ring; set by UIFocus.
+    bool focused = false;
     Vec2 size{80, 80};
     // Drawn over the box (size × scale) while on. Without it and without children, the UI renderer
     // draws a plain box with a tick.

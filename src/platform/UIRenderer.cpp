@@ -7,6 +7,7 @@
 #include "platform/Log.hpp"
 #include "platform/Renderer.hpp"
 #include "platform/Scene.hpp"
+#include "platform/UIButton.hpp"
 #include "platform/UICheckbox.hpp"
 #include "platform/UIImage.hpp"
 #include "platform/UIText.hpp"
@@ -105,6 +106,8 @@ void UIRenderer::Draw(SDL_Renderer* sdl, SDL_Rect view, const TextureSource& tex
                 DrawText(*text, at);
             else if (auto* box = dynamic_cast<const UICheckbox*>(c.get()))
                 DrawCheckbox(*box, obj, at, textures);
+            if (auto* b = dynamic_cast<const UIButton*>(c.get()); b && b->focused) DrawFocusRing(b->size, at);
+            if (auto* x = dynamic_cast<const UICheckbox*>(c.get()); x && x->focused) DrawFocusRing(x->size, at);
         }
     });
     Flush();
@@ -140,6 +143,21 @@ void UIRenderer::Rect(const Placement& at, float x0, float y0, float x1, float y
     };
     Quad(nullptr, {p(x0, y1), p(x1, y1), p(x1, y0), p(x0, y0)}, {colour, colour, colour, colour},
          {SDL_FPoint{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+}
+
+void UIRenderer::DrawFocusRing(Vec2 size, const Placement& at) {
+    // A control as large as the canvas (a tap anywhere) needs no ring.
+    if (size.x >= Renderer::kCanvasWidth * 0.9f && size.y >= Renderer::kCanvasHeight * 0.9f) return;
+    // Gold inside a dark rim: it reads on the sky and on the cream panels alike.
+    auto frame = [&](float pad, float width, SDL_Color c) {
+        float hw = size.x * 0.5f + pad, hh = size.y * 0.5f + pad;
+        Rect(at, -hw - width, hh, hw + width, hh + width, c);
+        Rect(at, -hw - width, -hh - width, hw + width, -hh, c);
+        Rect(at, -hw - width, -hh, -hw, hh, c);
+        Rect(at, hw, -hh, hw + width, hh, c);
+    };
+    frame(6, 18, {60, 36, 20, 255});
+    frame(10, 10, {255, 200, 40, 255});
 }
 
 void UIRenderer::DrawImage(const UIImage& image, const Placement& at, const TextureSource& textures) {

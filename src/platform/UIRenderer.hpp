@@ -24,9 +24,9 @@ class UIImage;
 class UIText;
 
 // Draws the UI canvas (the object tagged "Canvas", 2220 × 1080 units, origin at the centre, y up)
-// into the letterboxed view: images, texts and bare checkboxes, depth-first in child order, so
-// later siblings and children lie on top. Its text textures belong to the SDL renderer it draws
-// with: destroy it (or call ReleaseTextures) before that renderer.
+// into the letterboxed view: images, texts, bare checkboxes and a focused control's ring,
+// depth-first in child order, so later siblings and children lie on top. Its text textures belong
+// to the SDL renderer it draws with: destroy it (or call ReleaseTextures) before that renderer.
 class UIRenderer {
   public:
     // The texture a sprite is drawn from and the rect of it that holds the sprite's pixels.
@@ -69,6 +69,8 @@ class UIRenderer {
     void Evict();
     void DrawImage(const UIImage& image, const Placement& at, const TextureSource& textures);
     void DrawText(const UIText& text, const Placement& at);
+    // The frame around the control a game controller has focused.
+    void DrawFocusRing(Vec2 size, const Placement& at);
     void DrawCheckbox(const UICheckbox& box, const GameObject& obj, const Placement& at,
                       const TextureSource& textures);
     // A quad in canvas units (corners in order top-left, top-right, bottom-right, bottom-left).

@@ -140,6 +140,7 @@ bool Window::PumpEvents(Input& input) {
                 input.SetTouchCount(int(fingers_.size()));
                 break;
             default:
+                if (onOtherEvent) onOtherEvent(e);
                 break;
         }
     }

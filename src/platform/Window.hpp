@@ -54,6 +54,8 @@ class Window {
     // Primary button or first finger pressed, in output pixels; true when the UI took the press,
     // which then does not count as a finger for flying.
     std::function<bool(int x, int y)> onClick;
+    // Every other event (game controllers, for one).
+    std::function<void(const SDL_Event&)> onOtherEvent;
 
   private:
     SDL_Point ToOutputPixels(float windowX, float windowY) const;

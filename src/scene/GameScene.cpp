@@ -21,6 +21,7 @@
 #include "platform/SpriteRenderer.hpp"
 #include "platform/UIImage.hpp"
 #include "platform/UIText.hpp"
+#include "platform/input/GameController.hpp"
 #include "platform/services/HouseAdverts.hpp"
 #include "player/CameraMotor.hpp"
 #include "player/CameraZoomOut.hpp"
@@ -200,6 +201,12 @@ void GameScene::ConnectFullScreen(platform::Scene&, std::function<void(bool)> se
 
 void GameScene::ToggleFullScreen(platform::Scene&) {
     Reference::Instance->SettingsManager->ToggleFullScreen();
+}
+
+void GameScene::ConnectController(platform::Scene& scene, platform::GameController& controller) {
+    platform::Scene* s = &scene;
+    controller.onStart = [s] { PauseKey(*s); };
+    controller.onUnplugged = [s] { FocusLost(*s); };
 }
 
 void GameScene::FocusLost(platform::Scene&) {

@@ -302,7 +302,12 @@ void UiLayout::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, G
 
         Assign(o.PauseButton, b.Node("PauseButton", game, {1040, 470, 0}));
         b.Image(*o.PauseButton, "ui_pause", {100, 100});
-        o.PauseButton->AddComponent<platform::UIButton>().size = {120, 120};
+        {
+            auto& pause = o.PauseButton->AddComponent<platform::UIButton>();
+            pause.size = {120, 120};
+            // A controller pauses with Start; its A button is the finger throughout a run.
+            pause.navigable = false;
+        }
 
         // The speedometer dial (its label and needle are made with the player).
         Assign(o.GameUISpeedometer, b.Node("GameUISpeedometer", game, {-920, -390, 0}));

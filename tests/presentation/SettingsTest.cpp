@@ -39,7 +39,7 @@ class SettingsTest : public ::testing::Test {
   protected:
     // A game on the shared folder, with the window's full-screen switch recorded.
     std::unique_ptr<TestGame> Start(bool withSound = false) {
-        auto g = std::make_unique<TestGame>(dir.str(), 7, withSound);
+        auto g = std::make_unique<TestGame>(dir.str(), gulpo::test::TestSeed(), withSound);
         fullScreenCalls.clear();
         gulpo::GameScene::ConnectFullScreen(*g->scene, [this](bool on) { fullScreenCalls.push_back(on); });
         g->Frames(1);

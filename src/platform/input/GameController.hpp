@@ -1,0 +1,73 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <vector>
+
+#include "platform/Scene.hpp"
+
+namespace platform {
+
+class UIFocus;
+
+// Game controllers through SDL's game controller interface (in the browser, its gamepads): every
+// controller plugged in is opened, before the start or at any time after. The south button (A) is
+// a finger (held, Gulpo rises), except while the UI has a reachable control: then it presses the
+// focused one. The d-pad and the left stick move the focus; Start calls onStart. Takes part in the
+// frame as a system: events are handled at the start of the input step, so they count in that frame.
+class GameController : public FrameSystem {
+  public:
+    // Stick travel (of 32767) that counts as a push, and the travel it must fall back under
+    // before the next push counts.
+    static constexpr int kStickPush = 16000;
+    static constexpr int kStickRelease = 8000;
+
+    GameController(Scene& scene, UIFocus& focus);
+    ~GameController() override;
+    GameController(const GameController&) = delete;
+    GameController& operator=(const GameController&) = delete;
+
+    // Starts SDL's game controller support and opens the controllers already plugged in; false
+    // with one error line when SDL cannot.
+    bool Open();
+    void Close();
+
+    // For a window's event pump: takes a controller event for the next input step; true when it
+    // was one. Without a window the input step reads SDL's queue itself.
+    bool HandleEvent(const SDL_Event& e);
+    // Lets go of every held button, as when the window loses the focus.
+    void ReleaseAll();
+    int connected() const { return int(pads_.size()); }
+
+    void BeforeInput() override;
+
+    // Start pressed on any controller.
+    std::function<void()> onStart;
+    // A controller was unplugged (the game pauses a run, as when the window loses the focus).
+    std::function<void()> onUnplugged;
+
+  private:
+    struct Pad {
+        SDL_GameController* controller;
+        SDL_JoystickID id;
+        bool southIsFinger = false;  // A went down as a finger, not as a press on the UI
+        bool southDown = false;
+        int stickX = 0, stickY = 0;  // -1, 0 or 1: the stick's last counted push
+    };
+    void Handle(const SDL_Event& e);
+    void Add(int deviceIndex);
+    void Remove(SDL_JoystickID id);
+    Pad* Find(SDL_JoystickID id);
+    void South(Pad& pad, bool down);
+    void Stick(int& last, int value, bool horizontal);
+    void UpdateFinger();
+
+    Scene& scene_;
+    UIFocus& focus_;
+    bool open_ = false;
+    std::vector<Pad> pads_;
+    std::vector<SDL_Event> pending_;
+};
+
+}  // namespace platform
