@@ -12,6 +12,7 @@ packages=(
   fonts-dejavu-core fonts-dosis
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  libsystemd-dev systemd dbus-daemon dbus-session-bus-common
 )
 for group in "$@"; do
   case "$group" in

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/Log.hpp"
+#include "platform/services/DesktopNotifications.hpp"
 #include "scene/AudioWiring.hpp"
 #include "scene/GameScene.hpp"
 
@@ -30,7 +31,24 @@ GameSession::GameSession(const Options& options) {
     clips_.PrepareAhead(audio_);
     scene_->AddSystem(&audio_);
     GameScene::Build(*scene_, sprites_, &clips_, &audio_);
+    notifications_ = MakeNotifications(options);
+    GameScene::UseNotifications(*scene_, notifications_.get());
     if (options.transition) GameScene::StartOpeningTransition(*scene_);
+}
+
+std::unique_ptr<platform::Notifications> GameSession::MakeNotifications(const Options& options) {
+#ifdef __EMSCRIPTEN__
+    (void)options;
+    return std::make_unique<platform::UnavailableNotifications>("the browser cannot schedule them");
+#else
+    // Scripted runs must not leave reminders on the machine that runs them.
+    if (options.headless && options.reminderBus.empty())
+        return std::make_unique<platform::UnavailableNotifications>("headless run without --reminder-bus");
+    platform::DesktopNotifications::Config config;
+    config.busAddress = options.reminderBus;
+    config.dataDir = options.dataDir;
+    return std::make_unique<platform::DesktopNotifications>(config);
+#endif
 }
 
 std::string GameSession::AssetDir() {

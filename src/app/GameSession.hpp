@@ -8,6 +8,7 @@
 #include "platform/PrefsStore.hpp"
 #include "platform/Scene.hpp"
 #include "platform/SpriteLibrary.hpp"
+#include "platform/services/Notifications.hpp"
 
 namespace gulpo {
 
@@ -25,6 +26,8 @@ class GameSession {
 
     // Where the game's art and sounds are: $GULPO_ASSETS, else the source tree's assets folder.
     static std::string AssetDir();
+    // The reminder's service for these options: the desktop's timers, or none (unavailable).
+    static std::unique_ptr<platform::Notifications> MakeNotifications(const Options& options);
 
   private:
     platform::PrefsStore prefs_;
@@ -32,6 +35,7 @@ class GameSession {
     // Before the scene: its sound sources go first.
     platform::Audio audio_;
     platform::ClipLibrary clips_;
+    std::unique_ptr<platform::Notifications> notifications_;
     std::unique_ptr<platform::Scene> scene_;
 };
 

@@ -16,6 +16,9 @@ struct Options {
     std::string audioOut;    // headless: a WAV file that records what the mixer played
     // The opening transition: always in a window; headless runs start at the menu unless asked.
     bool transition = false;
+    // The D-Bus address reminders are scheduled on: a window uses the user's session bus when
+    // empty; a headless run schedules none without one.
+    std::string reminderBus;
     std::string error;       // set when the command line is bad
 
     static Options Parse(int argc, char** argv);

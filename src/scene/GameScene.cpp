@@ -10,6 +10,7 @@
 #include "events/Trigger.hpp"
 #include "meta/AdManager.hpp"
 #include "meta/CloudOneServices.hpp"
+#include "meta/NotificationManager.hpp"
 #include "meta/ShopManager.hpp"
 #include "meta/SpiningManager.hpp"
 #include "meta/TimedReward.hpp"
@@ -169,6 +170,7 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, 
     reference.ShopManager = RefOf(shop);
     auto& wheel = scene.FindByName("Wheel")->AddComponent<SpiningManager>();
     reference.SpiningManager = RefOf(wheel);
+    managers.AddComponent<NotificationManager>();
     auto& timed = managers.AddComponent<TimedReward>();
     reference.TimedReward = RefOf(timed);
     UiLayout::Wire(scene, objects, ui);
@@ -184,6 +186,15 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, 
     scene.CreateObject(kTransitionObject).AddComponent<GulpoTransition>();
 
     scene.FinishLoading();
+}
+
+void GameScene::UseNotifications(platform::Scene& scene, platform::Notifications* service) {
+    if (NotificationManager* n = Notifier(scene)) n->service = service;
+}
+
+NotificationManager* GameScene::Notifier(platform::Scene& scene) {
+    platform::GameObject* managers = scene.FindByName("Managers");
+    return managers ? managers->GetComponent<NotificationManager>() : nullptr;
 }
 
 void GameScene::StartOpeningTransition(platform::Scene& scene) {

@@ -8,9 +8,12 @@ class GameController;
 class ClipLibrary;
 class Scene;
 class SpriteLibrary;
+class Notifications;
 }  // namespace platform
 
 namespace gulpo {
+
+class NotificationManager;
 
 // The authored scene: every object, template, registry entry and wiring of the game.
 class GameScene {
@@ -19,6 +22,11 @@ class GameScene {
     // Without clips the audio manager has no sources and stays silent.
     static void Build(platform::Scene& scene, platform::SpriteLibrary& sprites,
                       platform::ClipLibrary* clips = nullptr, platform::Audio* audio = nullptr);
+
+    // The reminder's notification service (owned by the caller), before the first frame; without
+    // one, reminders are unavailable.
+    static void UseNotifications(platform::Scene& scene, platform::Notifications* service);
+    static NotificationManager* Notifier(platform::Scene& scene);
 
     // Opens the game with the transition (before the first frame): the screens stay hidden until
     // its end shows the menu.

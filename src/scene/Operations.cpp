@@ -13,6 +13,7 @@
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
 #include "meta/AdManager.hpp"
+#include "meta/NotificationManager.hpp"
 #include "meta/ShopManager.hpp"
 #include "meta/SpiningManager.hpp"
 #include "meta/TimedReward.hpp"
@@ -397,6 +398,24 @@ void Operations::AddTransitionAndServices() {
     };
     Add("Adverts.Close", Bind(house, &platform::HouseAdverts::Close));
     Add("Adverts.IsShowing", Bind(house, &platform::HouseAdverts::IsShowing));
+
+    // The reminder: the start-up scheduling again, and the notification service's operations.
+    auto notifier = [scene]() { return GameScene::Notifier(*scene); };
+    Add("NotificationManager.ScheduleReminder", Bind(notifier, &NotificationManager::ScheduleReminder));
+    auto service = [scene]() -> platform::Notifications* {
+        NotificationManager* n = GameScene::Notifier(*scene);
+        return n ? &n->Service() : nullptr;
+    };
+    Add("Notifications.CancelAllDisplayed", Bind(service, &platform::Notifications::CancelAllDisplayed));
+    Add("Notifications.CancelAll", Bind(service, &platform::Notifications::CancelAll));
+    Add("Notifications.CheckStatus", [service](const ScriptArgs& a) -> Result {
+        int id = 0;
+        std::string err;
+        if (a.size() != 1 || !Convert(a[0], id, err)) return Fail(err.empty() ? "expects 1 argument(s)" : err);
+        platform::Notifications* n = service();
+        if (!n) return Fail("the component does not exist");
+        return {true, "", platform::Json(int(n->CheckStatus(id)))};
+    });
 }
 
 static SettingsManager* Sm() {

@@ -8,6 +8,7 @@
 #include "core/TheGameManager.hpp"
 #include "cues/AudioManager.hpp"
 #include "meta/AdManager.hpp"
+#include "meta/NotificationManager.hpp"
 #include "meta/SpiningManager.hpp"
 #include "platform/Camera.hpp"
 #include "platform/Log.hpp"
@@ -240,6 +241,21 @@ void StateReport::AddTransitionAndServices(platform::Scene& scene, platform::Jso
             }
             s.Set("advert", std::move(j));
         }
+    if (NotificationManager* n = GameScene::Notifier(scene)) {
+        platform::Notifications& service = n->Service();
+        platform::Json j = platform::Json::MakeObject();
+        j.Set("lastId", n->lastId());
+        j.Set("status", int(service.CheckStatus(n->lastId())));
+        platform::Json list = platform::Json::MakeArray();
+        for (int id : service.Known()) {
+            platform::Json r = platform::Json::MakeObject();
+            r.Set("id", id);
+            r.Set("status", int(service.CheckStatus(id)));
+            list.Push(std::move(r));
+        }
+        j.Set("reminders", std::move(list));
+        s.Set("notifications", std::move(j));
+    }
 }
 
 }  // namespace gulpo
