@@ -21,3 +21,5 @@ cmake --build "$root/build/test" -j "$(nproc)"
 )
 # The browser version, built with this build's clip renderer, in headless Chromium.
 "$root/scripts/web-test.sh" "$root/build/test"
+# The Android package around it: built, signature and contents checked (no device here).
+"$root/scripts/android.sh" --site "$root/build/web/site"

@@ -54,7 +54,7 @@
   let syncAgain = false;
   function persist() {
     const FS = Module.FS;
-    if (!FS) return;
+    if (!FS || typeof indexedDB === 'undefined' || !indexedDB) return;
     if (syncing) {
       syncAgain = true;
       return;
@@ -77,6 +77,11 @@
     for (const part of DATA_DIR.split('/').slice(1)) {
       path += '/' + part;
       try { FS.mkdir(path); } catch (e) { /* already there */ }
+    }
+    // Without IndexedDB the folder stays in memory: the game plays, nothing is kept.
+    if (typeof indexedDB === 'undefined' || !indexedDB) {
+      storageFailed('no IndexedDB');
+      return;
     }
     try {
       FS.mount(Module.IDBFS, {}, DATA_DIR);

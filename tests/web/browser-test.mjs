@@ -168,10 +168,52 @@ async function run(context, url) {
   await context.setOffline(false);
 
   check(errors.length === 0, 'no console errors', errors.length ? errors.slice(0, 5).join(' | ') : undefined);
+  await page.close();
+  await missingFeatures(context, url);
   if (report) {
     report.firstFrameMs = Math.round(firstFrame);
     report.menuMs = Math.round(menuAt);
     printReport(report);
+  }
+}
+
+// A browser without WebAssembly or WebGL gets a clear message instead of the game; one that
+// refuses storage (a private window) plays anyway and says once that nothing is kept.
+async function missingFeatures(context, url) {
+  const cases = [
+    { what: 'no WebAssembly', hide: () => { delete window.WebAssembly; }, says: /WebAssembly/, plays: false },
+    {
+      what: 'no WebGL',
+      hide: () => {
+        const real = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+          return /webgl/.test(kind) ? null : real.call(this, kind, ...rest);
+        };
+      },
+      says: /WebGL/, plays: false,
+    },
+    { what: 'storage refused', hide: () => { delete window.indexedDB; }, says: /spremanje/, plays: true },
+  ];
+  for (const c of cases) {
+    const page = await context.newPage();
+    page.setDefaultTimeout(LONG);
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    await page.addInitScript(c.hide);
+    await page.goto(url);
+    if (c.plays) {
+      await page.waitForFunction(() => window.gulpo && window.gulpo.firstFrameMs !== null, null, { timeout: LONG });
+      await page.waitForFunction(() => JSON.parse(window.gulpo.command('state')).screens.menu === true, null,
+                                 { timeout: LONG, polling: 200 });
+      const note = await page.textContent('#toast');
+      check(c.says.test(note) && errors.length === 0, `${c.what}: the game plays and says it keeps nothing`, note);
+    } else {
+      await page.waitForSelector('#problem:not([hidden])', { timeout: LONG });
+      const text = await page.textContent('#problem');
+      const started = await page.evaluate(() => !!document.querySelector('script[src="gulpo.js"]'));
+      check(c.says.test(text) && !started && errors.length === 0, `${c.what}: the page says so and does not start`, text);
+    }
+    await page.close();
   }
 }
 

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Packages the browser version as an Android app (build/android/gulpo.apk): a full-screen
+# WebView that serves the page from the package. Built with Debian's tools only: smali
+# assembles the two classes, aapt packs, zipalign aligns, apksigner signs and verifies.
+#   android.sh [--site FOLDER]   FOLDER: an already built web site (default: build it now)
+# Signing: a debug key is made once under build/android/ with a random password kept beside it
+# (mode 600). For a release, name your own key in GULPO_ANDROID_KEYSTORE, GULPO_ANDROID_KEY_ALIAS
+# and GULPO_ANDROID_KEYSTORE_PASS.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+site=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --site) site="$2"; shift ;;
+    *) echo "usage: android.sh [--site FOLDER]" >&2; exit 2 ;;
+  esac
+  shift
+done
+if [ -z "$site" ]; then
+  "$root/scripts/install-deps.sh" web android
+  site="$("$root/scripts/web-build.sh")"
+fi
+out="$root/build/android"
+framework=/usr/share/android-framework-res/framework-res.apk
+work="$out/work"
+rm -rf "$work"
+mkdir -p "$work/assets/www" "$work/res/mipmap"
+
+# The page and the game; the source of the icon and the build's version file stay out.
+for f in "$site"/*; do
+  case "$(basename "$f")" in icon.svg | version.txt) ;; *) cp "$f" "$work/assets/www/" ;; esac
+done
+cp -r "$root/android/res/." "$work/res/"
+cp "$site/icon-192.png" "$work/res/mipmap/ic_launcher.png"
+
+smali assemble --api 24 -o "$work/classes.dex" "$root/android/smali"
+aapt package -f -M "$root/android/AndroidManifest.xml" -S "$work/res" -A "$work/assets" -I "$framework" \
+  -F "$work/unsigned.apk" >/dev/null
+(cd "$work" && aapt add -f unsigned.apk classes.dex >/dev/null)
+zipalign -f -p 4 "$work/unsigned.apk" "$work/aligned.apk"
+
+keystore="${GULPO_ANDROID_KEYSTORE:-}"
+alias="${GULPO_ANDROID_KEY_ALIAS:-gulpo}"
+if [ -z "$keystore" ]; then
+  keystore="$out/debug.keystore"
+  pass_file="$out/debug.keystore.pass"
+  if [ ! -f "$keystore" ] || [ ! -f "$pass_file" ]; then
+    rm -f "$keystore" "$pass_file"
+    (umask 077 && head -c 24 /dev/urandom | base64 | tr -d '/+=' >"$pass_file")
+    GULPO_ANDROID_KEYSTORE_PASS="$(cat "$pass_file")" keytool -genkeypair -keystore "$keystore" \
+      -storepass:env GULPO_ANDROID_KEYSTORE_PASS -alias "$alias" -keyalg RSA -keysize 2048 \
+      -validity 10000 -dname "CN=Gulpo debug" >/dev/null 2>&1
+  fi
+  GULPO_ANDROID_KEYSTORE_PASS="$(cat "$pass_file")"
+fi
+if [ -z "${GULPO_ANDROID_KEYSTORE_PASS:-}" ]; then
+  echo "android.sh: GULPO_ANDROID_KEYSTORE_PASS must hold the password of $keystore" >&2
+  exit 2
+fi
+export GULPO_ANDROID_KEYSTORE_PASS
+apksigner sign --ks "$keystore" --ks-key-alias "$alias" --ks-pass env:GULPO_ANDROID_KEYSTORE_PASS \
+  --out "$out/gulpo.apk" "$work/aligned.apk"
+rm -rf "$work"
+
+# What can be checked without a device.
+apksigner verify "$out/gulpo.apk"
+echo "apksigner: the signature verifies"
+mkdir -p "$work"
+unzip -p "$out/gulpo.apk" classes.dex >"$work/classes.dex"
+for class in MainActivity AssetClient; do
+  dexdump "$work/classes.dex" | grep -q "Lba/gulpo/app/$class;" || { echo "android.sh: $class is missing" >&2; exit 1; }
+done
+rm -rf "$work"
+aapt dump badging "$out/gulpo.apk" | grep -E "^(package|application-label|launchable-activity|sdkVersion|targetSdkVersion)"
+echo "$out/gulpo.apk ($(du -h "$out/gulpo.apk" | cut -f1))"
