@@ -1,6 +1,9 @@
 #include "events/Event.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
@@ -20,6 +23,7 @@
 #include "platform/Vibration.hpp"
 #include "player/CameraZoomOut.hpp"
 #include "player/PlayerMotor.hpp"
+#include "presentation/ExtraScoreMotor.hpp"
 #include "presentation/MagnetAttractor.hpp"
 #include "presentation/MoneyMotor.hpp"
 #include "presentation/ParticleManager.hpp"
@@ -289,13 +293,46 @@ void Event::RewardPlayerIfInSpecialMode() {
     Ref().AnimationPlayer->PlayUltimateScoreAnimation(bonus);
 }
 
+// Under the score and its high-score bar, and beside the "+N" texts still floating there rather
+// than on top of them.
+platform::Vec3 Event::FreeSpotForScoreText(platform::GameObject* screen, float x) const {
+    // Spots in lanes under the bar, the upper rows first; of the free ones, the nearest to x.
+    constexpr float kTopY = 285, kRowStep = 60, kLaneStep = 100, kReach = 400, kApartX = 90, kApartY = 55;
+    constexpr int kRows = 3;
+    std::vector<platform::Vec3> taken;
+    if (screen)
+        for (int i = 0; i < screen->transform().childCount(); ++i) {
+            platform::GameObject* c = screen->transform().GetChild(i);
+            if (c && !c->IsBeingDestroyed() && c->GetComponent<ExtraScoreMotor>())
+                taken.push_back(c->transform().localPosition());
+        }
+    float nearestLane = std::clamp(std::round(x / kLaneStep) * kLaneStep, -kReach, kReach);
+    platform::Vec3 best{nearestLane, kTopY, 0};
+    float bestCost = std::numeric_limits<float>::infinity();
+    for (int row = 0; row < kRows; ++row)
+        for (float lane = -kReach; lane <= kReach; lane += kLaneStep) {
+            float y = kTopY - kRowStep * float(row);
+            bool free = true;
+            for (const platform::Vec3& p : taken)
+                if (std::fabs(p.x - lane) < kApartX && std::fabs(p.y - y) < kApartY) free = false;
+            float cost = std::fabs(lane - x) + 10000.0f * float(row);
+            if (free && cost < bestCost) {
+                bestCost = cost;
+                best = {lane, y, 0};
+            }
+        }
+    return best;
+}
+
 void Event::SpawnExtraScoreText(const std::string& color) {
     platform::Random& rng = scene().random();
     const Resources& r = *Resources::Instance;
     int x = rng.Range(-141, 140);
-    platform::GameObject& text = scene().Instantiate(*r.ExtraScorePrefab, {float(x), 350, 0}, 0);
-    text.transform().SetParent(Ref().UIManager->GetUI("game"));
-    text.transform().SetLocalPosition({float(x), 350, 0});
+    platform::GameObject* screen = Ref().UIManager->GetUI("game");
+    platform::Vec3 at = FreeSpotForScoreText(screen, float(x));
+    platform::GameObject& text = scene().Instantiate(*r.ExtraScorePrefab, at, 0);
+    text.transform().SetParent(screen);
+    text.transform().SetLocalPosition(at);
     auto* label = &text.Require<platform::UIText>();
     if (color == "green") {
         extraScoreMin = 1;

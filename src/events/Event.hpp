@@ -80,6 +80,7 @@ class Event : public platform::Behaviour<Event> {
 
     void RewardPlayerIfInSpecialMode();
     void SpawnExtraScoreText(const std::string& color);
+    platform::Vec3 FreeSpotForScoreText(platform::GameObject* screen, float x) const;
     void SpawnPigPoisonText(int damage);
     int GoodFoodGain(const std::string& lowerName);
     int BadFoodLoss(const std::string& lowerName);

@@ -11,6 +11,7 @@
 #include "platform/UICheckbox.hpp"
 #include "platform/UIImage.hpp"
 #include "platform/UIText.hpp"
+#include "platform/ui/UIGroup.hpp"
 
 namespace platform {
 namespace {
@@ -41,6 +42,15 @@ int RasterSize(float pixels) {
     return std::min(kMaxRasterSize, (n + step - 1) / step * step);
 }
 
+// The alpha and dimming an object adds to what its parents gave it.
+UIRenderer::Placement Look(const GameObject& obj, UIRenderer::Placement at) {
+    if (const auto* group = obj.GetComponent<UIGroup>(); group && group->enabled)
+        at.alpha *= Clamp01(group->alpha);
+    if (const auto* button = obj.GetComponent<UIButton>(); button && button->enabled && !button->interactable)
+        at.dimmed = true;
+    return at;
+}
+
 void VisitTree(GameObject& obj, const UIRenderer::Placement& at,
                const std::function<void(GameObject&, const UIRenderer::Placement&)>& fn) {
     fn(obj, at);
@@ -53,10 +63,13 @@ void VisitTree(GameObject& obj, const UIRenderer::Placement& at,
         Vec3 lp = ct.localPosition();
         Vec3 ls = ct.localScale();
         Vec2 offset = Rotate({lp.x * at.scale.x, lp.y * at.scale.y}, at.rotation);
-        VisitTree(
-            *child,
-            {at.position + offset, at.rotation + ct.localRotation(), {at.scale.x * ls.x, at.scale.y * ls.y}},
-            fn);
+        VisitTree(*child,
+                  Look(*child, {at.position + offset,
+                                at.rotation + ct.localRotation(),
+                                {at.scale.x * ls.x, at.scale.y * ls.y},
+                                at.alpha,
+                                at.dimmed}),
+                  fn);
     }
 }
 
@@ -68,7 +81,18 @@ void UIRenderer::VisitCanvas(Scene& scene, const std::function<void(GameObject&,
     const Transform& t = canvas->transform();
     Vec3 p = t.position();
     Vec3 s = t.lossyScale();
-    VisitTree(*canvas, {{p.x, p.y}, t.rotation(), {s.x, s.y}}, fn);
+    VisitTree(*canvas, Look(*canvas, {{p.x, p.y}, t.rotation(), {s.x, s.y}}), fn);
+}
+
+Color UIRenderer::Drawn(Color c, const Placement& at) {
+    if (at.dimmed) {
+        c.r *= kDimmedShade;
+        c.g *= kDimmedShade;
+        c.b *= kDimmedShade;
+        c.a *= kDimmedAlpha;
+    }
+    c.a *= at.alpha;
+    return c;
 }
 
 UIRenderer::UIRenderer(Scene& scene, const std::vector<std::string>& fontPaths)
@@ -161,10 +185,10 @@ void UIRenderer::DrawFocusRing(Vec2 size, const Placement& at) {
 }
 
 void UIRenderer::DrawImage(const UIImage& image, const Placement& at, const TextureSource& textures) {
-    if (image.color.a <= 0) return;
+    if (image.color.a <= 0 || at.alpha <= 0) return;
     float x0 = -image.pivot.x * image.size.x, x1 = (1 - image.pivot.x) * image.size.x;
     float y0 = -image.pivot.y * image.size.y, y1 = (1 - image.pivot.y) * image.size.y;
-    SDL_Color c = ToSdl(image.color, 1);
+    SDL_Color c = ToSdl(Drawn(image.color, at), 1);
     if (!image.sprite) return Rect(at, x0, y0, x1, y1, c);
     if (!textures) return;
     auto [texture, src] = textures(image.sprite);
@@ -192,8 +216,9 @@ void UIRenderer::DrawCheckbox(const UICheckbox& box, const GameObject& obj, cons
     }
     if (obj.transform().childCount() > 0) return;
     float rim = std::min(hw, hh) * 0.16f;
-    Rect(at, -hw, -hh, hw, hh, {40, 34, 30, 255});
-    Rect(at, -hw + rim, -hh + rim, hw - rim, hh - rim, {255, 250, 236, 255});
+    auto paint = [&](Color c) { return ToSdl(Drawn(c, at), 1); };
+    Rect(at, -hw, -hh, hw, hh, paint({40 / 255.0f, 34 / 255.0f, 30 / 255.0f, 1}));
+    Rect(at, -hw + rim, -hh + rim, hw - rim, hh - rim, paint({1, 250 / 255.0f, 236 / 255.0f, 1}));
     if (!box.isOn) return;
     // Two thick strokes in the box's own units (-0.5 .. 0.5 of its size).
     auto stroke = [&](Vec2 a, Vec2 b, float width) {
@@ -204,7 +229,7 @@ void UIRenderer::DrawCheckbox(const UICheckbox& box, const GameObject& obj, cons
             return at.position +
                    Rotate({q.x * box.size.x * at.scale.x, q.y * box.size.y * at.scale.y}, at.rotation);
         };
-        SDL_Color g{46, 158, 58, 255};
+        SDL_Color g = paint({46 / 255.0f, 158 / 255.0f, 58 / 255.0f, 1});
         Quad(nullptr, {p(a + n), p(b + n), p(b - n), p(a - n)}, {g, g, g, g},
              {SDL_FPoint{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     };
@@ -260,8 +285,34 @@ void UIRenderer::Evict() {
     }
 }
 
+// Breaks each line at the last space that keeps it within the width (raster pixels); a word
+// wider than that stands on a line of its own.
+void UIRenderer::Wrap(TTF_Font* face, float width) {
+    auto fits = [&](std::string_view part) {
+        int w = 0, h = 0;
+        std::string s(part);
+        return TTF_SizeUTF8(face, s.c_str(), &w, &h) != 0 || float(w) <= width;
+    };
+    wrapped_.clear();
+    for (std::string_view line : lines_) {
+        while (!fits(line)) {
+            size_t cut = std::string_view::npos;
+            for (size_t sp = line.find(' '); sp != std::string_view::npos; sp = line.find(' ', sp + 1)) {
+                if (sp > 0 && !fits(line.substr(0, sp))) break;
+                cut = sp;
+            }
+            if (cut == std::string_view::npos || cut == 0) break;
+            wrapped_.push_back(line.substr(0, cut));
+            line.remove_prefix(cut + 1);
+        }
+        wrapped_.push_back(line);
+    }
+    lines_.swap(wrapped_);
+}
+
 void UIRenderer::DrawText(const UIText& text, const Placement& at) {
-    if (text.text.empty() || text.fontSize <= 0 || text.color.a <= 0 || !font_.ok()) return;
+    if (text.text.empty() || text.fontSize <= 0 || text.color.a <= 0 || at.alpha <= 0 || !font_.ok()) return;
+    const Color colour = Drawn(text.color, at);
     float target = text.fontSize * std::fabs(at.scale.y) * unitY_;
     if (target < 1) return;
     int px = RasterSize(target);
@@ -275,6 +326,7 @@ void UIRenderer::DrawText(const UIText& text, const Placement& at) {
     for (size_t nl; (nl = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(nl + 1))
         lines_.push_back(rest.substr(0, nl));
     lines_.push_back(rest);
+    if (text.wrapWidth > 0) Wrap(face, text.wrapWidth * float(px) / text.fontSize);
 
     // Layout in raster pixels; kx, ky turn them into canvas units (signed, so mirroring shows).
     float kx = text.fontSize * at.scale.x / float(px);
@@ -305,7 +357,7 @@ void UIRenderer::DrawText(const UIText& text, const Placement& at) {
     const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
     if (outline > 0 && text.outlineColor.a > 0) {
-        SDL_Color c = ToSdl(text.outlineColor, text.color.a);
+        SDL_Color c = ToSdl(Drawn(text.outlineColor, at), text.color.a);
         for (size_t i = 0; i < lines_.size(); ++i) {
             if (!fills[i]) continue;
             const CachedLine* rim = Line(lines_[i], px, outline);
@@ -329,15 +381,15 @@ void UIRenderer::DrawText(const UIText& text, const Placement& at) {
             const Gradient& g = *text.gradient;
             auto at2 = [&](float px2, float py2) {
                 float u = Clamp01((px2 - blockLeft) / blockW), v = Clamp01(py2 / blockH);
-                return ToSdl(Mix(Mix(g.topLeft, g.topRight, u), Mix(g.bottomLeft, g.bottomRight, u), v),
-                             text.color.a);
+                Color mixed = Mix(Mix(g.topLeft, g.topRight, u), Mix(g.bottomLeft, g.bottomRight, u), v);
+                return ToSdl(Drawn(mixed, at), text.color.a);
             };
             c[0] = at2(x, y);
             c[1] = at2(x + w, y);
             c[2] = at2(x + w, y + h);
             c[3] = at2(x, y + h);
         } else {
-            c[0] = c[1] = c[2] = c[3] = ToSdl(text.color, 1);
+            c[0] = c[1] = c[2] = c[3] = ToSdl(colour, 1);
         }
         Quad(fills[i]->texture, q, c, uv);
     }

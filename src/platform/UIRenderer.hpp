@@ -32,12 +32,21 @@ class UIRenderer {
     // The texture a sprite is drawn from and the rect of it that holds the sprite's pixels.
     using TextureSource = std::function<std::pair<SDL_Texture*, SDL_Rect>(const SpriteRef&)>;
 
-    // Where an element sits on the canvas: world position, z rotation (degrees) and lossy scale.
+    // Where an element sits on the canvas: world position, z rotation (degrees) and lossy scale;
+    // and how it is drawn: the alpha of its UIGroups, and dimmed under a button that cannot be
+    // pressed now.
     struct Placement {
         Vec2 position;
         float rotation = 0;
         Vec2 scale{1, 1};
+        float alpha = 1;
+        bool dimmed = false;
     };
+    // How much of its colour a dimmed element keeps.
+    static constexpr float kDimmedShade = 0.55f;
+    static constexpr float kDimmedAlpha = 0.8f;
+    // An element's colour as drawn at that placement.
+    static Color Drawn(Color c, const Placement& at);
     // Calls fn for every object of the canvas active in the hierarchy, in drawing order.
     static void VisitCanvas(Scene& scene, const std::function<void(GameObject&, const Placement&)>& fn);
 
@@ -92,7 +101,8 @@ class UIRenderer {
     std::unordered_map<std::string, std::list<CachedLine>::iterator> index_;
     size_t cacheBytes_ = 0;
     std::string key_;
-    std::vector<std::string_view> lines_;
+    void Wrap(TTF_Font* face, float width);
+    std::vector<std::string_view> lines_, wrapped_;
     std::vector<const CachedLine*> fills_;
 
     SDL_Texture* batch_ = nullptr;

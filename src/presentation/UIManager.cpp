@@ -135,6 +135,9 @@ bool UIManager::GetUIStatus(const std::string& ui) {
     if (n == "menu") return MenuUI->activeSelf();
     if (n == "game") return GameUI->activeSelf();
     if (n == "reset") return ResetUI->activeSelf();
+    // Two more names for the scene: the in-game pause control, and the tap-to-play screen.
+    if (n == "pause") return Objects().PauseButton->activeSelf();
+    if (n == "taptoplay") return TapToPlayUI->activeSelf();
     platform::Log::Error("Vurko! Greskaaa sjebo sam nesto");
     return false;
 }

@@ -143,7 +143,8 @@ const std::map<std::string, std::function<Clip()>>& Table() {
              return c;
          }},
         // Whole-screen and menu
-        {"ShopSkinBoughtMessage", [] { return Float("ShopSkinBoughtMessage", 2.2f, 40, true); }},
+        // A short rise: the message lives on the bottom edge, just below the controls.
+        {"ShopSkinBoughtMessage", [] { return Float("ShopSkinBoughtMessage", 2.2f, 16, true); }},
         // A flash of the screen that fades away and stays away until the next switch.
         {"TransitionImageAnimation",
          [] {

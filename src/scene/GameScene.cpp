@@ -135,11 +135,14 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, 
         auto& hand = needle.AddComponent<platform::UIImage>();
         hand.sprite = sprites.Get("ui_needle");
         hand.size = {16, 150};
-        hand.pivot = {0.5f, 0.08f};
+        // The needle's art ends half way down its sprite: that end sits on the dial's hub.
+        hand.pivot = {0.5f, 0.5f};
         GameObject& label = scene.CreateObject("SpeedLabel", &dial);
-        label.transform().SetLocalPosition({0, -60, 0});
+        // Low in the dial, below the needle's sweep, and small enough for "260 km/h" to stay
+        // inside its ring.
+        label.transform().SetLocalPosition({0, -34, 0});
         auto& text = label.AddComponent<platform::UIText>();
-        text.fontSize = 38;
+        text.fontSize = 30;
         text.outline = 4;
         auto& meter = dial.AddComponent<Speedometer>();
         meter.target = player.GetRef<platform::Rigidbody2D>();

@@ -15,6 +15,8 @@
 #include "platform/Scene.hpp"
 #include "platform/SpriteRenderer.hpp"
 #include "platform/UIButton.hpp"
+#include "platform/UIImage.hpp"
+#include "platform/UIRenderer.hpp"
 #include "platform/UIText.hpp"
 #include "platform/services/HouseAdverts.hpp"
 #include "player/PlayerMotor.hpp"
@@ -178,6 +180,27 @@ platform::Json StateReport::Build(platform::Scene& scene) {
             a.Set("whatIsPaused", am->whatIsPaused);
             s.Set("audio", std::move(a));
         }
+    {
+        // Each element of the canvas that is drawn now, with the alpha it is drawn at (its colour's,
+        // times its groups', dimmed when its button cannot be pressed). A name used twice is told
+        // apart by its parent's.
+        platform::Json ui = platform::Json::MakeObject();
+        std::map<std::string, int> seen;
+        platform::UIRenderer::VisitCanvas(
+            scene, [&](platform::GameObject& o, const platform::UIRenderer::Placement& at) {
+                const platform::Color* c = nullptr;
+                if (auto* t = o.GetComponent<platform::UIText>(); t && t->enabled && !t->text.empty())
+                    c = &t->color;
+                else if (auto* i = o.GetComponent<platform::UIImage>(); i && i->enabled)
+                    c = &i->color;
+                if (!c) return;
+                std::string key = o.name;
+                if (seen[key]++ > 0)
+                    if (platform::GameObject* p = o.transform().parent()) key = p->name + "/" + o.name;
+                ui.Set(key, platform::UIRenderer::Drawn(*c, at).a);
+            });
+        s.Set("ui", std::move(ui));
+    }
     if (Reference* ref = Reference::Instance.Get())
         if (SpiningManager* wheel = ref->SpiningManager.Get()) {
             // The prize is decided with the press; the turning only shows it.

@@ -7,6 +7,7 @@
 #include "core/Reference.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "meta/ShopManager.hpp"
+#include "meta/ShopWornMarks.hpp"
 #include "meta/SpiningManager.hpp"
 #include "meta/TimedReward.hpp"
 #include "platform/Animator.hpp"
@@ -18,6 +19,7 @@
 #include "platform/UIImage.hpp"
 #include "platform/UIText.hpp"
 #include "player/Speedometer.hpp"
+#include "presentation/HudFade.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/AnimationStates.hpp"
 #include "scene/SettingsPanel.hpp"
@@ -32,6 +34,9 @@ using platform::Vec2;
 using platform::Vec3;
 
 const Color kInk{0.17f, 0.11f, 0.08f, 1};
+// Where the info message sits: its line and the width it wraps to.
+constexpr float kInfoMessageY = -490;
+constexpr float kInfoMessageWidth = 1300;
 // The price bound to the shop's extra-life button, shown on it too.
 constexpr int kExtraLifePrice = 1000;
 const Color kCream{1, 0.95f, 0.84f, 1};
@@ -135,6 +140,28 @@ void BuildShop(Builder& b, GameObject& menu, GameObjects& o) {
            8);
     Assign(o.ShopUIMoneyText, b.Node("ShopUIMoneyText", shop, {650, 445, 0}));
     b.Text(*o.ShopUIMoneyText, "", 64, {1, 0.85f, 0.3f, 1});
+    auto& worn = shop.AddComponent<ShopWornMarks>();
+    // A ribbon across a card's top corner: a plain band with a bold word on it.
+    auto ribbon = [&](GameObject& parent, const char* name, Vec3 at, const char* word, Color band,
+                      Color ink) {
+        GameObject& r = b.Node(name, parent, at);
+        b.Image(r, nullptr, {104, 40}, band);
+        b.Text(b.Node("Word", r, {0, 1, 0}), word, 27, ink, UIText::Align::Center, 0);
+        return std::ref(r);
+    };
+    // The look he wears now: a gold frame round its card and a ribbon saying so.
+    auto wornMark = [&](GameObject& card, Vec2 size) {
+        const Color gold{1, 0.74f, 0.1f, 1};
+        GameObject& mark = b.Node("Worn", card);
+        const float t = 9, hw = size.x * 0.5f, hh = size.y * 0.5f;
+        b.Image(b.Node("Top", mark, {0, hh - t * 0.5f, 0}), nullptr, {size.x, t}, gold);
+        b.Image(b.Node("Bottom", mark, {0, -hh + t * 0.5f, 0}), nullptr, {size.x, t}, gold);
+        b.Image(b.Node("Left", mark, {-hw + t * 0.5f, 0, 0}), nullptr, {t, size.y}, gold);
+        b.Image(b.Node("Right", mark, {hw - t * 0.5f, 0, 0}), nullptr, {t, size.y}, gold);
+        ribbon(mark, "WornRibbon", {-hw + 56, hh - 22, 0}, "NOSIŠ", gold, kInk);
+        mark.SetActive(false);
+        return mark.ref();
+    };
     for (int k = 0; k < 12; ++k) {
         int index = k - 2;
         float x = -900 + float(k % 6) * 240, y = 230 - float(k / 6) * 280;
@@ -145,15 +172,15 @@ void BuildShop(Builder& b, GameObject& menu, GameObjects& o) {
         std::string look =
             index == -2 ? "GulpoSprite" : "GulpoSkin" + std::string(number.size() < 2 ? "0" : "") + number;
         b.Image(b.Node("Look", card, {0, 15, 0}), look.c_str(), {196, 140});
+        worn.Marks.push_back({wornMark(card, {220, 200}), look});
         if (index == -2) {
             b.Text(b.Node("Free", card, {0, -80, 0}), "Obični", 34, kInk, UIText::Align::Center, 0);
             continue;
         }
         b.Text(b.Node(("ShopPrice" + std::to_string(k - 1)).c_str(), card, {0, -80, 0}), "", 34, kInk,
                UIText::Align::Center, 0);
-        GameObject& owned = b.Node(("ShopOwned" + std::to_string(k - 1)).c_str(), card, {70, 75, 0});
-        b.Image(owned, "ui_badge", {70, 70});
-        b.Text(b.Node("Owned", owned, {0, -4, 0}), "IMAŠ", 18, kInk, UIText::Align::Center, 0);
+        GameObject& owned = ribbon(card, ("ShopOwned" + std::to_string(k - 1)).c_str(), {56, 78, 0}, "IMAŠ",
+                                   {0.18f, 0.62f, 0.24f, 1}, Color::White());
         owned.SetActive(false);
     }
     struct HighSkin {
@@ -171,6 +198,7 @@ void BuildShop(Builder& b, GameObject& menu, GameObjects& o) {
         card.AddComponent<platform::UIButton>().size = {180, 200};
         b.Image(b.Node(highs[i].name, card, {0, 15, 0}), highs[i].look, {168, 120});
         b.Text(b.Node("Needs", card, {0, -80, 0}), highs[i].label, 28, kInk, UIText::Align::Center, 0);
+        worn.Marks.push_back({wornMark(card, {180, 200}), highs[i].look});
     }
     // The special skin: its song plays and the look switches on.
     Assign(o.ShopUIGulpoDezori, b.Node("ShopUIGulpoDezori", shop, {750, -50, 0}));
@@ -183,6 +211,7 @@ void BuildShop(Builder& b, GameObject& menu, GameObjects& o) {
     Assign(o.ShopUIGulpoDezoriIsBougtText,
            b.Node("ShopUIGulpoDezoriIsBougtText", *o.ShopUIGulpoDezori, {110, -50, 0}));
     b.Text(*o.ShopUIGulpoDezoriIsBougtText, "Sandžačka verzija", 30, kInk, UIText::Align::Center, 0);
+    worn.DezoriMark = wornMark(*o.ShopUIGulpoDezori, {560, 230});
 
     const Vec2 small{310, 120};
     auto price = [](int km) { return "\n" + platform::NumberFormat::Grouped(km) + "KM"; };
@@ -361,6 +390,25 @@ void UiLayout::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, G
         o.GameUIToxicFlashing->SetActive(false);
         Assign(o.GawmeUIToxicFlashing, b.Node("GawmeUIToxicFlashing", game));
         o.GawmeUIToxicFlashing->SetActive(false);
+
+        // The displays fade while the player flies under them.
+        auto& fade = game.AddComponent<HudFade>();
+        auto region = [&](Vec2 min, Vec2 max, std::initializer_list<GameObject*> members) {
+            HudFade::Region r{min, max, {}};
+            for (GameObject* m : members) r.members.push_back(m->ref());
+            fade.Regions.push_back(std::move(r));
+        };
+        region({barX - 130, hpY - 40}, {barX + 680, hpY + 60},
+               {&hpFrame, o.HPBar.Get(), o.GameUIHpPercantage.Get(), o.GameUIGulpoBarExtraInfo.Get(),
+                o.GameUIGulpoOnHpBar.Get()});
+        region({barX - 90, powerY - 35}, {barX + 680, powerY + 35}, {&powerFrame});
+        region({-220, 340}, {220, 540},
+               {o.GameUIScoreText.Get(), o.GameUIScoreMultiplier.Get(),
+                o.GameUIHighScoreProgressContainer.Get()});
+        region({780, 440}, {960, 520}, {&heart, o.GameUIGulpoExtraLifeText.Get()});
+        region({980, 410}, {1110, 540}, {o.PauseButton.Get()});
+        region({780, -520}, {1040, -420}, {o.GameUIMoneyItem.Get()});
+        region({-1040, -510}, {-800, -270}, {o.GameUISpeedometer.Get()});
     }
 
     // --- after the run
@@ -413,8 +461,10 @@ void UiLayout::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, G
     SettingsPanel::Build(scene, sprites, canvas, pause);
 
     // --- over every screen
-    Assign(o.InfoMessage, b.Node("InfoMessage", canvas, {0, -230, 0}));
-    b.Hidden(*o.InfoMessage, 64, Color::White());
+    // Along the bottom edge, below every control of every screen, and wrapped to stay inside the
+    // narrowest panel it speaks for (the wheel's, 1500 wide).
+    Assign(o.InfoMessage, b.Node("InfoMessage", canvas, {0, kInfoMessageY, 0}));
+    b.Hidden(*o.InfoMessage, 46, Color::White()).wrapWidth = kInfoMessageWidth;
     AnimationStates::Add(*o.InfoMessage, {"ShopSkinBoughtMessage"});
     Assign(o.TransitionImage, b.Node("TransitionImage", canvas));
     b.Image(*o.TransitionImage, nullptr, {2220, 1080}, {1, 0.97f, 0.9f, 1});

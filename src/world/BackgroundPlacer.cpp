@@ -1,6 +1,9 @@
 #include "world/BackgroundPlacer.hpp"
 
+#include <limits>
+
 #include "core/Resources.hpp"
+#include "platform/Camera.hpp"
 #include "platform/Scene.hpp"
 
 namespace gulpo {
@@ -11,8 +14,18 @@ void BackgroundPlacer::Start() {
     spawnPositionXCopy = spawnPositionX;
 }
 
+// The right edge of the main camera's view, in world units.
+float BackgroundPlacer::ViewRight() const {
+    platform::Camera* cam = platform::Camera::Main(scene());
+    if (!cam) return -std::numeric_limits<float>::infinity();
+    return cam->transform().position().x + cam->orthographicSize * platform::Camera::kAspect;
+}
+
 void BackgroundPlacer::Update() {
-    if (Player->transform().position().x < trigger) return;
+    // The camera runs ahead of the player at a run's start: the next batch also comes as soon as
+    // the view would pass the end of the tiles laid so far, so no plain sky shows at its edge.
+    bool viewPastTiles = ViewRight() >= spawnPositionX - distance * 0.5f;
+    if (Player->transform().position().x < trigger && !viewPastTiles) return;
     for (int i = 0; float(i) < spawnCount; ++i) {
         scene().Instantiate(*Resources::Instance->BackgroundPrafab,
                             {spawnPositionX, spawnPositionY, spawnPositionZ}, 0);

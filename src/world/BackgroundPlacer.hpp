@@ -19,6 +19,7 @@ class BackgroundPlacer : public platform::Behaviour<BackgroundPlacer> {
     float Trigger() const { return trigger; }
 
   private:
+    float ViewRight() const;
     float spawnPositionX = 34.5f;
     float spawnPositionY = 0;
     float spawnPositionZ = 1;

@@ -16,6 +16,7 @@
 #include "presentation/MagnetAttractor.hpp"
 #include "presentation/UIManager.hpp"
 #include "presentation/WeaponShooter.hpp"
+#include "world/Destroyer.hpp"
 
 namespace {
 
@@ -138,7 +139,12 @@ TEST_F(EncounterTest, ModesPendingWhenTheRunEndsChangeNothingAfterwards) {
             };
             expectPlain("at once");
             int coins = int(game.scene->FindAllWithTag("Money").size());
-            game.Frames(60 * 12);
+            for (int i = 0; i < 60 * 12; ++i) {
+                game.Frames(1);
+                // Nothing to eat meanwhile: only the old run's ends could change him.
+                Reference::Instance->Destroyer->DestroyFood();
+                Reference::Instance->Destroyer->DestroySpecialObjects();
+            }
             expectPlain("after every end is due");
             if (home) {
                 EXPECT_LE(int(game.scene->FindAllWithTag("Money").size()), coins) << "no money rain";

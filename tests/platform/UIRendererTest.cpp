@@ -15,6 +15,7 @@
 #include "platform/UIInput.hpp"
 #include "platform/UIRenderer.hpp"
 #include "platform/UIText.hpp"
+#include "platform/ui/UIGroup.hpp"
 
 namespace {
 
@@ -490,6 +491,49 @@ TEST_F(UIInputTest, ACheckboxFlipsAndAPressWaitsForTheInputStep) {
     scene.Frame();
     EXPECT_EQ(changes, 2);
     EXPECT_FALSE(input.Press({-800, 400}));
+}
+
+// A group fades its whole subtree; a button that cannot be pressed now is drawn darker and
+// fainter, its caption with it.
+TEST_F(UIRendererTest, GroupsFadeTheirSubtreeAndUnpressableButtonsLookDimmed) {
+    struct Case {
+        const char* what;
+        float groupAlpha;
+        bool interactable;
+        Uint8 red;  // of a red child over the blue background
+        int tolerance;
+    } cases[] = {{"plain", 1, true, 255, 0},
+                 {"faded to 40 %", 0.4f, true, 102, 2},
+                 {"dimmed", 1, false, Uint8(255 * UIRenderer::kDimmedShade * UIRenderer::kDimmedAlpha), 2},
+                 {"hidden group", 0, true, 0, 0}};
+    GameObject& parent = Object({0, 0});
+    auto& group = parent.AddComponent<platform::UIGroup>();
+    auto& button = parent.AddComponent<UIButton>();
+    Image({0, 0}, {200, 200}, {1, 0, 0, 1}, &parent);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        group.alpha = c.groupAlpha;
+        button.interactable = c.interactable;
+        Draw();
+        EXPECT_NEAR(Red(AtCanvas(0, 0)), c.red, c.tolerance);
+    }
+}
+
+TEST_F(UIRendererTest, LongLinesWrapAtSpacesWithinTheirWidth) {
+    UIText& t = Text({0, 0}, "Jedan dva tri cetiri pet sest sedam osam devet deset", 60);
+    t.color = {1, 1, 1, 1};
+    Draw();
+    Ink one = InkBox();
+    ASSERT_TRUE(one.any());
+    t.wrapWidth = 500;
+    Draw();
+    Ink wrapped = InkBox();
+    float pxPerUnit = float(view.w) / 2220;
+    EXPECT_LE(wrapped.x1 - wrapped.x0, int(500 * pxPerUnit) + 2);
+    EXPECT_GT(wrapped.y1 - wrapped.y0, 2 * (one.y1 - one.y0)) << "three lines or more";
+    t.wrapWidth = 5000;
+    Draw();
+    EXPECT_EQ(InkBox().y1 - InkBox().y0, one.y1 - one.y0) << "a short line does not wrap";
 }
 
 }  // namespace

@@ -158,7 +158,18 @@ TEST_F(ScreensTest, ScreenNamesAndTheirErrors) {
     EXPECT_EQ(ui->GetUI("tap_to_play_ui"), ui->TapToPlayUI.Get());
     EXPECT_EQ(ui->GetUI("taptoplayui"), nullptr);
     EXPECT_TRUE(platform::Log::Contains("VURKO! YOU FUCKED UP"));
+    // "pause" and "taptoplay" are accepted too: the pause control and the tap-to-play screen.
+    platform::Log::Clear();
+    ui->EnablePauseButton(true);
+    EXPECT_TRUE(ui->GetUIStatus("Pause"));
+    ui->EnablePauseButton(false);
     EXPECT_FALSE(ui->GetUIStatus("pause"));
+    ui->EnableUI("taptoplayui");
+    EXPECT_TRUE(ui->GetUIStatus("taptoplay"));
+    ui->EnableUI("menu");
+    EXPECT_FALSE(ui->GetUIStatus("taptoplay"));
+    EXPECT_FALSE(platform::Log::Contains("Vurko! Greskaaa sjebo sam nesto"));
+    EXPECT_FALSE(ui->GetUIStatus("shop"));
     EXPECT_TRUE(platform::Log::Contains("Vurko! Greskaaa sjebo sam nesto"));
 }
 

@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TestGame.hpp"
+#include "core/GameObjects.hpp"
+#include "core/Reference.hpp"
+#include "core/TheGameManager.hpp"
+#include "events/Event.hpp"
+#include "meta/ShopManager.hpp"
+#include "meta/SpiningManager.hpp"
+#include "meta/TimedReward.hpp"
+#include "platform/Camera.hpp"
+#include "platform/Font.hpp"
+#include "platform/UIButton.hpp"
+#include "platform/UICheckbox.hpp"
+#include "platform/UIImage.hpp"
+#include "platform/UIRenderer.hpp"
+#include "platform/UIText.hpp"
+#include "player/PlayerMotor.hpp"
+#include "presentation/ExtraScoreMotor.hpp"
+#include "presentation/UIManager.hpp"
+#include "scene/RunInFlight.hpp"
+#include "world/BackgroundPlacer.hpp"
+
+namespace {
+
+using gulpo::GameObjects;
+using gulpo::Reference;
+using gulpo::test::TempDir;
+using gulpo::test::TestGame;
+using platform::GameObject;
+using platform::UIRenderer;
+using platform::Vec2;
+
+struct Box {
+    Vec2 min, max;
+    bool Overlaps(const Box& o) const {
+        return min.x < o.max.x && max.x > o.min.x && min.y < o.max.y && max.y > o.min.y;
+    }
+    bool Inside(const Box& o) const {
+        return min.x >= o.min.x && max.x <= o.max.x && min.y >= o.min.y && max.y <= o.max.y;
+    }
+};
+
+// What the screens show, read as the UI drawer places it.
+class HudTest : public ::testing::Test {
+  protected:
+    HudTest() : game(dir.str()) {
+        game.Frames(1);
+        ui = Reference::Instance->UIManager.Get();
+        player = Reference::Instance->PlayerMotor.Get();
+        o = GameObjects::Instance.Get();
+    }
+    // The placement of an object as drawn now; false when it is not drawn.
+    bool Placed(const GameObject& which, UIRenderer::Placement& out) {
+        bool found = false;
+        UIRenderer::VisitCanvas(*game.scene, [&](GameObject& obj, const UIRenderer::Placement& at) {
+            if (&obj == &which) {
+                out = at;
+                found = true;
+            }
+        });
+        return found;
+    }
+    float DrawnAlpha(const GameObject& which) {
+        UIRenderer::Placement at;
+        if (!Placed(which, at)) return 0;
+        platform::Color c = platform::Color::White();
+        if (auto* t = which.GetComponent<platform::UIText>()) c = t->color;
+        if (auto* i = which.GetComponent<platform::UIImage>()) c = i->color;
+        return UIRenderer::Drawn(c, at).a;
+    }
+    bool Dimmed(const GameObject& which) {
+        UIRenderer::Placement at;
+        return Placed(which, at) && at.dimmed;
+    }
+    // Puts the player at a canvas point, as the camera shows it now.
+    void PutPlayerAt(Vec2 canvas) {
+        platform::Camera* cam = platform::Camera::Main(*game.scene);
+        float unit = 540 / cam->orthographicSize;
+        platform::Vec3 eye = cam->transform().position();
+        player->SetPosition({eye.x + canvas.x / unit, eye.y + canvas.y / unit, 1});
+    }
+    TempDir dir;
+    TestGame game;
+    gulpo::UIManager* ui = nullptr;
+    gulpo::PlayerMotor* player = nullptr;
+    GameObjects* o = nullptr;
+};
+
+// The displays he flies under fade to about 40 % so he stays in sight, and come back after.
+TEST_F(HudTest, DisplaysFadeWhileThePlayerIsBeneathThem) {
+    ui->StartPlaying();
+    game.Frames(1);
+    GameObject& hp = *o->HPBar;
+    GameObject& score = *o->GameUIScoreText;
+    EXPECT_NEAR(DrawnAlpha(hp), 1, 1e-4);
+    for (int i = 0; i < 30; ++i) {
+        PutPlayerAt({-700, 470});  // at the top border, under the HP bar
+        game.Frames(1);
+    }
+    EXPECT_NEAR(DrawnAlpha(hp), 0.4f, 0.02f);
+    EXPECT_NEAR(DrawnAlpha(*o->GameUIHpPercantage), 0.4f, 0.02f);
+    EXPECT_NEAR(DrawnAlpha(score), 1, 1e-4) << "only what he is under fades";
+    for (int i = 0; i < 30; ++i) {
+        PutPlayerAt({-700, 0});
+        game.Frames(1);
+    }
+    EXPECT_NEAR(DrawnAlpha(hp), 1, 1e-4);
+    for (int i = 0; i < 30; ++i) {
+        PutPlayerAt({880, -470});  // at the bottom, over the money
+        game.Frames(1);
+    }
+    EXPECT_NEAR(DrawnAlpha(*o->GameUIMoneyText), 0.4f, 0.02f);
+}
+
+// A control that cannot be pressed now is drawn dimmed, its caption with it.
+TEST_F(HudTest, ControlsThatCannotBePressedLookDimmed) {
+    GameObject& wheelButton = *Reference::Instance->TimedReward->Button;
+    GameObject& caption = *wheelButton.transform().GetChild(0);
+    // A first start begins the wheel's hour.
+    ASSERT_FALSE(wheelButton.GetComponent<platform::UIButton>()->interactable);
+    EXPECT_TRUE(Dimmed(wheelButton)) << "the wheel is waiting";
+    EXPECT_TRUE(Dimmed(caption));
+    EXPECT_LT(DrawnAlpha(caption), 1);
+    gulpo::TheGameManager::Instance->LastRewardRecivedTime = "0";
+    game.Frames(1);
+    EXPECT_FALSE(Dimmed(wheelButton)) << "ready";
+
+    ui->EnableResetUIRewardedAddBtn(false);
+    ui->EnableUI("reset");
+    EXPECT_TRUE(Dimmed(*o->RestartUIRewardAddButton));
+    ui->EnableResetUIRewardedAddBtn(true);
+    EXPECT_FALSE(Dimmed(*o->RestartUIRewardAddButton));
+
+    ui->StartPlaying();
+    game.Frames(1);
+    player->AudiMode = true;
+    ui->PauseBtn();
+    EXPECT_TRUE(Dimmed(*o->PauseUIHomeButton)) << "no way home in the Audi";
+    EXPECT_TRUE(Dimmed(*o->PauseUIResetButtom));
+    EXPECT_FALSE(Dimmed(*game.scene->FindByName("ResumeButton")));
+}
+
+// The info message covers no control on any screen, and stays inside the wheel's panel.
+TEST_F(HudTest, TheInfoMessageCoversNoControl) {
+    GameObject& message = *o->InfoMessage;
+    const auto& text = *message.GetComponent<platform::UIText>();
+    auto boxOf = [&](const UIRenderer::Placement& at, Vec2 size) {
+        Vec2 half{size.x * 0.5f * std::fabs(at.scale.x), size.y * 0.5f * std::fabs(at.scale.y)};
+        return Box{{at.position.x - half.x, at.position.y - half.y},
+                   {at.position.x + half.x, at.position.y + half.y}};
+    };
+    auto messageBox = [&] {
+        UIRenderer::Placement at;
+        Placed(message, at);
+        // One line of text, as far as it rises while it shows.
+        Box b = boxOf(at, {text.wrapWidth, text.fontSize * 1.3f});
+        b.max.y += 16;
+        return b;
+    };
+    struct Screen {
+        const char* what;
+        std::function<void()> show;
+    } screens[] = {
+        {"menu", [&] { ui->EnableUI("menu"); }},
+        {"shop", [&] { Reference::Instance->ShopManager->OpenShop(); }},
+        {"wheel", [&] { Reference::Instance->SpiningManager->EnableWheel(true); }},
+        {"tap to play", [&] { ui->EnableUI("taptoplayui"); }},
+        {"after the run", [&] { ui->EnableUI("reset"); }},
+        {"in the game", [&] { ui->EnableUI("game"); }},
+    };
+    ASSERT_GT(text.wrapWidth, 0) << "long messages wrap";
+    for (const Screen& sc : screens) {
+        SCOPED_TRACE(sc.what);
+        Reference::Instance->ShopManager->ShopUI->SetActive(false);
+        Reference::Instance->SpiningManager->EnableWheel(false);
+        sc.show();
+        Box m = messageBox();
+        EXPECT_TRUE(m.Inside({{-1110, -540}, {1110, 540}}));
+        int controls = 0;
+        UIRenderer::VisitCanvas(*game.scene, [&](GameObject& obj, const UIRenderer::Placement& at) {
+            Vec2 size{0, 0};
+            if (auto* b = obj.GetComponent<platform::UIButton>()) size = b->size;
+            if (auto* c = obj.GetComponent<platform::UICheckbox>()) size = c->size;
+            if (size.x <= 0 || size.x >= 2000) return;  // not a control, or a panel's blocker
+            ++controls;
+            EXPECT_FALSE(boxOf(at, size).Overlaps(m)) << obj.name;
+        });
+        if (std::string(sc.what) == "tap to play") {
+            UIRenderer::Placement go;
+            ASSERT_TRUE(Placed(*game.scene->FindByName("TapGo"), go));
+            EXPECT_LT(m.max.y, go.position.y - 50) << "TAPNI ZA START stays clear";
+        } else if (std::string(sc.what) != "in the game") {
+            EXPECT_GT(controls, 0);
+        }
+    }
+    ui->EnableUI("menu");
+    Reference::Instance->SpiningManager->EnableWheel(true);
+    UIRenderer::Placement panel;
+    ASSERT_TRUE(Placed(*game.scene->FindByName("WheelPanel"), panel));
+    EXPECT_TRUE(messageBox().Inside(
+        boxOf(panel, game.scene->FindByName("WheelPanel")->GetComponent<platform::UIImage>()->size)));
+}
+
+// Owned skins carry a readable ribbon, and the look he wears is marked.
+TEST_F(HudTest, TheShopMarksOwnedSkinsAndTheOneWorn) {
+    auto& shop = *Reference::Instance->ShopManager;
+    shop.OpenShop();
+    gulpo::TheGameManager::Instance->SetMoney(5000);
+    auto wornMark = [&](GameObject& card) -> GameObject* {
+        for (int i = 0; i < card.transform().childCount(); ++i)
+            if (card.transform().GetChild(i)->name == "Worn") return card.transform().GetChild(i);
+        return nullptr;
+    };
+    auto wearing = [&] {
+        std::vector<std::string> marked;
+        UIRenderer::VisitCanvas(*game.scene, [&](GameObject& obj, const UIRenderer::Placement&) {
+            if (obj.name == "Worn") marked.push_back(obj.transform().parent()->name);
+        });
+        return marked;
+    };
+    game.Frames(1);
+    EXPECT_EQ(wearing(), std::vector<std::string>{"ShopSkin0"}) << "the standard look";
+    shop.BuySkin(1);
+    game.Frames(1);
+    EXPECT_EQ(wearing(), std::vector<std::string>{"ShopSkin3"});
+    GameObject& owned = *shop.ShopBoughtStatusText[2];
+    EXPECT_TRUE(owned.activeSelf());
+    const auto& word = *owned.transform().GetChild(0)->GetComponent<platform::UIText>();
+    EXPECT_EQ(word.text, "IMAŠ");
+    EXPECT_GE(word.fontSize, 24) << "big enough to read";
+    shop.GulpoDezoriButtonClick();
+    game.Frames(1);
+    EXPECT_EQ(wearing(), std::vector<std::string>{"ShopUIGulpoDezori"});
+    shop.BuySkin(-2);
+    game.Frames(1);
+    EXPECT_EQ(wearing(), std::vector<std::string>{"ShopSkin0"});
+    EXPECT_NE(wornMark(*game.scene->FindByName("ShopHighSkin10")), nullptr);
+}
+
+// The needle turns about the dial's hub, and the speed stays inside the dial's ring.
+TEST_F(HudTest, TheSpeedometerNeedlePivotsOnTheHubAndItsLabelFits) {
+    ui->StartPlaying();
+    game.Frames(1);
+    GameObject& dial = *o->GameUISpeedometer;
+    GameObject& needle = *game.scene->FindByName("SpeedNeedle");
+    const auto& hand = *needle.GetComponent<platform::UIImage>();
+    for (float degrees : {120.0f, 0.0f, -120.0f}) {
+        needle.transform().SetLocalRotation(degrees);
+        UIRenderer::Placement d, n;
+        ASSERT_TRUE(Placed(dial, d));
+        ASSERT_TRUE(Placed(needle, n));
+        // The needle's art ends half way down its sprite.
+        Vec2 base = n.position + platform::Rotate({(0.5f - hand.pivot.x) * hand.size.x * n.scale.x,
+                                                   (0.5f - hand.pivot.y) * hand.size.y * n.scale.y},
+                                                  n.rotation);
+        EXPECT_NEAR(base.x, d.position.x, 1) << degrees;
+        EXPECT_NEAR(base.y, d.position.y, 1) << degrees;
+    }
+    const auto& label = *game.scene->FindByName("SpeedLabel")->GetComponent<platform::UIText>();
+    platform::Font font(platform::Font::DefaultPaths());
+    ASSERT_TRUE(font.ok());
+    int px = int(label.fontSize);
+    int w = 0, h = 0;
+    ASSERT_EQ(TTF_SizeUTF8(font.Get(px), "260 km/h", &w, &h), 0);
+    Vec2 at{game.scene->FindByName("SpeedLabel")->transform().localPosition().x,
+            game.scene->FindByName("SpeedLabel")->transform().localPosition().y};
+    const float ring = 86;  // the dial's dashed ring, in its own units
+    for (Vec2 corner : {Vec2{-0.5f, -0.4f}, {0.5f, -0.4f}, {-0.5f, 0.4f}, {0.5f, 0.4f}}) {
+        Vec2 p{at.x + corner.x * float(w), at.y + corner.y * float(h)};
+        EXPECT_LT(std::hypot(p.x, p.y), ring) << corner.x << "," << corner.y;
+    }
+}
+
+// From the first frame of a run the ground reaches past the right edge of the view.
+TEST_F(HudTest, NoPlainSkyAtTheRightEdgeAsARunStarts) {
+    ui->EnableUI("taptoplayui");
+    ui->TapToPlayBtn();
+    game.Frames(int(gulpo::RunInFlight::kLength * 60) + 5);
+    auto& placer = *Reference::Instance->BackgroundPlacer;
+    for (int i = 0; i < 240; ++i) {
+        game.Frames(1);
+        platform::Camera* cam = platform::Camera::Main(*game.scene);
+        float right = cam->transform().position().x + cam->orthographicSize * platform::Camera::kAspect;
+        ASSERT_LE(right, placer.SpawnPositionX() - 34.5f * 0.5f) << "frame " << i;
+    }
+}
+
+// Floating "+N" texts stand apart, under the score's high-score bar.
+TEST_F(HudTest, ScoreTextsDoNotPileUp) {
+    ui->StartPlaying();
+    game.Frames(1);
+    for (int i = 0; i < 6; ++i) Reference::Instance->Event->GoodFoodOnTriggerEnter("baklava", "Player");
+    std::vector<platform::Vec3> spots;
+    for (const auto& obj : game.scene->objects())
+        if (obj->GetComponent<gulpo::ExtraScoreMotor>() && obj->transform().parent() == ui->GameUI.Get())
+            spots.push_back(obj->transform().localPosition());
+    ASSERT_EQ(spots.size(), 6u);
+    const float barY = o->GameUIHighScoreProgressContainer->transform().localPosition().y;
+    for (size_t i = 0; i < spots.size(); ++i) {
+        EXPECT_LT(spots[i].y + 52 * 0.6f, barY - 7) << "below the bar";
+        for (size_t j = i + 1; j < spots.size(); ++j)
+            EXPECT_TRUE(std::fabs(spots[i].x - spots[j].x) >= 90 || std::fabs(spots[i].y - spots[j].y) >= 55)
+                << spots[i].x << "," << spots[i].y << " and " << spots[j].x << "," << spots[j].y;
+    }
+}
+
+}  // namespace
