@@ -269,6 +269,9 @@ void StartUp() {
         std::printf("start-up: no DISPLAY, skipped\n");
         return;
     }
+    // A cache of our own: the first start rasterises, the second reads what the first kept.
+    auto cache = std::filesystem::temp_directory_path() / ("gulpo-bench-cache-" + std::to_string(::getpid()));
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     for (int run = 1; run <= 2; ++run) {
         auto t0 = Clock::now();
         Game g(true);
@@ -308,6 +311,8 @@ void StartUp() {
         }
         window.Close();
     }
+    std::error_code ec;
+    std::filesystem::remove_all(cache, ec);
     std::fflush(stdout);
 }
 

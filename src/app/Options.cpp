@@ -68,6 +68,12 @@ const char* Options::Usage() {
            "                 session bus in a window, none headless)\n";
 }
 
+std::string Options::DefaultCacheDir() {
+    if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x) return std::string(x) + "/gulpo";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.cache/gulpo";
+    return "";
+}
+
 std::string Options::DefaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/gulpo";
     if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/gulpo";

@@ -25,6 +25,8 @@ struct Options {
     static const char* Usage();
     // $XDG_DATA_HOME/gulpo, else ~/.local/share/gulpo.
     static std::string DefaultDataDir();
+    // $XDG_CACHE_HOME/gulpo, else ~/.cache/gulpo: rasterised sprites, safe to delete.
+    static std::string DefaultCacheDir();
 };
 
 }  // namespace gulpo

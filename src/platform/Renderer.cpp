@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -67,18 +70,91 @@ SDL_Point PixelSize(Vec2 size) {
     return size.x >= size.y ? SDL_Point{longPx, shortPx} : SDL_Point{shortPx, longPx};
 }
 
+// The cache's name for a sprite's pixels: its file's content, the output size and the format.
+std::string CacheName(const std::string& content, SDL_Point px) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (unsigned char ch : content) h = (h ^ ch) * 1099511628211ull;
+    char name[64];
+    std::snprintf(name, sizeof name, "%016llx-%dx%d.px1", (unsigned long long)h, px.x, px.y);
+    return name;
+}
+
+constexpr char kCacheMagic[8] = {'G', 'U', 'L', 'P', 'X', 'v', '1', '\n'};
+
+// Pixels the cache kept, or null when the file is absent or not exactly what it should be.
+SDL_Surface* ReadCached(const std::string& path, SDL_Point px) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    char magic[8];
+    uint32_t wh[2];
+    if (!in.read(magic, 8) || std::memcmp(magic, kCacheMagic, 8) != 0) return nullptr;
+    if (!in.read(reinterpret_cast<char*>(wh), sizeof wh) || wh[0] != uint32_t(px.x) || wh[1] != uint32_t(px.y))
+        return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, px.x, px.y, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    for (int y = 0; y < px.y; ++y)
+        if (!in.read(static_cast<char*>(s->pixels) + ptrdiff_t(y) * s->pitch, std::streamsize(px.x) * 4)) {
+            SDL_FreeSurface(s);
+            return nullptr;
+        }
+    if (in.peek() != std::char_traits<char>::eof()) {  // longer than it should be
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
+}
+
+// Written beside and renamed, so a reader never sees half a file.
+void WriteCached(const std::string& path, SDL_Surface* s) {
+    std::string tmp = path + ".tmp" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        uint32_t wh[2] = {uint32_t(s->w), uint32_t(s->h)};
+        out.write(kCacheMagic, 8);
+        out.write(reinterpret_cast<const char*>(wh), sizeof wh);
+        for (int y = 0; y < s->h; ++y)
+            out.write(static_cast<const char*>(s->pixels) + ptrdiff_t(y) * s->pitch, std::streamsize(s->w) * 4);
+        if (!out) {
+            out.close();
+            std::remove(tmp.c_str());
+            return;
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) std::remove(tmp.c_str());
+}
+
 // Thread-safe: touches no renderer state, so several files can be rasterised at once.
-SDL_Surface* LoadSurface(const Sprite& sprite, std::string& error) {
-    SDL_RWops* rw = SDL_RWFromFile(sprite.path.c_str(), "rb");
+SDL_Surface* LoadSurface(const Sprite& sprite, std::string& error, const std::string& cacheDir = "") {
+    SDL_Point px = PixelSize(sprite.size);
+    std::ifstream file(sprite.path, std::ios::binary);
+    if (!file) {
+        error = "cannot read the file (" + std::string(std::strerror(errno)) + ")";
+        return nullptr;
+    }
+    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string cached = cacheDir.empty() ? "" : cacheDir + "/" + CacheName(content, px);
+    if (!cached.empty())
+        if (SDL_Surface* s = ReadCached(cached, px)) return s;
+    SDL_RWops* rw = SDL_RWFromConstMem(content.data(), int(content.size()));
     if (!rw) {
         error = SDL_GetError();
         return nullptr;
     }
-    SDL_Point px = PixelSize(sprite.size);
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, px.x, px.y);
-    if (!s) error = IMG_GetError();
     SDL_RWclose(rw);
-    return s;
+    if (!s) {
+        error = IMG_GetError();
+        return nullptr;
+    }
+    if (cached.empty()) return s;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    if (!argb) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    if (argb->w == px.x && argb->h == px.y) WriteCached(cached, argb);
+    return argb;
 }
 
 // A sprite's quad on the screen, cut to the view: a convex polygon with its texture coordinates.
@@ -308,8 +384,17 @@ void Renderer::PackIntoPages(const std::vector<SpriteRef>& sprites, std::vector<
     }
 }
 
-void Renderer::Preload(const SpriteLibrary& library) {
+void Renderer::Preload(const SpriteLibrary& library, const std::string& cacheDir) {
     Uint64 start = SDL_GetPerformanceCounter();
+    std::string cache = cacheDir;
+    if (!cache.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(cache, ec);
+        if (ec) {
+            Log::Info("Sprite cache " + cache + " cannot be made (" + ec.message() + "); rasterising every start");
+            cache.clear();
+        }
+    }
     std::vector<SpriteRef> todo;
     for (const SpriteRef& s : library.All())
         if (s && !textures_.count(s.get())) todo.push_back(s);
@@ -325,7 +410,7 @@ void Renderer::Preload(const SpriteLibrary& library) {
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i = next++; i < todo.size(); i = next++)
-            if (!todo[i]->path.empty()) surfaces[i] = LoadSurface(*todo[i], errors[i]);
+            if (!todo[i]->path.empty()) surfaces[i] = LoadSurface(*todo[i], errors[i], cache);
     };
     size_t threads = std::min<size_t>(todo.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     std::vector<std::thread> pool;

@@ -52,7 +52,9 @@ class Renderer : public FrameSystem {
     Renderer& operator=(const Renderer&) = delete;
 
     // Rasterises every sprite of the library once; files that fail get the placeholder texture.
-    void Preload(const SpriteLibrary& library);
+    // With a cache folder, each sprite's pixels are kept there under its file's content and size,
+    // and read back instead of rasterised on the next start.
+    void Preload(const SpriteLibrary& library, const std::string& cacheDir = "");
     double preloadMilliseconds() const { return preloadMs_; }
 
     void OnDraw() override;

@@ -106,6 +106,48 @@ TEST_F(RendererTest, SpriteAtTheOriginFillsOneUnitAtTheViewCentre) {
     EXPECT_EQ(renderer->drawnLastFrame(), 1u);
 }
 
+// The second start reads the pixels the first one rasterised; a changed file is rasterised again,
+// and a damaged cache file is only a cache miss.
+TEST_F(RendererTest, SpriteCacheKeepsPixelsByContentAndSize) {
+    gulpo::test::TempDir cache;
+    auto cached = [&] {
+        size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(cache.path())) n += e.path().extension() == ".px1";
+        return n;
+    };
+    auto drawRedAtCentre = [&](Uint32 want) {
+        renderer = std::make_unique<Renderer>(out->renderer(), scene);
+        renderer->Preload(library, cache.str());
+        Draw();
+        EXPECT_EQ(AtWorld(0, 0), want);
+    };
+    Add("Red", {0, 0, 0});
+    drawRedAtCentre(kRed);
+    EXPECT_EQ(cached(), 3u) << "one file per sprite";
+    // What the cache holds is what is drawn: change one cache file's pixels and they show.
+    for (const auto& e : std::filesystem::directory_iterator(cache.path())) {
+        std::fstream f(e.path(), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(16);
+        std::vector<char> green(256 * 256 * 4);
+        for (size_t i = 0; i < green.size(); i += 4) {
+            green[i] = 0, green[i + 1] = char(0xff), green[i + 2] = 0, green[i + 3] = char(0xff);
+        }
+        std::ifstream probe(e.path(), std::ios::binary | std::ios::ate);
+        if (size_t(probe.tellg()) == 16 + green.size()) f.write(green.data(), std::streamsize(green.size()));
+    }
+    drawRedAtCentre(kGreen);
+    // A new look of the file is a new entry, not the old pixels.
+    Write(dir.path() / "Red.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                                  R"(<rect width="100" height="100" fill="#ff0000" stroke="#ff0000"/></svg>)");
+    drawRedAtCentre(kRed);
+    EXPECT_EQ(cached(), 4u);
+    // Cut short or filled with garbage: rasterised again and written anew.
+    for (const auto& e : std::filesystem::directory_iterator(cache.path()))
+        std::ofstream(e.path(), std::ios::binary | std::ios::trunc) << "GULPXv1\nshort";
+    drawRedAtCentre(kRed);
+    EXPECT_TRUE(Log::Errors().empty());
+}
+
 struct PoseCase {
     const char* what;
     float rotation;
