@@ -21,6 +21,9 @@ class GameObject {
 
     std::string name;
     std::string tag;
+    // A world object that may be parked once it is far behind the scene's parking line (see
+    // Scene::parkingLine); copies take the flag.
+    bool parkable = false;
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
@@ -32,6 +35,9 @@ class GameObject {
     bool CompareTag(std::string_view t) const { return tag == t; }
     // True once removal was asked for (it happens at the end of the frame).
     bool IsBeingDestroyed() const { return pendingDestroy_; }
+    // Parked: far behind, it costs nothing per frame (no hooks, no body, not drawn); its tag, place
+    // and components stay as they were, so finding and clearing it work as before.
+    bool parked() const { return parked_; }
 
     template <class T, class... Args>
     T& AddComponent(Args&&... args) {
@@ -75,6 +81,7 @@ class GameObject {
     bool active_ = true;
     bool pendingDestroy_ = false;
     bool componentsRemoved_ = false;
+    bool parked_ = false;
     std::vector<std::shared_ptr<Component>> components_;
     std::weak_ptr<GameObject> self_;
     uint64_t serial_;

@@ -64,6 +64,24 @@ void Place(b2Body* body, const Transform& t) {
 
 }  // namespace
 
+void Physics::SetParked(GameObject& o, bool parked) {
+    for (const auto& c : o.components()) {
+        if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()); rb && rb->body_) {
+            Unregister(rb);
+            if (parked)
+                rb->body_->SetEnabled(false);
+            else
+                Register(rb);  // the next step enables it again
+        } else if (auto* col = dynamic_cast<Collider2D*>(c.get()); col && col->ownBody_) {
+            Unregister(col);
+            if (parked)
+                col->ownBody_->SetEnabled(false);
+            else
+                Register(col);
+        }
+    }
+}
+
 void Physics::RebuildChanged(GameObject& o, b2Body* body) {
     (void)o;
     // The body's fixtures name their colliders; a rebuild replaces a fixture, so collect first.

@@ -25,6 +25,9 @@ class Physics : public FrameSystem {
     b2World& world() { return *world_; }
     void OnPhysicsStep() override;
 
+    // A parked object's bodies leave the world's work (disabled, not synced) until unparked.
+    void SetParked(GameObject& o, bool parked);
+
     // Every collider whose shape overlaps the circle.
     std::vector<Collider2D*> OverlapCircle(Vec2 center, float radius) const;
 

@@ -480,6 +480,7 @@ void Renderer::OnDraw() {
         ParticleRenderer::View onScreen{{eye.x, eye.y}, ppu, {centreX, centreY}, left, top, right, bottom};
         uint32_t index = 0;
         for (const auto& obj : scene_.objects()) {
+            if (obj->parked()) continue;  // far behind the view
             for (const auto& c : obj->components()) {
                 if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) {
                     if (!ps->enabled || ps->IsRemoved() || ps->particles().empty()) continue;

@@ -51,6 +51,7 @@ GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
 namespace {
 void CopyTree(Scene& scene, const GameObject& src, GameObject& dst) {
     dst.tag = src.tag;
+    dst.parkable = src.parkable;
     dst.transform().SetLocalPosition(src.transform().localPosition());
     dst.transform().SetLocalRotation(src.transform().localRotation());
     dst.transform().SetLocalScale(src.transform().localScale());
@@ -143,6 +144,7 @@ void Scene::Insert(std::vector<Hooked>& list, Hooked h) {
 }
 
 void Scene::Enlist(Component& c) {
+    if (c.owner_->parked_) return;  // joins when its object is unparked
     const uint64_t serial = c.owner_->serial_;
     toStart_.emplace(OrderKey{serial, c.attachOrder_}, &c);
     const unsigned hooks = c.Hooks();
@@ -209,6 +211,61 @@ void Scene::RunHooks(std::vector<Hooked>& list, F&& call) {
             Insert(hook == Component::kUpdate ? updates_ : hook == Component::kLateUpdate ? lateUpdates_ : fixedUpdates_,
                    h);
     }
+}
+
+namespace {
+template <class F>
+void ForTree(GameObject& root, F&& f) {
+    f(root);
+    for (int i = 0; i < root.transform().childCount(); ++i)
+        if (GameObject* c = root.transform().GetChild(i)) ForTree(*c, f);
+}
+}  // namespace
+
+void Scene::SetParked(GameObject& root, bool parked) {
+    Physics* physics = physics_.get();
+    ForTree(root, [&](GameObject& o) {
+        o.parked_ = parked;
+        if (physics) physics->SetParked(o, parked);
+        if (!parked)
+            for (const auto& c : o.components_)
+                if (c->awoken_ && !c->removed_) Enlist(*c);
+    });
+    if (!parked) return;
+    ForTree(root, [&](GameObject& o) {
+        for (const auto& c : o.components_) toStart_.erase(OrderKey{o.serial_, c->attachOrder_});
+    });
+}
+
+// A few objects a frame are looked at, so the cost does not grow with the world.
+void Scene::ParkFarBehind() {
+    if (!parkingLine) return;
+    const float line = parkingLine();
+    if (line < lastParkingLine_) {
+        for (auto& w : parked_)
+            if (auto o = w.lock(); o && o->transform().position().x >= line) {
+                SetParked(*o, false);
+                w.reset();
+            }
+        std::erase_if(parked_, [](const auto& w) { return w.expired(); });
+    }
+    lastParkingLine_ = line;
+    constexpr size_t kLooksPerFrame = 64;
+    bool any = false;
+    for (size_t n = 0; n < kLooksPerFrame && n < objects_.size(); ++n) {
+        if (parkCursor_ >= objects_.size()) parkCursor_ = 0;
+        GameObject& o = *objects_[parkCursor_++];
+        if (!o.parkable || o.parked_ || o.pendingDestroy_ || o.transform().parent() || !o.active_) continue;
+        if (o.transform().position().x >= line) continue;
+        SetParked(o, true);
+        parked_.push_back(o.self_);
+        any = true;
+    }
+    if (!any) return;
+    auto parked = [](const Hooked& h) { return h.c->owner_->parked_; };
+    for (auto* list : {&updates_, &lateUpdates_, &fixedUpdates_}) std::erase_if(*list, parked);
+    if (parked_.size() > 64 && parked_.size() % 64 == 0)
+        std::erase_if(parked_, [](const auto& w) { return w.expired(); });
 }
 
 void Scene::RunStarts() {
@@ -367,6 +424,7 @@ void Scene::Frame() {
     for (FrameSystem* s : systems_) Guard("input", [&] { s->BeforeInput(); });
     input_.BeginFrame();
     for (FrameSystem* s : systems_) Guard("input", [&] { s->OnInput(); });
+    ParkFarBehind();
     RunStarts();
     RunPhysics();
     RunUpdates();

@@ -64,6 +64,11 @@ class Scene {
     void BeginLoading() { loading_ = true; }
     void FinishLoading();
 
+    // --- parking: where the world behind stops costing anything
+    // World x below which parkable root objects are parked, asked once a frame; unset, nothing is
+    // parked. A line that moves back unparks what is ahead of it again.
+    std::function<float()> parkingLine;
+
     // --- the frame
     void Frame();
     void AddSystem(FrameSystem* system) { systems_.push_back(system); }
@@ -135,6 +140,8 @@ class Scene {
     template <class F>
     void RunHooks(std::vector<Hooked>& list, F&& call);
     void ForgetDoomed();
+    void ParkFarBehind();
+    void SetParked(GameObject& root, bool parked);
     void RunStarts();
     void RunPhysics();
     void RunUpdates();
@@ -155,6 +162,9 @@ class Scene {
     // Woken components whose Start has not run yet.
     std::map<OrderKey, Component*> toStart_;
     uint64_t nextAttachOrder_ = 1;
+    std::vector<std::weak_ptr<GameObject>> parked_;
+    size_t parkCursor_ = 0;
+    float lastParkingLine_ = 0;
     bool anyPendingDestroy_ = false;
     bool loading_ = false;
     bool inFixedStep_ = false;

@@ -1,5 +1,7 @@
 #include "scene/GameScene.hpp"
 
+#include <limits>
+
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
 #include "core/Resources.hpp"
@@ -91,8 +93,16 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, 
     GameObject& camera = scene.CreateObject("Main Camera");
     camera.tag = "MainCamera";
     camera.transform().SetPosition({0, 0, -1});
-    camera.AddComponent<platform::Camera>();
+    auto& lens = camera.AddComponent<platform::Camera>();
     camera.AddComponent<CameraMotor>();
+    // World objects this far behind the view are parked: beyond the magnet's reach of 2000 units
+    // from the player and well off the widest view, so parking them changes nothing one can see.
+    scene.parkingLine = [view = lens.SelfRef<platform::Camera>()] {
+        platform::Camera* c = view.Get();
+        if (!c) return -std::numeric_limits<float>::infinity();
+        float halfWidth = c->orthographicSize * platform::Camera::kAspect;
+        return c->transform().position().x - 2000.0f - 2 * halfWidth - 50.0f;
+    };
 
     GameObject& first = scene.CreateObject("FirstBackground");
     first.transform().SetPosition({0, 0, 1});

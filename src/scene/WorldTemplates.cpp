@@ -17,6 +17,7 @@ namespace {
 platform::GameObject& Template(platform::Scene& scene, const char* name, const char* tag) {
     platform::GameObject& o = scene.CreateObject(name);
     o.tag = tag;
+    o.parkable = true;  // copies left far behind cost nothing until a clean-up takes them
     o.SetActive(false);
     return o;
 }

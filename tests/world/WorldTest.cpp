@@ -7,11 +7,13 @@
 #include "core/Reference.hpp"
 #include "core/Resources.hpp"
 #include "events/Event.hpp"
+#include "platform/Physics.hpp"
 #include "platform/SpriteRenderer.hpp"
 #include "player/PlayerMotor.hpp"
 #include "world/BackgroundPlacer.hpp"
 #include "world/Destroyer.hpp"
 #include "world/EnemyMovement.hpp"
+#include "world/Spawner.hpp"
 
 namespace {
 
@@ -78,6 +80,37 @@ TEST_F(WorldTest, ClearingByTagLeavesOtherObjectsAlone) {
     EXPECT_TRUE(r.GoodFoodPrefab.Alive()) << "templates are never cleared";
     d.DestroyAll();  // nothing left: nothing happens
     game.Frames(1);
+}
+
+// Food and tiles far behind the view are parked: found by tag where they lay, out of the physics
+// world, cleared as before; a view that comes back unparks them.
+TEST_F(WorldTest, FarBehindObjectsAreParkedButStayWhereTheyLay) {
+    auto& r = *gulpo::Resources::Instance;
+    Reference::Instance->Spawner->enabled = false;  // only our two objects in the world
+    Reference::Instance->BackgroundPlacer->enabled = false;
+    platform::GameObject& food = game.scene->Instantiate(*r.GoodFoodPrefab, {3, 1, 1});
+    platform::GameObject& tile = game.scene->Instantiate(*r.BackgroundPrafab, {40, 0, 1});
+    platform::GameObject& text = game.scene->CreateObject("floating text");  // not a world object
+    auto parkedAfterFlying = [&](float x) {
+        player->transform().SetPosition({x, 0, 1});
+        game.Frames(int(game.scene->objectCount() / 64) + 3);  // every object looked at
+        return food.parked();
+    };
+    EXPECT_FALSE(parkedAfterFlying(1500)) << "within the magnet's reach";
+    EXPECT_TRUE(game.scene->physics().OverlapCircle({3, 1}, 0.2f).size() == 1);
+    EXPECT_TRUE(parkedAfterFlying(4000));
+    EXPECT_TRUE(tile.parked());
+    EXPECT_FALSE(text.parked());
+    EXPECT_EQ(food.transform().position(), (platform::Vec3{3, 1, 1}));
+    EXPECT_EQ(game.scene->FindAllWithTag("GoodFood").size(), 1u);
+    EXPECT_TRUE(game.scene->physics().OverlapCircle({3, 1}, 0.2f).empty()) << "its trigger is out";
+    EXPECT_FALSE(parkedAfterFlying(0)) << "the view came back";
+    EXPECT_EQ(game.scene->physics().OverlapCircle({3, 1}, 0.2f).size(), 1u);
+    EXPECT_TRUE(parkedAfterFlying(4000));
+    Reference::Instance->Destroyer->DestroyAll();
+    game.Frames(1);
+    EXPECT_TRUE(game.scene->FindAllWithTag("GoodFood").empty());
+    EXPECT_TRUE(game.scene->FindAllWithTag("Background").empty());
 }
 
 TEST_F(WorldTest, GlideTurnsAtPlusMinusThreePointFive) {
