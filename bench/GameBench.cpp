@@ -3,6 +3,7 @@
 // menu frame and the peak memory of a long run in a window.
 //
 //   build/release/gulpo_bench [--long-minutes N] [--memory-minutes N]
+//                             [--only flight|heaviest|after-run|long|start-up|memory]
 //
 // Run it under a display (xvfb-run -a) for the window figures; without one they are skipped.
 // Every scene is built the same way each time: the game as the program builds it (GameSession,
@@ -355,22 +356,25 @@ void PeakMemory(int minutes) {
 
 int main(int argc, char** argv) {
     int longMinutes = 30, memoryMinutes = 10;
+    std::string only;  // one scene by name, to look into it
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--long-minutes")) longMinutes = std::max(1, std::atoi(argv[i + 1]));
         if (!std::strcmp(argv[i], "--memory-minutes")) memoryMinutes = std::max(0, std::atoi(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--only")) only = argv[i + 1];
     }
+    auto wanted = [&](const char* name) { return only.empty() || only == name; };
     platform::Log::SetEcho(false);
     std::printf("Update per frame in microseconds (everything but drawing), seed %llu\n\n",
                 (unsigned long long)kSeed);
     std::printf("| %-34s | %8s | %8s | %8s | %6s |\n", "scene", "median", "p99", "max", "frames");
     std::printf("|%s|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(10, '-').c_str(),
                 std::string(10, '-').c_str(), std::string(10, '-').c_str(), std::string(8, '-').c_str());
-    OrdinaryFlight();
-    HeaviestScene();
-    AfterRun();
-    LongRun(longMinutes);
+    if (wanted("flight")) OrdinaryFlight();
+    if (wanted("heaviest")) HeaviestScene();
+    if (wanted("after-run")) AfterRun();
+    if (wanted("long")) LongRun(longMinutes);
     std::printf("\n");
-    StartUp();
-    if (memoryMinutes > 0) PeakMemory(memoryMinutes);
+    if (wanted("start-up")) StartUp();
+    if (memoryMinutes > 0 && wanted("memory")) PeakMemory(memoryMinutes);
     return 0;
 }

@@ -54,15 +54,29 @@ void Collider2D::Awake() {
         }
         return;  // a body not yet made attaches its colliders when it wakes
     }
+    MakeOwnBody();
+}
+
+void Collider2D::MakeOwnBody() {
     b2BodyDef def;
     def.type = b2_staticBody;
     Vec3 p = transform().position();
     def.position.Set(p.x, p.y);
     def.angle = transform().rotation() * kDegToRad;
     ownBody_ = physics_->world().CreateBody(&def);
+    ownBodyParked_ = false;
     physics_->Register(this);
     syncedVersion_ = transform().version();
     AttachTo(ownBody_);
+}
+
+void Collider2D::DropOwnBody() {
+    if (!ownBody_) return;
+    physics_->Unregister(this);
+    fixture_ = nullptr;  // goes with the body
+    physics_->world().DestroyBody(ownBody_);
+    ownBody_ = nullptr;
+    ownBodyParked_ = true;
 }
 
 bool Collider2D::NeedsRebuild() const {

@@ -35,10 +35,15 @@ class Collider2D : public Behaviour<Collider2D> {
   private:
     friend class Physics;
     friend class Rigidbody2D;
+    // The static body of a collider without a Rigidbody2D: made on waking, taken out of the world
+    // while its object is parked (a disabled body still costs the world's every step).
+    void MakeOwnBody();
+    void DropOwnBody();
     void Detach();
     void RememberTouching();
 
     b2Body* ownBody_ = nullptr;
+    bool ownBodyParked_ = false;
     b2Fixture* fixture_ = nullptr;
     class Physics* physics_ = nullptr;
     Vec3 builtScale_{1, 1, 1};

@@ -72,12 +72,11 @@ void Physics::SetParked(GameObject& o, bool parked) {
                 rb->body_->SetEnabled(false);
             else
                 Register(rb);  // the next step enables it again
-        } else if (auto* col = dynamic_cast<Collider2D*>(c.get()); col && col->ownBody_) {
-            Unregister(col);
-            if (parked)
-                col->ownBody_->SetEnabled(false);
-            else
-                Register(col);
+        } else if (auto* col = dynamic_cast<Collider2D*>(c.get())) {
+            if (parked && col->ownBody_)
+                col->DropOwnBody();
+            else if (!parked && col->ownBodyParked_ && !col->IsRemoved())
+                col->MakeOwnBody();
         }
     }
 }
