@@ -1,6 +1,9 @@
 #include "platform/ClipLibrary.hpp"
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <filesystem>
 #include <system_error>
 
@@ -59,6 +62,10 @@ void ClipLibrary::PrepareAhead(Audio& audio) {
                 if (stop_) return;
                 clip->Prepare(audio);
             }
+#ifdef __GLIBC__
+            // The decoding buffers were this thread's; give their memory back to the system.
+            malloc_trim(0);
+#endif
             preparedAll_ = true;
         });
     } catch (const std::system_error&) {
