@@ -65,6 +65,9 @@ void WebRunner::Tick() {
         EM_ASM({
             if (Module.gulpoFirstFrame) Module.gulpoFirstFrame();
         });
+    // No worker threads here: one clip is decoded after each shown frame, shortest first, so the
+    // songs are ready before a run needs them.
+    session_.clips().PrepareNext(session_.audio());
 }
 
 std::string WebRunner::Command(const std::string& line) {

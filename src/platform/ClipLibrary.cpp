@@ -47,7 +47,7 @@ bool ClipLibrary::LoadFolder(const std::string& dir) {
     return true;
 }
 
-void ClipLibrary::PrepareAhead(Audio& audio) {
+void ClipLibrary::PrepareAhead(Audio& audio, bool withWorker) {
     StopPreparing();
     std::vector<ClipRef> todo;
     for (const auto& [name, clip] : clips_) todo.push_back(clip);
@@ -56,6 +56,14 @@ void ClipLibrary::PrepareAhead(Audio& audio) {
                      [](const ClipRef& a, const ClipRef& b) { return a->samples() < b->samples(); });
     stop_ = false;
     preparedAll_ = false;
+    pending_.clear();
+    nextPending_ = 0;
+    if (!withWorker) {
+        pending_ = std::move(todo);
+        return;
+    }
+    // Kept for PrepareNext until the worker is known to run.
+    pending_ = todo;
     try {
         worker_ = std::thread([this, &audio, todo = std::move(todo)] {
             for (const ClipRef& clip : todo) {
@@ -68,9 +76,23 @@ void ClipLibrary::PrepareAhead(Audio& audio) {
 #endif
             preparedAll_ = true;
         });
+        pending_.clear();
     } catch (const std::system_error&) {
-        Log::Info("ClipLibrary: no worker thread here; clips decode on first play");
+        Log::Info("ClipLibrary: no worker thread here; clips decode between frames or on first play");
     }
+}
+
+bool ClipLibrary::PrepareNext(Audio& audio) {
+    while (nextPending_ < pending_.size()) {
+        const ClipRef& clip = pending_[nextPending_++];
+        if (clip->prepared()) continue;
+        clip->Prepare(audio);
+        break;
+    }
+    if (nextPending_ < pending_.size()) return true;
+    pending_.clear();
+    nextPending_ = 0;
+    return false;
 }
 
 void ClipLibrary::StopPreparing() {

@@ -28,11 +28,15 @@ class ClipLibrary {
     // Decodes every clip and hands it to the mixer on a worker thread, shortest first (the effects
     // a start-up plays, then the songs), so no frame waits for a decode. A clip played before its
     // turn is decoded by the player, as without this. Where threads are not available, clips
-    // decode on first play. Stop it before the mixer closes.
-    void PrepareAhead(Audio& audio);
+    // decode on first play, or one at a time through PrepareNext. Stop it before the mixer closes.
+    // Without a worker (withWorker false, or no threads) the clips wait for PrepareNext.
+    void PrepareAhead(Audio& audio, bool withWorker = true);
+    // On the calling thread: prepares the next clip that waits for it (the browser build calls this
+    // once per displayed frame). False when none is left.
+    bool PrepareNext(Audio& audio);
     void StopPreparing();
     // True once the worker has gone through every clip (or when none runs).
-    bool preparedAll() const { return !worker_.joinable() || preparedAll_; }
+    bool preparedAll() const { return (!worker_.joinable() || preparedAll_) && pending_.empty(); }
 
     // The clip of that name; a missing one logs one error line and gives a silent "missing" clip.
     ClipRef Get(std::string_view name);
@@ -51,6 +55,8 @@ class ClipLibrary {
     std::thread worker_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> preparedAll_{false};
+    std::vector<ClipRef> pending_;  // for PrepareNext, shortest first
+    size_t nextPending_ = 0;
 };
 
 }  // namespace platform

@@ -371,3 +371,42 @@ TEST(ClipLibraryTest, PreparedAheadPlaysTheSameSamplesAsDecodedOnFirstPlay) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a worker (the browser build), PrepareNext prepares the clips one call at a time,
+// shortest first, until every one is ready.
+TEST(ClipLibraryTest, PrepareNextPreparesOneClipAtATimeShortestFirst) {
+    Log::SetEcho(false);
+    Log::Clear();
+    Audio audio;
+    ASSERT_TRUE(audio.OpenLoopback());
+    {
+        platform::ClipLibrary lib;
+        ASSERT_TRUE(lib.LoadFolder(GULPO_CLIPS_DIR));
+        lib.PrepareAhead(audio, false);
+        EXPECT_FALSE(lib.preparedAll());
+        ClipRef song = lib.Get("MenuSong");
+        ClipRef effect = lib.Get("LevelUpSoundEffect");
+        ASSERT_LT(effect->samples(), song->samples());
+        int calls = 0;
+        bool more = true;
+        while (more) {
+            more = lib.PrepareNext(audio);
+            ++calls;
+            // A shorter clip is never left waiting behind a longer one.
+            if (song->prepared()) {
+                EXPECT_TRUE(effect->prepared());
+            }
+            ASSERT_LT(calls, 1000);
+        }
+        EXPECT_GT(calls, 10);
+        EXPECT_TRUE(song->prepared());
+        EXPECT_TRUE(lib.preparedAll());
+        EXPECT_FALSE(lib.PrepareNext(audio));
+    }
+    audio.Close();
+    EXPECT_TRUE(Log::Errors().empty());
+}
+
+}  // namespace

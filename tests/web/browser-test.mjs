@@ -70,6 +70,19 @@ async function run(context, url) {
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   page.on('pageerror', (e) => errors.push(String(e)));
   const cdp = await context.newCDPSession(page);
+  // The page's audio contexts, to see the sound wake on the first touch.
+  await page.addInitScript(() => {
+    const Real = window.AudioContext || window.webkitAudioContext;
+    if (!Real) return;
+    window.gulpoAudioContexts = [];
+    window.AudioContext = window.webkitAudioContext = class extends Real {
+      constructor(...args) {
+        super(...args);
+        window.gulpoAudioContexts.push(this);
+      }
+    };
+  });
+  const audioStates = () => page.evaluate(() => (window.gulpoAudioContexts || []).map((c) => c.state));
 
   const command = (line) => page.evaluate((l) => window.gulpo.command(l), line);
   const state = async () => JSON.parse(await command('state'));
@@ -107,8 +120,16 @@ async function run(context, url) {
   check(s.isPlaying === false, 'the menu shows',
         `first frame ${firstFrame.toFixed(0)} ms, menu ${menuAt.toFixed(0)} ms after the page was asked for`);
 
+  const before = await audioStates();
+  check(before.length > 0 && s.audio.normal.clip === 'MenuSong' && s.audio.normal.playing, 'the menu music plays',
+        `audio context ${before.join(', ')} before the first touch`);
+
   // IGRAJ! opens the tap-to-play screen; a tap there starts the run-in and then the run.
   await tap(toPage(0, -190));
+  await page.waitForFunction(() => window.gulpoAudioContexts.every((c) => c.state === 'running'), null, { timeout: 30_000 })
+    .catch(() => {});
+  const after = await audioStates();
+  check(after.length > 0 && after.every((x) => x === 'running'), 'the sound wakes on the first touch', after.join(', '));
   await until('the tap-to-play screen', (x) => x.screens.tapToPlay === true);
   await tap(toPage(0, 0));
   s = await until('a run', (x) => x.isPlaying === true && x.player.mode === 'normal');
