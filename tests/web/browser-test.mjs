@@ -1,7 +1,7 @@
 // The web build in real headless Chromium on a phone-sized touch screen: the page loads with no
 // console error, the menu shows, IGRAJ! and a tap start a run, a held finger lifts Gulpo and a
-// released one lets him sink, the score grows, the game steps at 60 per second, a reload keeps
-// the high score, and after one visit the game starts with the network cut.
+// released one lets him sink, the score grows, the game steps at 60 per second, a hidden tab
+// pauses, a reload keeps the high score, and after one visit the game starts with the network cut.
 //
 //   node tests/web/browser-test.mjs SITE_FOLDER [--report SECONDS]
 // With --report it also plays that long and prints the performance figures.
@@ -157,6 +157,22 @@ async function run(context, url) {
     return (f1 - f0) / ((performance.now() - t0) / 1000);
   });
   check(rate > 50 && rate < 70, 'the game steps at 60 per second', rate.toFixed(1));
+
+  // Hiding the tab (or locking the phone) pauses the run, as losing focus does on the desktop.
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  s = await until('the pause', (x) => x.screens.pause === true, 30_000);
+  check(s.timeScale === 0, 'a hidden tab pauses the run');
+  await page.evaluate(() => {
+    delete document.hidden;
+    delete document.visibilityState;
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await command('call UIManager.PauseBtn');
+  await until('the run going on', (x) => x.screens.pause === false && x.timeScale === 1, 30_000);
 
   let report = null;
   if (reportSeconds > 0) report = await measure(page, reportSeconds);
