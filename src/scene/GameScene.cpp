@@ -214,9 +214,17 @@ void GameScene::StartOpeningTransition(platform::Scene& scene) {
     if (platform::GameObject* o = scene.FindByName(kTransitionObject)) o->AddComponent<OpeningTransition>();
 }
 
+namespace {
+// Before the first frame the UI has not found its screens yet; a window event then finds none.
+bool Shown(UIManager& ui, const char* screen) {
+    platform::GameObject* root = ui.GetUI(screen);
+    return root && root->activeSelf();
+}
+}  // namespace
+
 void GameScene::PauseKey(platform::Scene&) {
     UIManager& ui = *Reference::Instance->UIManager;
-    if (ui.GetUI("game")->activeSelf() || ui.GetUI("pause")->activeSelf()) ui.PauseBtn();
+    if (Shown(ui, "game") || Shown(ui, "pause")) ui.PauseBtn();
 }
 
 void GameScene::ConnectFullScreen(platform::Scene&, std::function<void(bool)> setFullScreen) {
@@ -235,7 +243,7 @@ void GameScene::ConnectController(platform::Scene& scene, platform::GameControll
 
 void GameScene::FocusLost(platform::Scene&) {
     UIManager& ui = *Reference::Instance->UIManager;
-    if (ui.GetUI("game")->activeSelf() && !ui.GetUI("pause")->activeSelf()) ui.PauseBtn();
+    if (Shown(ui, "game") && !Shown(ui, "pause")) ui.PauseBtn();
 }
 
 }  // namespace gulpo

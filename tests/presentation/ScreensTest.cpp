@@ -186,4 +186,15 @@ TEST_F(ScreensTest, CheckboxesDriveTheSpeedometerAndEffects) {
     EXPECT_TRUE(platform::Log::Contains("PAUSE : True"));
 }
 
+// A window reports focus and keys from its first moment, before the UI has found its screens.
+TEST(WindowEventsTest, FocusLossAndEscapeBeforeTheFirstFrameChangeNothing) {
+    gulpo::test::TempDir dir;
+    gulpo::test::TestGame game(dir.str());
+    gulpo::GameScene::FocusLost(*game.scene);
+    gulpo::GameScene::PauseKey(*game.scene);
+    game.Frames(1);
+    EXPECT_TRUE(gulpo::Reference::Instance->UIManager->GetUIStatus("menu"));
+    EXPECT_EQ(game.scene->timeScale, 1);
+}
+
 }  // namespace
