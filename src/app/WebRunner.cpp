@@ -31,7 +31,15 @@ bool WebRunner::Open() {
     window_.onKeyDown = [&scene](SDL_Keycode key) {
         if (key == SDLK_ESCAPE) GameScene::PauseKey(scene);
     };
-    window_.onFocusLost = [&scene] { GameScene::FocusLost(scene); };
+    focus_ = std::make_unique<platform::UIFocus>(scene);
+    pads_ = std::make_unique<platform::GameController>(scene, *focus_);
+    pads_->Open();
+    GameScene::ConnectController(scene, *pads_);
+    window_.onOtherEvent = [this](const SDL_Event& e) { pads_->HandleEvent(e); };
+    window_.onFocusLost = [this, &scene] {
+        pads_->ReleaseAll();
+        GameScene::FocusLost(scene);
+    };
     window_.onClick = [this](int x, int y) { return clicks_->Press(view_->renderer().ScreenToCanvas(x, y)); };
     // Every save goes to the browser's storage at once, not on a timer: a tab closed right after a
     // purchase keeps it.

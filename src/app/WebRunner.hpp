@@ -11,6 +11,8 @@
 #include "app/ScriptRunner.hpp"
 #include "platform/UIInput.hpp"
 #include "platform/Window.hpp"
+#include "platform/input/GameController.hpp"
+#include "platform/ui/UIFocus.hpp"
 #include "platform/core/StepClock.hpp"
 
 namespace gulpo {
@@ -41,6 +43,9 @@ class WebRunner {
     platform::Window window_;
     std::unique_ptr<GameView> view_;
     std::unique_ptr<platform::UIInput> clicks_;
+    // The browser's gamepads, through SDL.
+    std::unique_ptr<platform::UIFocus> focus_;
+    std::unique_ptr<platform::GameController> pads_;
     platform::StepClock clock_;
     std::ostringstream out_;
     std::ostringstream err_;

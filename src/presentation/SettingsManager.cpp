@@ -62,6 +62,7 @@ void SettingsManager::Refresh() {
     SetBox(SpeedometerCheckbox, s.ShowSpeedometer);
     SetBox(MuteCheckbox, s.MuteEffects);
     SetBox(FullScreenCheckbox, s.FullScreen);
+    if (FullScreenRow) FullScreenRow->SetActive(bool(FullScreenHandler));
 }
 
 void SettingsManager::OpenSettings() {

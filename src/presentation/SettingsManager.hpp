@@ -19,6 +19,7 @@ class SettingsManager : public platform::Behaviour<SettingsManager> {
     platform::Ref<platform::GameObject> SpeedometerCheckbox;
     platform::Ref<platform::GameObject> MuteCheckbox;
     platform::Ref<platform::GameObject> FullScreenCheckbox;
+    platform::Ref<platform::GameObject> FullScreenRow;  // the box and its label; shown with a window
     // Switches the window; absent where there is no window (headless, or a phone's browser).
     std::function<void(bool)> FullScreenHandler;
 

@@ -223,6 +223,12 @@ bool Shown(UIManager& ui, const char* screen) {
 }  // namespace
 
 void GameScene::PauseKey(platform::Scene&) {
+    // Over the pause panel the settings panel goes first: resuming under it would leave it
+    // standing over the run.
+    if (SettingsManager* settings = Reference::Instance->SettingsManager.Get(); settings && settings->IsOpen()) {
+        settings->CloseSettings();
+        return;
+    }
     UIManager& ui = *Reference::Instance->UIManager;
     if (Shown(ui, "game") || Shown(ui, "pause")) ui.PauseBtn();
 }

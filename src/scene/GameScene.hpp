@@ -34,8 +34,8 @@ class GameScene {
     // The object that carries the transition.
     static constexpr const char* kTransitionObject = "Transition";
 
-    // Desktop conventions: Escape works the pause control during a run; losing the window's
-    // focus pauses a run (it never resumes by itself).
+    // Desktop conventions: Escape works the pause control during a run (an open settings panel
+    // closes first); losing the window's focus pauses a run (it never resumes by itself).
     static void PauseKey(platform::Scene& scene);
     static void FocusLost(platform::Scene& scene);
     // The window's full-screen switch, used by the stored setting (applied before the first

@@ -97,7 +97,9 @@ void SettingsPanel::Build(platform::Scene& scene, platform::SpriteLibrary& sprit
     p.VolumeRow(panel, "SettingsEffectVolume", "EFEKTI", 80);
     p.Checkbox("SettingsSpeedometerCheckbox", panel, {-420, -50, 0}, "Brzinomjer");
     p.Checkbox("SettingsMuteCheckbox", panel, {60, -50, 0}, "Bez efekata");
-    p.Checkbox("SettingsFullScreenCheckbox", panel, {-420, -180, 0}, "Cijeli ekran (F11)");
+    // Only where there is a window to fill: the manager hides the row elsewhere.
+    p.Checkbox("SettingsFullScreenCheckbox", p.Node("SettingsFullScreenRow", panel), {-420, -180, 0},
+               "Cijeli ekran (F11)");
     p.Button("SettingsCloseButton", panel, {0, -340, 0}, "NAZAD", {380, 130}, "ui_button_green");
     root.SetActive(false);
 }
@@ -114,6 +116,7 @@ void SettingsPanel::Wire(platform::Scene& scene, SettingsManager& settings) {
     settings.SpeedometerCheckbox = named("SettingsSpeedometerCheckbox");
     settings.MuteCheckbox = named("SettingsMuteCheckbox");
     settings.FullScreenCheckbox = named("SettingsFullScreenCheckbox");
+    settings.FullScreenRow = named("SettingsFullScreenRow");
 
     platform::Ref<SettingsManager> s = settings.SelfRef<SettingsManager>();
     auto button = [&](const char* name, std::function<void()> fn) {

@@ -122,6 +122,12 @@ TEST_F(ControllerTest, ARunFromTheMenuToTheAfterRunScreenWithAControllerAlone) {
     EXPECT_EQ(Focused(), "ResumeButton");
     Tap(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     EXPECT_NE(Focused(), "ResumeButton");
+    // Over the pause panel, the settings panel closes first.
+    gulpo::SettingsManager& settings = *Reference::Instance->SettingsManager;
+    settings.OpenSettings();
+    Tap(pad, SDL_CONTROLLER_BUTTON_START);
+    EXPECT_FALSE(settings.IsOpen());
+    EXPECT_TRUE(Shown(ui->PauseUI));
     Tap(pad, SDL_CONTROLLER_BUTTON_START);
     EXPECT_TRUE(Shown(ui->GameUI));
     EXPECT_TRUE(gm->IsPlaying);

@@ -61,6 +61,7 @@ TEST_F(SettingsTest, FirstStartHasTheDefaultsAndShowsThemEverywhere) {
     EXPECT_TRUE(Box(GameObjects::Instance->PauseUISpeedomterCheckbox).isOn);
     EXPECT_FALSE(Box(GameObjects::Instance->PauseUIMuteCheckbox).isOn);
     EXPECT_EQ(fullScreenCalls, std::vector<bool>{false});
+    EXPECT_TRUE(Panel().FullScreenRow->activeSelf()) << "a window to fill: the box is offered";
     EXPECT_FLOAT_EQ(Reference::Instance->AudioManager->State("normal").volume, gulpo::AudioWiring::kMusicVolume);
     EXPECT_TRUE(platform::Log::Errors().empty());
 }
@@ -194,6 +195,7 @@ TEST_F(SettingsTest, BadStoredSettingsFallBackToTheirDefaultsAlone) {
         EXPECT_EQ(TheGameManager::Instance->HighScore, 4321) << key;
         EXPECT_EQ(TheGameManager::Instance->Money(), 999) << key;
         EXPECT_EQ(g.prefs.values(), before) << key << ": the start changes nothing in the store";
+        EXPECT_FALSE(Panel().FullScreenRow->activeSelf()) << "no window, no full-screen box";
     }
 }
 
