@@ -67,8 +67,11 @@ apksigner verify "$out/gulpo.apk"
 echo "apksigner: the signature verifies"
 mkdir -p "$work"
 unzip -p "$out/gulpo.apk" classes.dex >"$work/classes.dex"
+# Into a file first: grep -q stops reading at its match, and under pipefail dexdump's broken pipe
+# would then count as a missing class.
+dexdump "$work/classes.dex" >"$work/classes.txt"
 for class in MainActivity AssetClient; do
-  dexdump "$work/classes.dex" | grep -q "Lba/gulpo/app/$class;" || { echo "android.sh: $class is missing" >&2; exit 1; }
+  grep -q "Lba/gulpo/app/$class;" "$work/classes.txt" || { echo "android.sh: $class is missing" >&2; exit 1; }
 done
 rm -rf "$work"
 aapt dump badging "$out/gulpo.apk" | grep -E "^(package|application-label|launchable-activity|sdkVersion|targetSdkVersion)"
