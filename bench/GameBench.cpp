@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <box2d/box2d.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,13 @@ constexpr uint64_t kSeed = 11;
 
 double Us(Clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
+}
+
+// This thread's processor time: tells a slow frame from one the machine took the processor from.
+double ThreadCpuUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
 }
 
 struct Stats {
@@ -116,9 +124,12 @@ class Game {
     }
     // One frame's update, timed.
     double Frame() {
+        double c0 = ThreadCpuUs();
         auto t0 = Clock::now();
         scene().Frame();
-        return Us(Clock::now() - t0);
+        double wall = Us(Clock::now() - t0);
+        lastCpuUs = ThreadCpuUs() - c0;
+        return wall;
     }
     double FlyFrame() {
         Autopilot();
@@ -126,6 +137,7 @@ class Game {
     }
 
     std::unique_ptr<gulpo::GameSession> session;
+    double lastCpuUs = 0;
 
   private:
     static inline int counter_ = 0;
@@ -235,11 +247,15 @@ void AfterRun() {
 void LongRun(int minutes) {
     Game g;
     g.StartRun();
-    std::vector<double> all;
+    std::vector<double> all, cpu;
     all.reserve(size_t(minutes) * 3600);
+    cpu.reserve(size_t(minutes) * 3600);
     std::vector<size_t> counts;
     for (int m = 1; m <= minutes; ++m) {
-        for (int i = 0; i < 3600; ++i) all.push_back(g.FlyFrame());
+        for (int i = 0; i < 3600; ++i) {
+            all.push_back(g.FlyFrame());
+            cpu.push_back(g.lastCpuUs);
+        }
         counts.push_back(g.scene().objectCount());
     }
     auto window = [&](int minute) {
@@ -254,11 +270,14 @@ void LongRun(int minutes) {
     // GULPO_BENCH_SLOW=1 names the frames over the budget, to look into them.
     if (std::getenv("GULPO_BENCH_SLOW"))
         for (size_t i = 0; i < all.size(); ++i)
-            if (all[i] > 4000) std::printf("slow frame %zu: %.0f us\n", i, all[i]);
+            if (all[i] > 4000) std::printf("slow frame %zu: %.0f us (%.0f us of processor)\n", i, all[i], cpu[i]);
     Stats whole = Summarise(all);
     size_t over = size_t(std::count_if(all.begin(), all.end(), [](double x) { return x > 4000; }));
+    size_t overCpu = size_t(std::count_if(cpu.begin(), cpu.end(), [](double x) { return x > 4000; }));
     PrintRow(("long run, all " + std::to_string(minutes) + " min").c_str(), whole,
              std::to_string(over) + " frames over 4 ms");
+    PrintRow("  the same, processor time only", Summarise(cpu),
+             std::to_string(overCpu) + " frames over 4 ms (the rest: the machine was busy)");
     if (minutes >= 30)
         std::printf("minute 30 / minute 1 (median): %.2f\n", window(30).median / window(1).median);
 }
