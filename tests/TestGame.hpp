@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -53,7 +55,8 @@ inline uint64_t TestSeed() {
 // The whole game scene on a real preferences database in a temporary folder.
 class TestGame {
   public:
-    // With sound the real mixer runs on the loopback device with the game's rendered clips.
+    // With sound the real mixer runs on the loopback device and plays the game's rendered clips.
+    // Error lines the test did not ask for (ExpectErrors) fail it.
     explicit TestGame(const std::string& dataDir, uint64_t seed = TestSeed(), bool withSound = false) {
         platform::Log::SetEcho(false);
         platform::Log::Clear();
@@ -63,19 +66,26 @@ class TestGame {
         scene->drawEnabled = false;
         scene->SetPrefs(&prefs);
         sprites.LoadFolder(std::string(GULPO_ASSET_DIR) + "/sprites");
+        // The real clips always (only their headers are read); without sound no mixer plays them.
+        clips.LoadFolder(AudioWiring::ClipDir());
         if (withSound) {
             audio.OpenLoopback();
-            clips.LoadFolder(AudioWiring::ClipDir());
             scene->AddSystem(&audio);
             GameScene::Build(*scene, sprites, &clips, &audio);
         } else {
-            GameScene::Build(*scene, sprites);
+            GameScene::Build(*scene, sprites, &clips, nullptr);
         }
     }
     ~TestGame() {
         scene.reset();
         audio.Close();
+        // A fault the test did not ask for shows up as an error line: that fails the test.
+        if (!errorsExpected)
+            for (const std::string& line : platform::Log::Errors()) ADD_FAILURE() << "unexpected error line: " << line;
     }
+    // The test provokes error lines on purpose (and checks them itself).
+    void ExpectErrors() { errorsExpected = true; }
+    bool errorsExpected = false;
 
     void Frames(int n) {
         for (int i = 0; i < n; ++i) scene->Frame();

@@ -108,6 +108,7 @@ TEST_F(TheGameManagerTest, AWronglyTypedValueLosesOnlyItself) {
             sqlite3_close(db);
         }
         TestGame g(d.str());
+        g.ExpectErrors();  // the unreadable value is named in an error line
         TheGameManager& gm = *TheGameManager::Instance;
         EXPECT_EQ(gm.Money(), 777) << c.highScore << " " << c.marker;
         EXPECT_EQ(gm.GulpoExtraLives, 5);
@@ -265,6 +266,7 @@ TEST_F(TheGameManagerTest, ScoreStepsOncePerUnitBeyondFive) {
 
 TEST_F(TheGameManagerTest, RegistriesHoldTheirSlotsAndRefillFromLiveOnes) {
     TestGame g(dir.str());
+    g.ExpectErrors();  // managers that lose their registry say so
     EXPECT_EQ(GameObjects::Instance->PlayerStartPosition, (platform::Vec3{-8, 0, 10}));
     Reference* original = Reference::Instance.Get();
     ASSERT_NE(original, nullptr);

@@ -113,6 +113,7 @@ TEST_F(AnimationPlayerTest, EveryCueShowsEveryTime) {
 }
 
 TEST_F(AnimationPlayerTest, HpBarStatesByNameAnyCase) {
+    game.ExpectErrors();  // asks for error lines on purpose
     auto& bar = GameObjects::Instance->HPBar;
     cues->PlayHPBarAnimation("BURNING");
     EXPECT_EQ(Plays(bar, "HpBarBurningAnimation"), 1);

@@ -175,6 +175,7 @@ TEST_F(ReminderTest, ADamagedListOfRemindersIsReadAroundItsBadLines) {
     FakeDesktop desktop(bus.address(), true);
     std::ofstream(data.str() + "/reminders.txt") << "next 40\nnonsense here\n7 123\n99999999999999999999 1\n";
     Start s = Launch(bus.address());
+    s.game->ExpectErrors();  // the bad lines are named in an error line
     EXPECT_TRUE(Logged("unreadable lines"));
     EXPECT_EQ(s.manager->lastId(), 41) << "numbering goes on after the kept ones";
     EXPECT_EQ(s.service->Known(), (std::vector<int>{41}));

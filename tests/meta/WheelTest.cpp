@@ -42,6 +42,7 @@ class WheelTest : public ::testing::Test {
 };
 
 TEST_F(WheelTest, TheWaitingPeriodIsAnHourFromTheStoredTime) {
+    game.ExpectErrors();  // asks for error lines on purpose
     struct Case {
         std::string stored;
         float secondsLeft;

@@ -32,6 +32,7 @@ class CameraTest : public ::testing::Test {
 };
 
 TEST_F(CameraTest, BordersFollowPositionAndSize) {
+    game.ExpectErrors();  // asks for error lines on purpose
     camera->transform().SetPosition({10, 2, -1});
     camera->orthographicSize = 5;
     EXPECT_FLOAT_EQ(motor->CalculateCameraBorder("top"), 6.5f);

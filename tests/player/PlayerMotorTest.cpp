@@ -71,6 +71,7 @@ TEST_F(PlayerMotorTest, ForceBoostsComeOncePerLevelAndNotAgainNextRun) {
 }
 
 TEST_F(PlayerMotorTest, SpeedAboveTheCapIsCutBackOnlyInOrdinaryFlight) {
+    game.ExpectErrors();  // asks for error lines on purpose
     StartFlight();
     motor->SetSpeed(70);
     game.Frames(1);
@@ -130,6 +131,7 @@ TEST_F(PlayerMotorTest, DeadFallingDropsToTheBottomFromAnywhereAndStops) {
 }
 
 TEST_F(PlayerMotorTest, BorderWords) {
+    game.ExpectErrors();  // asks for error lines on purpose
     motor->SetPosition({0, 100, 0});
     struct Case {
         const char* word;
@@ -149,6 +151,7 @@ TEST_F(PlayerMotorTest, BorderWords) {
 }
 
 TEST_F(PlayerMotorTest, SpritesAndSkins) {
+    game.ExpectErrors();  // asks for error lines on purpose
     motor->SetSprite("Protein");
     EXPECT_EQ(SpriteShown(), Resources::Instance->GulpoNaMasiSprite->name);
     motor->SetSkin(3);

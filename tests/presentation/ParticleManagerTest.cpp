@@ -41,6 +41,7 @@ class ParticleManagerTest : public ::testing::Test {
 };
 
 TEST_F(ParticleManagerTest, PlayerSetsFollowTheirNames) {
+    game.ExpectErrors();  // asks for error lines on purpose
     auto& o = *GameObjects::Instance;
     o.PlayerSparkParticles->SetActive(true);
     pm->SetPlayerParticle("Ultimate");

@@ -142,6 +142,7 @@ TEST_F(ScreensTest, HomeLeavesTheWorldUntilTheNextRun) {
 }
 
 TEST_F(ScreensTest, ScreenNamesAndTheirErrors) {
+    game.ExpectErrors();  // asks for error lines on purpose
     auto transitions = [] {
         return GameObjects::Instance->TransitionImage->GetComponent<platform::Animator>()->playCount(
             "TransitionImageAnimation");

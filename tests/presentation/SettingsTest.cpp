@@ -179,6 +179,7 @@ TEST_F(SettingsTest, BadStoredSettingsFallBackToTheirDefaultsAlone) {
             s.Save();
         }
         TestGame g(here.str());
+        g.ExpectErrors();  // each bad value is named in an error line
         auto before = g.prefs.values();
         g.Frames(2);
         const gulpo::Settings& st = TheGameManager::Instance->Settings;

@@ -89,6 +89,7 @@ TEST_F(SpawnerTest, WithoutFoodBatchesStillAdvanceAndPlaceSpecialObjects) {
 }
 
 TEST_F(SpawnerTest, FoodLooksComeFromTheirListsCaseIgnored) {
+    game.ExpectErrors();  // asks for error lines on purpose
     auto& r = *gulpo::Resources::Instance;
     auto in = [](const std::vector<platform::SpriteRef>& list, const platform::SpriteRef& s) {
         return std::find(list.begin(), list.end(), s) != list.end();
