@@ -12,6 +12,7 @@
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
 #include "meta/CloudOneServices.hpp"
+#include "meta/RunRecorder.hpp"
 #include "platform/LocalClock.hpp"
 #include "platform/Scene.hpp"
 #include "player/CameraZoomOut.hpp"
@@ -155,6 +156,7 @@ void TheGameManager::ManageScore() {
 }
 
 void TheGameManager::Restart() {
+    if (RunRecorder::Instance) RunRecorder::Instance->End(score);
     platform::GameObject* newImage = GameObjects::Instance->ResetUINewImage.Get();
     if (score > HighScore) {
         HighScore = score;

@@ -18,6 +18,11 @@ class Input {
 
     // Called once at the start of each frame: latches the frame's state.
     void BeginFrame();
+    // Replaces the state latched for the current frame (a recorded run resumed mid-frame).
+    void LatchThisFrame(bool touching) {
+        touchesThisFrame_ = touching ? 1 : 0;
+        mouseThisFrame_ = false;
+    }
 
   private:
     int touches_ = 0;

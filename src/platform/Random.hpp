@@ -17,6 +17,8 @@ class Random {
     float Range(float a, float b);
     // Uniform index 0..count-1; count must be positive.
     int Index(int count) { return Range(0, count - 1); }
+    // A new seed below 2^53, so it survives any JSON reader's numbers.
+    uint64_t NextSeed() { return engine_() >> 11; }
 
   private:
     std::mt19937_64 engine_;

@@ -417,23 +417,38 @@ void Scene::DoRemovals() {
     });
 }
 
+void Scene::SetClock(const Clock& c) {
+    gameTime_ = c.gameTime;
+    physicsAccumulator_ = c.physicsAccumulator;
+    frameDelta_ = c.frameDelta;
+}
+
 void Scene::Frame() {
     frameDelta_ = kFrameTime * std::max(0.0f, timeScale);
     gameTime_ += double(frameDelta_);
     ++frameCount_;
+    // Controls that act before the input is latched act in the frame's input step all the same.
+    phase_ = Phase::Input;
     for (FrameSystem* s : systems_) Guard("input", [&] { s->BeforeInput(); });
     input_.BeginFrame();
     for (FrameSystem* s : systems_) Guard("input", [&] { s->OnInput(); });
     ParkFarBehind();
+    phase_ = Phase::Update;
     RunStarts();
+    phase_ = Phase::Physics;
     RunPhysics();
+    phase_ = Phase::Update;
     RunUpdates();
     ResumeSequences(Sequence::promise_type::Wait::Seconds);
+    phase_ = Phase::LateUpdate;
     RunLateUpdates();
+    phase_ = Phase::Draw;
     if (drawEnabled)
         for (FrameSystem* s : systems_) Guard("draw", [&] { s->OnDraw(); });
+    phase_ = Phase::EndOfFrame;
     ResumeSequences(Sequence::promise_type::Wait::EndOfFrame);
     DoRemovals();
+    phase_ = Phase::Between;
 }
 
 }  // namespace platform

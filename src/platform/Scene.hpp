@@ -84,6 +84,19 @@ class Scene {
     uint64_t frameCount() const { return frameCount_; }
     bool inFixedStep() const { return inFixedStep_; }
 
+    // Where in the frame the caller is: between frames, or in one of the frame's steps.
+    enum class Phase { Between, Input, Physics, Update, LateUpdate, Draw, EndOfFrame };
+    Phase phase() const { return phase_; }
+    // The clock's exact state, so a recorded moment can be resumed in another scene with the same
+    // timing of physics steps and waits.
+    struct Clock {
+        double gameTime = 0;
+        double physicsAccumulator = 0;
+        float frameDelta = kFrameTime;
+    };
+    Clock clock() const { return {gameTime_, physicsAccumulator_, frameDelta_}; }
+    void SetClock(const Clock& c);
+
     Random& random() { return random_; }
     Input& input() { return input_; }
     // The preferences store the game state loads and saves (owned by the caller).
@@ -168,6 +181,7 @@ class Scene {
     bool anyPendingDestroy_ = false;
     bool loading_ = false;
     bool inFixedStep_ = false;
+    Phase phase_ = Phase::Between;
     uint64_t nextSerial_ = 1;
     float frameDelta_ = kFrameTime;
     double gameTime_ = 0;

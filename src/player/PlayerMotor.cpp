@@ -148,6 +148,20 @@ void PlayerMotor::SetRotation(float degrees) {
     transform().SetRotation(degrees);
 }
 
+PlayerMotor::Carry PlayerMotor::RunCarry() const {
+    platform::Vec2 v = rb ? rb->velocity() : platform::Vec2{0, 0};
+    return {v.x, v.y, gravity, forceUp, forceDown, nextYSpeedIncreaseFromSpeedX, int(level)};
+}
+
+void PlayerMotor::SetRunCarry(const Carry& c) {
+    if (rb) rb->SetVelocity({c.velocityX, c.velocityY});
+    gravity = c.gravity;
+    forceUp = c.forceUp;
+    forceDown = c.forceDown;
+    nextYSpeedIncreaseFromSpeedX = c.nextYSpeedIncreaseFromSpeedX;
+    level = char16_t(c.level);
+}
+
 void PlayerMotor::BackToStart() {
     transform().SetPosition(GameObjects::Instance->PlayerStartPosition);
     transform().SetRotation(0);
@@ -270,8 +284,10 @@ void PlayerMotor::SetSkin(int index) {
     const Resources& r = *Resources::Instance;
     if (index == -2) {
         Skin = r.GulpoSprite;
+        skinIndex = index;
     } else if (index >= -1 && index <= 12 && size_t(index + 1) < r.GulpoSkinSprites.size()) {
         Skin = r.GulpoSkinSprites[size_t(index + 1)];
+        skinIndex = index;
     } else {
         platform::Log::Error("VURKO! YOU FUCKED IT UP SON!");
     }

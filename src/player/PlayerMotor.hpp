@@ -63,10 +63,24 @@ class PlayerMotor : public platform::Behaviour<PlayerMotor> {
     // Looks.
     void SetSprite(const std::string& spriteName);
     void SetSkin(int index);
+    // The index SetSkin last took; -2 (the plain look) until a skin is chosen.
+    int SkinIndex() const { return skinIndex; }
     void SetNormalColor();
     void SetSize(platform::Vec3 size);
     void Grow();
     void Shrink();
+
+    // What a run takes over from the one before: a new run resets position, mode and speed but
+    // keeps the body's velocity and the lift and sink earned at speed levels (once per launch).
+    struct Carry {
+        float velocityX = 0, velocityY = 0;
+        float gravity = 5;
+        float forceUp = 2700, forceDown = 1400;
+        int nextYSpeedIncreaseFromSpeedX = 0;
+        int level = '1';
+    };
+    Carry RunCarry() const;
+    void SetRunCarry(const Carry& c);
 
     float ForceUp() const { return forceUp; }
     float ForceDown() const { return forceDown; }
@@ -93,6 +107,7 @@ class PlayerMotor : public platform::Behaviour<PlayerMotor> {
     float gravity = 5;
     float gravityCopy = 5;
     char16_t level = u'1';
+    int skinIndex = -2;
     std::string mode = "normal";
     int nextYSpeedIncreaseFromSpeedX = 0;
     int nextYSpeedIncreaseRate = 5;

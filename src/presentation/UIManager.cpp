@@ -10,6 +10,10 @@
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
+#include "meta/RunRecorder.hpp"
+#include "presentation/ExtraScoreMotor.hpp"
+#include "presentation/PigPoisonMotor.hpp"
+#include "presentation/PlayerBurningTextMotor.hpp"
 #include "platform/Animator.hpp"
 #include "platform/Camera.hpp"
 #include "platform/Log.hpp"
@@ -155,6 +159,8 @@ void UIManager::TapToPlayBtn() {
 }
 
 void UIManager::StartPlaying() {
+    // First, before anything draws from the random generator: the run is reseeded and recorded.
+    if (RunRecorder::Instance) RunRecorder::Instance->Begin();
     if (scene().timeScale != 1) scene().timeScale = 1;
     Reference& ref = Ref();
     PlayerMotor& player = *ref.PlayerMotor;
@@ -189,11 +195,24 @@ void UIManager::StartPlaying() {
     PauseUI->SetActive(false);
     EnableResetUIRewardedAddBtn(true);
     ref.Destroyer->DestroyAll();
+    ClearFloatingTexts();
     o.HPBar->Require<platform::UIImage>().color = platform::Color::White();
     gm.IsPlaying = true;
     o.NewHighScoreAlert->SetActive(false);
     o.SurpasingSomeonesScore->SetActive(false);
     o.GameUIHighScoreProgressContainer->SetActive(true);
+}
+
+void UIManager::ClearFloatingTexts() {
+    // A "+N" or "-1" dropped in the last frames of a run never got to drift off while the in-game
+    // screen was hidden; it would start doing so now, in the new run, and is removed instead.
+    platform::Transform& screen = GameUI->transform();
+    for (int i = 0; i < screen.childCount(); ++i) {
+        platform::GameObject* c = screen.GetChild(i);
+        if (c && (c->GetComponent<ExtraScoreMotor>() || c->GetComponent<PlayerBurningTextMotor>() ||
+                  c->GetComponent<PigPoisonMotor>()))
+            scene().Destroy(*c);
+    }
 }
 
 void UIManager::HomeBtn() {
@@ -217,6 +236,7 @@ void UIManager::HomeBtn() {
 }
 
 void UIManager::PauseBtn() {
+    if (RunRecorder::Instance) RunRecorder::Instance->Pause();
     GameUI->SetActive(!GameUI->activeSelf());
     PauseUI->SetActive(!PauseUI->activeSelf());
     Reference& ref = Ref();

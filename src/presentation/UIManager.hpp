@@ -57,8 +57,11 @@ class UIManager : public platform::Behaviour<UIManager> {
     void UpdateScoreColor();
 
     int TriggerGameUIScoreAnimation() const { return triggerGameUIScoreAnimation; }
+    // The next level-up score lasts from run to run; a replayed run resumes it.
+    void SetTriggerGameUIScoreAnimation(int score) { triggerGameUIScoreAnimation = score; }
 
   private:
+    void ClearFloatingTexts();
     platform::Sequence ContinuePlayingMenuAfterGulpoDezoriSong();
     void UpdateScoreProgress();
     void SetBar(platform::GameObject& bar, platform::GameObject& percentText, platform::GameObject& extraText,

@@ -13,6 +13,8 @@
 #include "meta/AdManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/NotificationManager.hpp"
+#include "meta/RunRecorder.hpp"
+#include "scene/BuildId.hpp"
 #include "meta/ShopManager.hpp"
 #include "meta/SpiningManager.hpp"
 #include "meta/TimedReward.hpp"
@@ -163,6 +165,7 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, 
     GameObject& managers = scene.CreateObject("Managers");
     managers.AddComponent<TheGameManager>();
     managers.AddComponent<CloudOneServices>();
+    managers.AddComponent<RunRecorder>().BuildId = BuildId::Text();
     reference.PlayerMotor = RefOf(player.AddComponent<PlayerMotor>());
     player.AddComponent<RunInFlight>();
     reference.AnimationPlayer = RefOf(managers.AddComponent<AnimationPlayer>());

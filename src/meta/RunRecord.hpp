@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Json.hpp"
+#include "platform/Scene.hpp"
+#include "player/PlayerMotor.hpp"
+
+namespace gulpo {
+
+// Everything it takes to play one run again and get the same score: the build, the seed the game
+// was reseeded with at the start, the state the run started from, and every input with its frame.
+// Frames count from the run's start: frame 0 is the frame the run started in (when it started
+// inside a frame), frame 1 the first whole frame.
+struct RunRecord {
+    enum class Code { TouchUp = 0, TouchDown = 1, PauseBetweenFrames = 2, PauseInFrame = 3 };
+    struct Input {
+        uint32_t frame = 0;
+        Code code = Code::TouchUp;
+        bool operator==(const Input&) const = default;
+    };
+    // Where the run was started: a script between frames, a control in the input step, or the
+    // run-in flight's end in the update step.
+    enum class StartPhase { BetweenFrames, InputStep, RunIn };
+
+    std::string build;
+    uint64_t seed = 0;
+    StartPhase phase = StartPhase::BetweenFrames;
+    platform::Scene::Clock clock;
+    bool touchingAtStart = false;
+    // The game state at the start.
+    int maxHp = 30;
+    int multiplier = 1;
+    int extraLives = 0;
+    int highScore = 0;
+    int money = 0;
+    std::string skinData;
+    int skin = -1;
+    bool dezori = false;
+    PlayerMotor::Carry carry;
+    int levelUpScore = 5;  // the score of the next level-up (it carries over from earlier runs)
+    // Leaderboard scores the run could pass, lowest first (they place the race-car tape).
+    std::vector<int> rivals;
+    std::vector<Input> inputs;
+    // The end: the frame in which the run ended and its score.
+    bool ended = false;
+    uint32_t endFrame = 0;
+    int score = 0;
+
+    platform::Json ToJson() const;
+    static const char* PhaseName(StartPhase p);
+};
+
+}  // namespace gulpo

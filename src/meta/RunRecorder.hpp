@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "meta/RunRecord.hpp"
+#include "platform/Component.hpp"
+#include "platform/Ref.hpp"
+
+namespace gulpo {
+
+// Writes down each run as it is played (see RunRecord), so that a new high score can be sent with
+// the proof of how it was made. Armed with a record, it starts the next run from that record's
+// seed and clock instead, which is how a run is played again.
+class RunRecorder : public platform::Behaviour<RunRecorder> {
+  public:
+    static platform::Ref<RunRecorder> Instance;
+
+    // The build identifier written into every record (set by the scene).
+    std::string BuildId;
+
+    void Awake() override;
+    void Update() override;
+
+    // Called by the run's start, each pause or resume, and the run's end.
+    void Begin();
+    void Pause();
+    void End(int score);
+
+    // The next Begin reseeds with this record's seed and resumes its clock.
+    void ArmReplay(const RunRecord& record) { replay_ = record; }
+    bool recording() const { return recording_; }
+    const RunRecord& record() const { return record_; }
+    // The frame number of the run the scene is in now (input-step numbering).
+    uint32_t RunFrame() const;
+
+  private:
+    RunRecord record_;
+    std::optional<RunRecord> replay_;
+    uint64_t beginFrame_ = 0;
+    bool recording_ = false;
+    bool lastTouching_ = false;
+};
+
+}  // namespace gulpo
