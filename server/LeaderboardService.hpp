@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "RateLimiter.hpp"
+#include "Storage.hpp"
+#include "Verifier.hpp"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace leaderboard {
+
+// The HTTP API of the leaderboard (JSON, versioned under /v1) on one storage backend.
+class LeaderboardService {
+  public:
+    struct Config {
+        std::string listen = "127.0.0.1";
+        int port = 0;  // 0: any free port
+        std::string build;                       // the game build this service can play again
+        std::vector<std::string> workerCommand;  // the replay worker program and its arguments
+        int verifyThreads = 2;
+        size_t queueLimit = 64;
+        int secondsPerRun = 60;
+        double requestsPerSecondPerAddress = 200, requestBurstPerAddress = 400;
+        double registrationsPerMinutePerAddress = 10;
+        double runsPerMinutePerPlayer = 6;
+    };
+    static constexpr size_t kMaxBody = 256 * 1024;
+
+    LeaderboardService(Storage& storage, Config config);
+    ~LeaderboardService();
+
+    // Binds the address; false with a one-line reason. port() then tells the port.
+    bool Bind(std::string& why);
+    int port() const { return port_; }
+    // Serves until Stop(); the requests in flight are finished first.
+    void Run();
+    void Stop();
+
+  private:
+    void Routes();
+    std::optional<Storage::Player> Authorize(const httplib::Request& req, httplib::Response& res);
+    bool Queue(const Storage::Run& run, uint32_t endFrame);
+    void Finished(const Verifier::Job& job, const Verifier::Outcome& outcome);
+
+    Storage& storage_;
+    Config config_;
+    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<Verifier> verifier_;
+    RateLimiter perAddress_;
+    RateLimiter registrations_;
+    RateLimiter runsPerPlayer_;
+    std::mutex inFlightMutex_;
+    std::set<std::string> inFlight_;
+    int port_ = 0;
+};
+
+}  // namespace leaderboard

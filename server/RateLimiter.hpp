@@ -1,0 +1,30 @@
+#pragma once
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace leaderboard {
+
+// Token buckets by key (an address or a player): `perSecond` on average, bursts up to `burst`.
+class RateLimiter {
+  public:
+    using Clock = std::chrono::steady_clock;
+    RateLimiter(double perSecond, double burst) : rate_(perSecond), burst_(burst) {}
+
+    // True when the key may go on; otherwise false with the whole seconds to wait.
+    bool Allow(const std::string& key, int& retryAfterSeconds);
+    bool Allow(const std::string& key, Clock::time_point now, int& retryAfterSeconds);
+
+  private:
+    struct Bucket {
+        double tokens;
+        Clock::time_point at;
+    };
+    double rate_, burst_;
+    std::mutex mutex_;
+    std::unordered_map<std::string, Bucket> buckets_;
+};
+
+}  // namespace leaderboard

@@ -1,0 +1,198 @@
+#include "RedisStorage.hpp"
+
+#include <hiredis.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace leaderboard {
+
+// A reply reduced to what the storage reads: an error flag, an integer, a string or a list.
+struct RedisStorage::Reply {
+    bool ok = false;
+    bool nil = false;
+    long long integer = 0;
+    std::string text;
+    std::vector<Reply> items;
+};
+
+namespace {
+
+const std::string kPlayer = "{gulpo}:player:";
+const std::string kRun = "{gulpo}:run:";
+const std::string kPending = "{gulpo}:pending";
+const std::string kBoard = "{gulpo}:board";
+
+// A new run, created only if its id is new; pending ones join the pending set.
+const char* kAddRun =
+    "if redis.call('EXISTS', KEYS[1]) == 1 then return 0 end "
+    "redis.call('HSET', KEYS[1], 'player', ARGV[1], 'status', ARGV[2], 'score', ARGV[3], 'reason', ARGV[4], "
+    "'record', ARGV[5]) "
+    "if ARGV[2] == 'pending' then redis.call('SADD', KEYS[2], ARGV[6]) end return 1";
+// A run's outcome; a verified score raises the player's best (never lowers it).
+const char* kFinishRun =
+    "local p = redis.call('HGET', KEYS[1], 'player') if not p then return 0 end "
+    "redis.call('HSET', KEYS[1], 'status', ARGV[1], 'score', ARGV[2], 'reason', ARGV[3]) "
+    "redis.call('SREM', KEYS[2], ARGV[4]) "
+    "if ARGV[1] == 'verified' then redis.call('ZADD', KEYS[3], 'GT', ARGV[2], p) end return 1";
+const char* kSetName =
+    "if redis.call('EXISTS', KEYS[1]) == 0 then return 0 end redis.call('HSET', KEYS[1], 'name', ARGV[1]) return 1";
+
+void Convert(const redisReply* r, RedisStorage::Reply& out) {
+    if (!r) return;
+    out.ok = r->type != REDIS_REPLY_ERROR;
+    out.nil = r->type == REDIS_REPLY_NIL;
+    if (r->type == REDIS_REPLY_INTEGER) out.integer = r->integer;
+    if (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS || r->type == REDIS_REPLY_ERROR)
+        out.text.assign(r->str, r->len);
+    if (r->type == REDIS_REPLY_ARRAY)
+        for (size_t i = 0; i < r->elements; ++i) {
+            out.items.emplace_back();
+            Convert(r->element[i], out.items.back());
+        }
+}
+}  // namespace
+
+RedisStorage::~RedisStorage() {
+    for (redisContext* c : idle_) redisFree(c);
+}
+
+redisContext* RedisStorage::Connect(std::string& why) {
+    timeval timeout{2, 0};
+    redisContext* c = redisConnectWithTimeout(host_.c_str(), port_, timeout);
+    if (!c || c->err) {
+        why = "cannot reach Redis at " + address_ + ": " + (c ? c->errstr : "out of memory");
+        if (c) redisFree(c);
+        return nullptr;
+    }
+    redisSetTimeout(c, timeout);
+    return c;
+}
+
+bool RedisStorage::Ready(std::string& why) {
+    size_t colon = address_.rfind(':');
+    host_ = colon == std::string::npos ? address_ : address_.substr(0, colon);
+    if (colon != std::string::npos) {
+        char* end = nullptr;
+        long p = std::strtol(address_.c_str() + colon + 1, &end, 10);
+        if (*end || p <= 0 || p > 65535) {
+            why = "the Redis address " + address_ + " is not HOST:PORT";
+            return false;
+        }
+        port_ = int(p);
+    }
+    redisContext* c = Connect(why);
+    if (!c) return false;
+    redisReply* r = static_cast<redisReply*>(redisCommand(c, "PING"));
+    bool ok = r && r->type != REDIS_REPLY_ERROR;
+    if (!ok) why = "Redis at " + address_ + " does not answer: " + (r ? std::string(r->str, r->len) : c->errstr);
+    if (r) freeReplyObject(r);
+    std::lock_guard lock(mutex_);
+    if (ok)
+        idle_.push_back(c);
+    else
+        redisFree(c);
+    return ok;
+}
+
+RedisStorage::Reply RedisStorage::Command(const std::vector<std::string>& args) {
+    redisContext* c = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (!idle_.empty()) {
+            c = idle_.back();
+            idle_.pop_back();
+        }
+    }
+    std::string why;
+    if (!c) c = Connect(why);
+    Reply out;
+    if (!c) return out;
+    std::vector<const char*> argv;
+    std::vector<size_t> lens;
+    for (const std::string& a : args) {
+        argv.push_back(a.data());
+        lens.push_back(a.size());
+    }
+    redisReply* r = static_cast<redisReply*>(redisCommandArgv(c, int(args.size()), argv.data(), lens.data()));
+    Convert(r, out);
+    if (r) freeReplyObject(r);
+    // A connection that failed is dropped; the next command opens a new one.
+    if (!r || c->err) {
+        redisFree(c);
+        out.ok = false;
+        return out;
+    }
+    std::lock_guard lock(mutex_);
+    idle_.push_back(c);
+    return out;
+}
+
+bool RedisStorage::AddPlayer(const Player& p) {
+    return Command({"HSET", kPlayer + p.id, "name", p.name, "token", p.tokenHash}).ok;
+}
+
+std::optional<Storage::Player> RedisStorage::FindPlayer(const std::string& id) {
+    Reply r = Command({"HMGET", kPlayer + id, "name", "token"});
+    if (!r.ok || r.items.size() != 2 || r.items[0].nil) return std::nullopt;
+    return Player{id, r.items[0].text, r.items[1].text};
+}
+
+bool RedisStorage::SetName(const std::string& id, const std::string& name) {
+    Reply r = Command({"EVAL", kSetName, "1", kPlayer + id, name});
+    return r.ok && r.integer == 1;
+}
+
+Storage::AddResult RedisStorage::AddRun(const Run& run) {
+    Reply r = Command({"EVAL", kAddRun, "2", kRun + run.id, kPending, run.player, run.status,
+                       std::to_string(run.score), run.reason, run.record, run.id});
+    if (!r.ok) return AddResult::Error;
+    return r.integer == 1 ? AddResult::Added : AddResult::Exists;
+}
+
+std::optional<Storage::Run> RedisStorage::FindRun(const std::string& id) {
+    Reply r = Command({"HMGET", kRun + id, "player", "status", "score", "reason", "record"});
+    if (!r.ok || r.items.size() != 5 || r.items[0].nil) return std::nullopt;
+    return Run{id, r.items[0].text, r.items[1].text, std::atoll(r.items[2].text.c_str()), r.items[3].text,
+               r.items[4].text};
+}
+
+std::vector<Storage::Run> RedisStorage::PendingRuns() {
+    std::vector<Run> out;
+    Reply ids = Command({"SMEMBERS", kPending});
+    for (const Reply& id : ids.items)
+        if (std::optional<Run> r = FindRun(id.text); r && r->status == "pending") out.push_back(*r);
+    return out;
+}
+
+bool RedisStorage::FinishRun(const std::string& id, const std::string& status, int64_t score,
+                             const std::string& reason) {
+    Reply r = Command({"EVAL", kFinishRun, "3", kRun + id, kPending, kBoard, status, std::to_string(score), reason, id});
+    return r.ok && r.integer == 1;
+}
+
+std::vector<Storage::Entry> RedisStorage::Range(int64_t start, int limit) {
+    std::vector<Entry> out;
+    Reply r = Command({"ZREVRANGE", kBoard, std::to_string(start), std::to_string(start + limit - 1), "WITHSCORES"});
+    if (!r.ok) return out;
+    for (size_t i = 0; i + 1 < r.items.size(); i += 2)
+        out.push_back({start + int64_t(i / 2) + 1, r.items[i].text, "", std::atoll(r.items[i + 1].text.c_str())});
+    for (Entry& e : out)
+        if (std::optional<Player> p = FindPlayer(e.player)) e.name = p->name;
+    return out;
+}
+
+std::vector<Storage::Entry> RedisStorage::Top(int limit) {
+    return Range(0, limit);
+}
+
+std::vector<Storage::Entry> RedisStorage::Around(const std::string& player, int limit) {
+    Reply rank = Command({"ZREVRANK", kBoard, player});
+    if (!rank.ok || rank.nil) return {};
+    Reply total = Command({"ZCARD", kBoard});
+    int64_t offset =
+        std::max<int64_t>(0, std::min<int64_t>(rank.integer - (limit - 1) / 2, total.integer - limit));
+    return Range(offset, limit);
+}
+
+}  // namespace leaderboard

@@ -1,0 +1,71 @@
+#include "ReplayWorker.hpp"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "RecordJson.hpp"
+#include "platform/ClipLibrary.hpp"
+#include "platform/Log.hpp"
+#include "platform/SpriteLibrary.hpp"
+#include "scene/AudioWiring.hpp"
+#include "scene/RunReplay.hpp"
+
+namespace leaderboard {
+namespace {
+std::string AssetDir() {
+    if (const char* a = std::getenv("GULPO_ASSETS"); a && *a) return a;
+    return GULPO_ASSET_DIR;
+}
+// A scratch folder in memory where there is one: the replay's store saves often.
+std::string ScratchDir() {
+    std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::filesystem::temp_directory_path().string();
+    std::string tmpl = base + "/gulpo-replay-XXXXXX";
+    if (!mkdtemp(tmpl.data())) return "";
+    return tmpl;
+}
+}  // namespace
+
+int ReplayWorker::Main(std::istream& in, std::ostream& out) {
+    platform::Log::SetEcho(false);
+    std::string text;
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, size_t(in.gcount()));
+        if (text.size() > 1024 * 1024) break;
+    }
+    nlohmann::json answer = {{"ended", false}, {"endFrame", 0}, {"score", 0}, {"reason", ""}};
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    gulpo::RunRecord record;
+    std::string fault;
+    if (j.is_discarded()) {
+        answer["reason"] = "the record is not JSON";
+    } else if (!RecordJson::Parse(j, record, fault)) {
+        answer["reason"] = "malformed record: " + fault;
+    } else {
+        platform::SpriteLibrary sprites;
+        sprites.LoadFolder(AssetDir() + "/sprites");
+        platform::ClipLibrary clips;
+        clips.LoadFolder(gulpo::AudioWiring::ClipDir());
+        std::string scratch = ScratchDir();
+        if (scratch.empty()) {
+            answer["reason"] = "the replay failed";
+        } else {
+            gulpo::RunReplay::Result r = gulpo::RunReplay::Play(record, sprites, &clips, scratch + "/prefs");
+            std::error_code ec;
+            std::filesystem::remove_all(scratch, ec);
+            answer = {{"ended", r.ended}, {"endFrame", r.endFrame}, {"score", r.score}, {"reason", r.reason}};
+        }
+    }
+    out << answer.dump() << "\n";
+    out.flush();
+    return 0;
+}
+
+}  // namespace leaderboard

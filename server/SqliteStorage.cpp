@@ -1,0 +1,209 @@
+#include "SqliteStorage.hpp"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace leaderboard {
+namespace {
+
+// Binds text parameters in order; every query takes its values only this way.
+void Bind(sqlite3_stmt* st, int i, const std::string& v) {
+    sqlite3_bind_text(st, i, v.c_str(), int(v.size()), SQLITE_TRANSIENT);
+}
+std::string Text(sqlite3_stmt* st, int col) {
+    const unsigned char* t = sqlite3_column_text(st, col);
+    return t ? std::string(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(st, col))) : "";
+}
+
+// Resets a cached statement when the caller is done with it.
+struct Use {
+    sqlite3_stmt* st;
+    ~Use() {
+        if (st) {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
+    }
+};
+
+}  // namespace
+
+SqliteStorage::~SqliteStorage() {
+    std::lock_guard lock(mutex_);
+    for (auto& [sql, st] : statements_) sqlite3_finalize(st);
+    if (db_) sqlite3_close(db_);
+}
+
+bool SqliteStorage::Ready(std::string& why) {
+    std::lock_guard lock(mutex_);
+    if (db_) return true;
+    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        why = "cannot open the database " + path_ + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    const char* schema =
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+        "CREATE TABLE IF NOT EXISTS players(id TEXT PRIMARY KEY, name TEXT NOT NULL, token_hash TEXT NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS runs(id TEXT PRIMARY KEY, player TEXT NOT NULL, status TEXT NOT NULL,"
+        "  score INTEGER NOT NULL, reason TEXT NOT NULL, record TEXT NOT NULL);"
+        "CREATE INDEX IF NOT EXISTS runs_pending ON runs(status);"
+        "CREATE TABLE IF NOT EXISTS best(player TEXT PRIMARY KEY, score INTEGER NOT NULL);"
+        "CREATE INDEX IF NOT EXISTS best_rank ON best(score DESC, player DESC);";
+    char* err = nullptr;
+    if (sqlite3_exec(db_, schema, nullptr, nullptr, &err) != SQLITE_OK) {
+        why = std::string("cannot set up the database: ") + (err ? err : "?");
+        sqlite3_free(err);
+        return false;
+    }
+    return true;
+}
+
+sqlite3_stmt* SqliteStorage::Statement(const char* sql) {
+    if (auto it = statements_.find(sql); it != statements_.end()) return it->second;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) return nullptr;
+    statements_[sql] = st;
+    return st;
+}
+
+bool SqliteStorage::AddPlayer(const Player& p) {
+    std::lock_guard lock(mutex_);
+    Use u{Statement("INSERT INTO players(id, name, token_hash) VALUES(?, ?, ?)")};
+    if (!u.st) return false;
+    Bind(u.st, 1, p.id);
+    Bind(u.st, 2, p.name);
+    Bind(u.st, 3, p.tokenHash);
+    return sqlite3_step(u.st) == SQLITE_DONE;
+}
+
+std::optional<Storage::Player> SqliteStorage::FindPlayer(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    Use u{Statement("SELECT id, name, token_hash FROM players WHERE id = ?")};
+    if (!u.st) return std::nullopt;
+    Bind(u.st, 1, id);
+    if (sqlite3_step(u.st) != SQLITE_ROW) return std::nullopt;
+    return Player{Text(u.st, 0), Text(u.st, 1), Text(u.st, 2)};
+}
+
+bool SqliteStorage::SetName(const std::string& id, const std::string& name) {
+    std::lock_guard lock(mutex_);
+    Use u{Statement("UPDATE players SET name = ? WHERE id = ?")};
+    if (!u.st) return false;
+    Bind(u.st, 1, name);
+    Bind(u.st, 2, id);
+    return sqlite3_step(u.st) == SQLITE_DONE && sqlite3_changes(db_) == 1;
+}
+
+Storage::AddResult SqliteStorage::AddRun(const Run& r) {
+    std::lock_guard lock(mutex_);
+    Use u{Statement(
+        "INSERT INTO runs(id, player, status, score, reason, record) VALUES(?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT(id) DO NOTHING")};
+    if (!u.st) return AddResult::Error;
+    Bind(u.st, 1, r.id);
+    Bind(u.st, 2, r.player);
+    Bind(u.st, 3, r.status);
+    sqlite3_bind_int64(u.st, 4, r.score);
+    Bind(u.st, 5, r.reason);
+    Bind(u.st, 6, r.record);
+    if (sqlite3_step(u.st) != SQLITE_DONE) return AddResult::Error;
+    return sqlite3_changes(db_) == 1 ? AddResult::Added : AddResult::Exists;
+}
+
+std::optional<Storage::Run> SqliteStorage::FindRun(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    Use u{Statement("SELECT id, player, status, score, reason, record FROM runs WHERE id = ?")};
+    if (!u.st) return std::nullopt;
+    Bind(u.st, 1, id);
+    if (sqlite3_step(u.st) != SQLITE_ROW) return std::nullopt;
+    return Run{Text(u.st, 0), Text(u.st, 1), Text(u.st, 2), sqlite3_column_int64(u.st, 3), Text(u.st, 4),
+               Text(u.st, 5)};
+}
+
+std::vector<Storage::Run> SqliteStorage::PendingRuns() {
+    std::lock_guard lock(mutex_);
+    std::vector<Run> out;
+    Use u{Statement("SELECT id, player, status, score, reason, record FROM runs WHERE status = 'pending'")};
+    if (!u.st) return out;
+    while (sqlite3_step(u.st) == SQLITE_ROW)
+        out.push_back({Text(u.st, 0), Text(u.st, 1), Text(u.st, 2), sqlite3_column_int64(u.st, 3),
+                       Text(u.st, 4), Text(u.st, 5)});
+    return out;
+}
+
+bool SqliteStorage::FinishRun(const std::string& id, const std::string& status, int64_t score,
+                              const std::string& reason) {
+    std::lock_guard lock(mutex_);
+    sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    bool ok = false;
+    std::string player;
+    {
+        Use u{Statement("UPDATE runs SET status = ?, score = ?, reason = ? WHERE id = ? RETURNING player")};
+        if (u.st) {
+            Bind(u.st, 1, status);
+            sqlite3_bind_int64(u.st, 2, score);
+            Bind(u.st, 3, reason);
+            Bind(u.st, 4, id);
+            if (sqlite3_step(u.st) == SQLITE_ROW) {
+                player = Text(u.st, 0);
+                ok = true;
+            }
+        }
+    }
+    if (ok && status == "verified") {
+        Use u{Statement(
+            "INSERT INTO best(player, score) VALUES(?, ?) "
+            "ON CONFLICT(player) DO UPDATE SET score = excluded.score WHERE excluded.score > best.score")};
+        ok = u.st && (Bind(u.st, 1, player), sqlite3_bind_int64(u.st, 2, score), sqlite3_step(u.st) == SQLITE_DONE);
+    }
+    sqlite3_exec(db_, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    return ok;
+}
+
+std::vector<Storage::Entry> SqliteStorage::Rows(sqlite3_stmt* st, int64_t firstRank) {
+    std::vector<Entry> out;
+    int64_t rank = firstRank;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out.push_back({rank++, Text(st, 0), Text(st, 1), sqlite3_column_int64(st, 2)});
+    return out;
+}
+
+std::vector<Storage::Entry> SqliteStorage::Top(int limit) {
+    std::lock_guard lock(mutex_);
+    Use u{Statement(
+        "SELECT b.player, p.name, b.score FROM best b JOIN players p ON p.id = b.player "
+        "ORDER BY b.score DESC, b.player DESC LIMIT ?")};
+    if (!u.st) return {};
+    sqlite3_bind_int(u.st, 1, limit);
+    return Rows(u.st, 1);
+}
+
+std::vector<Storage::Entry> SqliteStorage::Around(const std::string& player, int limit) {
+    std::lock_guard lock(mutex_);
+    int64_t rank = 0, total = 0;
+    {
+        Use u{Statement(
+            "SELECT (SELECT COUNT(*) FROM best o WHERE o.score > b.score OR (o.score = b.score AND o.player > b.player)),"
+            " (SELECT COUNT(*) FROM best) FROM best b WHERE b.player = ?")};
+        if (!u.st) return {};
+        Bind(u.st, 1, player);
+        if (sqlite3_step(u.st) != SQLITE_ROW) return {};
+        rank = sqlite3_column_int64(u.st, 0);  // rows ahead of the player
+        total = sqlite3_column_int64(u.st, 1);
+    }
+    int64_t offset = std::max<int64_t>(0, std::min<int64_t>(rank - (limit - 1) / 2, total - limit));
+    Use u{Statement(
+        "SELECT b.player, p.name, b.score FROM best b JOIN players p ON p.id = b.player "
+        "ORDER BY b.score DESC, b.player DESC LIMIT ? OFFSET ?")};
+    if (!u.st) return {};
+    sqlite3_bind_int(u.st, 1, limit);
+    sqlite3_bind_int64(u.st, 2, offset);
+    return Rows(u.st, offset + 1);
+}
+
+}  // namespace leaderboard
