@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <utility>
 
@@ -60,11 +59,7 @@ RunRecord PlayRun(TestGame& game, int weavingFrames, bool pauseOnce) {
 
 class RunReplayTest : public ::testing::Test {
   protected:
-    RunReplayTest() : game(dir.str(), Seed(), true) { game.Frames(1); }
-    static uint64_t Seed() {
-        const char* s = std::getenv("GULPO_TEST_SEED");
-        return s && *s ? std::strtoull(s, nullptr, 10) : 7;
-    }
+    RunReplayTest() : game(dir.str(), gulpo::test::TestSeed(), true) { game.Frames(1); }
     RunReplay::Result Replay(const RunRecord& r) {
         return RunReplay::Play(r, game.sprites, &game.clips, replayDir.str() + "/replay");
     }

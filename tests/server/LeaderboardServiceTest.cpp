@@ -16,16 +16,11 @@ using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 using nlohmann::json;
 
-uint64_t Seed() {
-    const char* s = std::getenv("GULPO_TEST_SEED");
-    return s && *s ? std::strtoull(s, nullptr, 10) : 7;
-}
-
 // One real run from the headless game with sound (as players play it), as the game would send
 // it: weaving through the food, then climbing until the top border burns Gulpo out.
 json RecordedRun() {
     TempDir dir;
-    TestGame game(dir.str(), Seed(), true);
+    TestGame game(dir.str(), gulpo::test::TestSeed(), true);
     game.Frames(1);
     gulpo::TheGameManager::Instance->GulpoExtraLives = 0;
     gulpo::Reference::Instance->UIManager->TapToPlayBtn();
