@@ -6,9 +6,9 @@ namespace platform {
 
 int StepClock::Advance(double elapsedSeconds) {
     if (!(elapsedSeconds > 0)) return 0;
-    // Within an eighth of a step counts as a whole step; the error is carried, not lost, so the
+    // Within a quarter of a step counts as a whole step; the error is carried, not lost, so the
     // long-run rate stays exact.
-    const double tolerance = step_ / 8;
+    const double tolerance = step_ / 4;
     pending_ += elapsedSeconds;
     int steps = int(std::floor((pending_ + tolerance) / step_));
     if (steps > maxSteps_) {

@@ -5,7 +5,7 @@ namespace platform {
 // Turns the real time between display refreshes into whole logic steps of a fixed length, so
 // the game runs at the same speed on a 30, 60, 90 or 120 Hz display. A refresh that comes within
 // a small tolerance of a step boundary counts as on it: a 60 Hz display whose callbacks jitter
-// by a millisecond still gets exactly one step each. After a long stall (a hidden tab) the lost
+// by a few milliseconds still gets exactly one step each. After a long stall (a hidden tab) the lost
 // time is dropped rather than raced through.
 class StepClock {
   public:

@@ -44,9 +44,11 @@ TEST(StepClockTest, SixtyStepsASecondOnAnyRefreshRate) {
 
 TEST(StepClockTest, AJitteringSixtyHertzDisplayStepsOncePerRefresh) {
     StepClock clock;
-    // Callbacks a millisecond early or late, the rate still 60 Hz on average.
-    auto steps =
-        Refresh(clock, {1.0 / 60 + 0.001, 1.0 / 60 - 0.001, 1.0 / 60 - 0.0015, 1.0 / 60 + 0.0015}, 600);
+    // Callbacks up to three milliseconds early or late, the rate still 60 Hz on average.
+    auto steps = Refresh(clock,
+                         {1.0 / 60 + 0.003, 1.0 / 60 - 0.003, 1.0 / 60 - 0.001, 1.0 / 60 + 0.001,
+                          1.0 / 60 - 0.0025, 1.0 / 60 + 0.0025},
+                         600);
     for (int s : steps) EXPECT_EQ(s, 1);
     EXPECT_EQ(Sum(steps), 600);
 }
