@@ -20,9 +20,10 @@ void VomitingAlkoholMotor::Start() {
 }
 
 void VomitingAlkoholMotor::Update() {
+    // Once it lies still (no speed, no gravity, nothing to touch) nothing moves it again, so
+    // stopping it again would change nothing.
+    if (resting) return;
     if (transform().position().y <= Reference::Instance->PlayerMotor->MinY) {
-        // Nothing moves an item once it lies still: stopping it again would change nothing.
-        if (resting) return;
         rb->SetVelocity({0, 0});
         rb->SetGravityScale(0);
         resting = true;
