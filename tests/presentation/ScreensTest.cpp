@@ -10,6 +10,7 @@
 #include "platform/UICheckbox.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
+#include "scene/GameScene.hpp"
 #include "scene/RunInFlight.hpp"
 
 namespace {
@@ -196,6 +197,21 @@ TEST(WindowEventsTest, FocusLossAndEscapeBeforeTheFirstFrameChangeNothing) {
     game.Frames(1);
     EXPECT_TRUE(gulpo::Reference::Instance->UIManager->GetUIStatus("menu"));
     EXPECT_EQ(game.scene->timeScale, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A window can lose the focus before the game's first frame (a desktop that gives it none).
+TEST(FocusLostEarly, BeforeTheFirstFrameChangesNothing) {
+    TempDir dir;
+    TestGame game(dir.str());
+    gulpo::GameScene::FocusLost(*game.scene);
+    game.Frames(1);
+    gulpo::GameScene::FocusLost(*game.scene);
+    EXPECT_TRUE(Reference::Instance->UIManager->MenuUI->activeSelf());
+    EXPECT_FALSE(Reference::Instance->UIManager->PauseUI->activeSelf());
 }
 
 }  // namespace
