@@ -121,6 +121,8 @@ void UIRenderer::Draw(SDL_Renderer* sdl, SDL_Rect view, const TextureSource& tex
     unitX_ = float(view.w) / Renderer::kCanvasWidth;
     unitY_ = float(view.h) / Renderer::kCanvasHeight;
     SDL_RenderSetClipRect(sdl_, &view_);
+    // Plain rects (overlays, bars) take the draw blend mode: blend them, whatever drew before.
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
     VisitCanvas(scene_, [&](GameObject& obj, const Placement& at) {
         for (const auto& c : obj.components()) {
             if (!c->enabled || c->IsRemoved()) continue;
