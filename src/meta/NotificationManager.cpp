@@ -5,8 +5,7 @@
 namespace gulpo {
 
 platform::Notifications& NotificationManager::Service() {
-    static platform::UnavailableNotifications none("no notification service");
-    return service ? *service : none;
+    return service ? *service : none_;
 }
 
 void NotificationManager::ScheduleReminder() {

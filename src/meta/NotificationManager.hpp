@@ -25,6 +25,7 @@ class NotificationManager : public platform::Behaviour<NotificationManager> {
 
   private:
     int lastId_ = -1;
+    platform::UnavailableNotifications none_{"no notification service"};
 };
 
 }  // namespace gulpo

@@ -11,6 +11,7 @@
 #include "platform/UIButton.hpp"
 #include "platform/UIImage.hpp"
 #include "platform/UIInput.hpp"
+#include "platform/ui/UIFocus.hpp"
 #include "platform/UIText.hpp"
 #include "platform/services/HouseAdverts.hpp"
 #include "scene/AdvertLayout.hpp"
@@ -137,6 +138,20 @@ TEST_F(AdvertTest, AnAdvertCoversTheScreenAndTakesEveryPress) {
     platform::Vec3 again = game.scene->FindByName("PlayAgainButton")->transform().position();
     input.Click({again.x, again.y});
     EXPECT_TRUE(Reference::Instance->UIManager->GetUIStatus("reset")) << "the press went to the advert";
+}
+
+// With a game controller the focus can reach only the close control, once it shows.
+TEST_F(AdvertTest, AControllerReachesOnlyTheCloseControl) {
+    platform::UIFocus focus(*game.scene);
+    focus.SetShown(true);
+    ads->ShowVideoAdd();
+    focus.Refresh();
+    EXPECT_FALSE(focus.AnyReachable()) << "nothing under the advert, nothing before its end";
+    WatchToTheEnd();
+    focus.Refresh();
+    EXPECT_EQ(focus.focused(), house->closeButton->GetComponent<platform::UIButton>());
+    EXPECT_TRUE(focus.Press());
+    EXPECT_FALSE(house->IsShowing());
 }
 
 TEST_F(AdvertTest, APosterThatFailsToLoadIsSkippedAndWithNoneTheShopGrantsNothing) {

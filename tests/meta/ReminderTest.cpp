@@ -142,6 +142,17 @@ TEST_F(ReminderTest, WithoutATimerServiceRemindersAreUnavailable) {
     }
 }
 
+TEST_F(ReminderTest, ATimerServiceThatFailsLeavesOneErrorLineAndNothingScheduled) {
+    FakeDesktop desktop(bus.address(), true);
+    desktop.refuse = true;
+    Start s = Launch(bus.address());
+    EXPECT_EQ(s.manager->lastId(), -1);
+    EXPECT_EQ(s.service->CheckStatus(s.manager->lastId()), NotificationStatus::Undetermined);
+    EXPECT_TRUE(s.service->Known().empty());
+    ASSERT_EQ(platform::Log::Errors().size(), 1u);
+    EXPECT_NE(platform::Log::Errors()[0].find("could not be scheduled: refused"), std::string::npos);
+}
+
 TEST_F(ReminderTest, AHeadlessRunSchedulesOnlyOnTheBusItIsGiven) {
     FakeDesktop desktop(bus.address(), true);
     std::string script = data.str() + "/script.txt";

@@ -109,6 +109,8 @@ class FakeDesktop {
 
     // What ListUnitsByNames reports for a timer it keeps.
     std::string activeState = "active";
+    // Refuses every new timer, as a user manager short of rights or memory would.
+    bool refuse = false;
 
     std::mutex mu;
     std::vector<std::string> started, stopped;
@@ -118,8 +120,9 @@ class FakeDesktop {
     std::vector<Shown> shown;
 
   private:
-    static int StartTransientUnit(sd_bus_message* m, void* self, sd_bus_error*) {
+    static int StartTransientUnit(sd_bus_message* m, void* self, sd_bus_error* error) {
         auto& d = *static_cast<FakeDesktop*>(self);
+        if (d.refuse) return sd_bus_error_set(error, "org.freedesktop.DBus.Error.AccessDenied", "refused");
         const char *name = nullptr, *mode = nullptr;
         sd_bus_message_read(m, "ss", &name, &mode);
         uint64_t delay = 0;
