@@ -146,6 +146,7 @@ TEST_F(ReminderTest, ATimerServiceThatFailsLeavesOneErrorLineAndNothingScheduled
     FakeDesktop desktop(bus.address(), true);
     desktop.refuse = true;
     Start s = Launch(bus.address());
+    s.game->ExpectErrors();
     EXPECT_EQ(s.manager->lastId(), -1);
     EXPECT_EQ(s.service->CheckStatus(s.manager->lastId()), NotificationStatus::Undetermined);
     EXPECT_TRUE(s.service->Known().empty());
