@@ -136,7 +136,8 @@ async function run(context, url) {
   check(true, 'IGRAJ! and a tap start a run');
 
   // A held finger lifts him; let go and he sinks.
-  const low = await until('Gulpo sinking to start from', (x) => x.player.vy < 0);
+  // Sinking, or already resting on the bottom.
+  const low = await until('Gulpo sinking to start from', (x) => x.player.vy <= 0);
   await touch('touchStart', toPage(300, 0));
   const high = await until('Gulpo climbing', (x) => x.player.vy > 0 && x.player.y > low.player.y, 30_000);
   await page.waitForTimeout(400);
@@ -205,6 +206,19 @@ async function run(context, url) {
   await context.setOffline(false);
 
   check(errors.length === 0, 'no console errors', errors.length ? errors.slice(0, 5).join(' | ') : undefined);
+
+  // A damaged save in the browser's storage: moved aside with an error line, the game starts fresh.
+  await page.evaluate(() => new Promise((ok, fail) => {
+    Module.FS.writeFile('/home/web_user/.local/share/gulpo/prefs.db', 'this is not a database '.repeat(200));
+    Module.FS.syncfs(false, (err) => (err ? fail(err) : ok()));
+  }));
+  await page.reload();
+  await loaded();
+  ({ s } = await menu());
+  const aside = await page.evaluate(() =>
+    Module.FS.readdir('/home/web_user/.local/share/gulpo').filter((f) => f.includes('.damaged')));
+  check(s.highScore === 0 && s.log.some((l) => /damaged/.test(l)) && aside.length === 1,
+        'a damaged save is moved aside and the game starts fresh', aside.join(', '));
   await page.close();
   await missingFeatures(context, url);
   if (report) {
