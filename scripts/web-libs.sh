@@ -8,7 +8,7 @@
 # renamed into place when complete; the others wait and then use it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-cache="${GULPO_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/gulpo-web}"
+cache="${GULPO_WEB_CACHE:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/gulpo-web}"
 packages=(libsdl2 libsdl2-image libsdl2-ttf freetype box2d libogg libvorbis sqlite3)
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 mkdir -p "$cache"
