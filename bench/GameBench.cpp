@@ -250,24 +250,30 @@ void LongRun(int minutes) {
     std::vector<double> all, cpu;
     all.reserve(size_t(minutes) * 3600);
     cpu.reserve(size_t(minutes) * 3600);
-    std::vector<size_t> counts;
+    std::vector<size_t> counts, bodies;
     for (int m = 1; m <= minutes; ++m) {
         for (int i = 0; i < 3600; ++i) {
             all.push_back(g.FlyFrame());
             cpu.push_back(g.lastCpuUs);
         }
         counts.push_back(g.scene().objectCount());
+        bodies.push_back(size_t(g.scene().physics().world().GetBodyCount()));
     }
     auto window = [&](int minute) {
+        // The whole minute: a shorter window would measure whichever mode he happens to be in.
         size_t end = size_t(minute) * 3600;
-        return Summarise(std::vector<double>(all.begin() + ptrdiff_t(end - 600), all.begin() + ptrdiff_t(end)));
+        return Summarise(std::vector<double>(all.begin() + ptrdiff_t(end - 3600), all.begin() + ptrdiff_t(end)));
     };
     for (int m : {1, 10, 30}) {
         if (m > minutes) continue;
         PrintRow(("long run, minute " + std::to_string(m)).c_str(), window(m),
                  std::to_string(counts[size_t(m - 1)]) + " objects");
     }
-    // GULPO_BENCH_SLOW=1 names the frames over the budget, to look into them.
+    // GULPO_BENCH_SLOW=1 names the frames over the budget and gives every minute, to look into them.
+    if (std::getenv("GULPO_BENCH_SLOW"))
+        for (int m = 1; m <= minutes; ++m)
+            std::printf("minute %d: median %.1f us, %zu objects, %zu bodies\n", m, window(m).median,
+                        counts[size_t(m - 1)], bodies[size_t(m - 1)]);
     if (std::getenv("GULPO_BENCH_SLOW"))
         for (size_t i = 0; i < all.size(); ++i)
             if (all[i] > 4000) std::printf("slow frame %zu: %.0f us (%.0f us of processor)\n", i, all[i], cpu[i]);
