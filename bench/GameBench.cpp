@@ -3,7 +3,7 @@
 // menu frame and the peak memory of a long run in a window.
 //
 //   build/release/gulpo_bench [--long-minutes N] [--memory-minutes N]
-//                             [--only flight|heaviest|after-run|long|start-up|memory]
+//                             [--only flight|heaviest|after-run|transition|long|start-up|memory]
 //
 // Run it under a display (xvfb-run -a) for the window figures; without one they are skipped.
 // Every scene is built the same way each time: the game as the program builds it (GameSession,
@@ -37,8 +37,10 @@
 #include "platform/Window.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/ParticleManager.hpp"
+#include "presentation/GulpoTransition.hpp"
 #include "presentation/UIManager.hpp"
 #include "presentation/WeaponShooter.hpp"
+#include "scene/GameScene.hpp"
 
 namespace {
 
@@ -232,6 +234,32 @@ void HeaviestScene() {
     PrintRow("heaviest scene", game, extra);
 }
 
+// The opening transition from launch to the menu: 528 figures with bodies, one more each frame,
+// then all thrown apart for a second. Drawing is timed apart, offscreen (a software renderer: a
+// window's is faster).
+void OpeningTransition() {
+    Game g;
+    gulpo::GameScene::StartOpeningTransition(g.scene());
+    auto* t = g.scene().FindByName(gulpo::GameScene::kTransitionObject)->GetComponent<gulpo::GulpoTransition>();
+    auto target = platform::Renderer::CreateOffscreen(1110, 540);
+    std::unique_ptr<gulpo::GameView> view;
+    if (target) view = std::make_unique<gulpo::GameView>(target->renderer(), *g.session);
+    std::vector<double> update, draw;
+    int peak = 0;
+    while (t->phase() != gulpo::GulpoTransition::Phase::Done && update.size() < 2000) {
+        update.push_back(g.Frame());
+        peak = std::max(peak, t->FiguresAlive());
+        if (view) {
+            auto t0 = Clock::now();
+            view->renderer().OnDraw();
+            draw.push_back(Us(Clock::now() - t0));
+        }
+    }
+    view.reset();
+    PrintRow("opening transition", Summarise(update), std::to_string(peak) + " figures at the peak");
+    if (!draw.empty()) PrintRow("  its drawing, offscreen", Summarise(draw));
+}
+
 void AfterRun() {
     Game g;
     g.StartRun();
@@ -397,6 +425,7 @@ int main(int argc, char** argv) {
     if (wanted("flight")) OrdinaryFlight();
     if (wanted("heaviest")) HeaviestScene();
     if (wanted("after-run")) AfterRun();
+    if (wanted("transition")) OpeningTransition();
     if (wanted("long")) LongRun(longMinutes);
     std::printf("\n");
     if (wanted("start-up")) StartUp();
