@@ -85,6 +85,44 @@ TEST_F(SceneTest, HooksRunInFrameOrderAndCreationOrder) {
     EXPECT_EQ(g_calls, want);
 }
 
+// Components added while the frame runs keep the frame's order: objects in creation order, then
+// each object's components in the order they were added; one added during a walk waits a frame.
+class Adder : public platform::Behaviour<Adder> {
+  public:
+    GameObject* early = nullptr;
+    GameObject* later = nullptr;
+    void Start() override {
+        g_calls.push_back("adder.Start");
+        later->AddComponent<Recorder>().id = "later2";  // an object not yet passed: starts now
+    }
+    void Update() override {
+        g_calls.push_back("adder.Update");
+        if (early && scene().frameCount() == 1) early->AddComponent<Recorder>().id = "early2";
+    }
+};
+
+TEST_F(SceneTest, ComponentsAddedDuringTheFrameKeepTheFrameOrder) {
+    GameObject& early = scene.CreateObject("early");
+    early.AddComponent<Recorder>().id = "early1";
+    GameObject& middle = scene.CreateObject("middle");
+    GameObject& later = scene.CreateObject("later");
+    later.AddComponent<Recorder>().id = "later1";
+    auto& adder = middle.AddComponent<Adder>();
+    adder.early = &early;
+    adder.later = &later;
+    scene.Frame();
+    scene.Frame();
+    std::vector<std::string> updates;
+    for (const std::string& c : g_calls)
+        if (c.ends_with(".Start") || c.ends_with(".Update")) updates.push_back(c);
+    std::vector<std::string> want = {
+        "early1.Start", "adder.Start",  "later1.Start",  "later2.Start",  // frame 1
+        "early1.Update", "adder.Update", "later1.Update", "later2.Update",
+        "early2.Start",                                                  // frame 2
+        "early1.Update", "early2.Update", "adder.Update", "later1.Update", "later2.Update"};
+    EXPECT_EQ(updates, want);
+}
+
 TEST_F(SceneTest, PhysicsStepsFollowGameTimeAndStopAtTimeScaleZero) {
     auto& r = scene.CreateObject("r").AddComponent<Recorder>();
     r.id = "r";
