@@ -33,6 +33,15 @@ GameSession::GameSession(const Options& options) {
     GameScene::Build(*scene_, sprites_, &clips_, &audio_);
     notifications_ = MakeNotifications(options);
     GameScene::UseNotifications(*scene_, notifications_.get());
+    // The leaderboard's address: the option (kept for later starts), else the stored one.
+    std::string url = options.leaderboard.empty() ? prefs_.GetString("LeaderboardURL") : options.leaderboard;
+    leaderboard_ = std::make_unique<platform::Leaderboard>(prefs_, url);
+    scene_->AddSystem(leaderboard_.get());
+    GameScene::UseLeaderboard(*scene_, leaderboard_.get());
+    if (!options.leaderboard.empty()) {
+        prefs_.SetString("LeaderboardURL", options.leaderboard);
+        prefs_.Save();
+    }
     if (options.transition) GameScene::StartOpeningTransition(*scene_);
 }
 
@@ -58,6 +67,7 @@ std::string GameSession::AssetDir() {
 
 GameSession::~GameSession() {
     clips_.StopPreparing();
+    if (leaderboard_) scene_->RemoveSystem(leaderboard_.get());
     scene_.reset();
     audio_.Close();
     prefs_.Close();

@@ -8,6 +8,7 @@
 #include "platform/PrefsStore.hpp"
 #include "platform/Scene.hpp"
 #include "platform/SpriteLibrary.hpp"
+#include "platform/services/Leaderboard.hpp"
 #include "platform/services/Notifications.hpp"
 
 namespace gulpo {
@@ -36,6 +37,8 @@ class GameSession {
     platform::Audio audio_;
     platform::ClipLibrary clips_;
     std::unique_ptr<platform::Notifications> notifications_;
+    // Outlives the scene, whose frames it hands its answers to.
+    std::unique_ptr<platform::Leaderboard> leaderboard_;
     std::unique_ptr<platform::Scene> scene_;
 };
 

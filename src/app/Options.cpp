@@ -20,6 +20,8 @@ Options Options::Parse(int argc, char** argv) {
         };
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--leaderboard") {
+            if (const char* v = value("--leaderboard")) o.leaderboard = v;
         } else if (a == "--reminder-bus") {
             if (const char* v = value("--reminder-bus")) o.reminderBus = v;
         } else if (a == "--transition") {
@@ -58,14 +60,16 @@ Options Options::Parse(int argc, char** argv) {
 const char* Options::Usage() {
     return "Usage: gulpo [--data-dir DIR] [--seed N]\n"
            "       gulpo --headless [--data-dir DIR] [--seed N] [--script FILE] [--audio-out FILE]\n"
-           "                [--transition] [--reminder-bus ADDRESS]\n"
+           "                [--transition] [--reminder-bus ADDRESS] [--leaderboard URL]\n"
            "  --headless     run without a window, driven by a script (FILE or standard input)\n"
            "  --data-dir     where saves and the log live (default $XDG_DATA_HOME/gulpo)\n"
            "  --seed         seed of the random generator (same seed and script, same run)\n"
            "  --audio-out    headless: record what the game played into a WAV file\n"
            "  --transition   headless: open with the transition, as the window does\n"
            "  --reminder-bus the D-Bus address the 8-hour reminder is scheduled on (default: the\n"
-           "                 session bus in a window, none headless)\n";
+           "                 session bus in a window, none headless)\n"
+           "  --leaderboard  the leaderboard service, e.g. http://127.0.0.1:8700 (kept for later\n"
+           "                 starts; without one, new records wait to be sent)\n";
 }
 
 std::string Options::DefaultCacheDir() {

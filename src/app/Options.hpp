@@ -19,6 +19,7 @@ struct Options {
     // The D-Bus address reminders are scheduled on: a window uses the user's session bus when
     // empty; a headless run schedules none without one.
     std::string reminderBus;
+    std::string leaderboard;  // the leaderboard service's address (empty: the stored one)
     std::string error;       // set when the command line is bad
 
     static Options Parse(int argc, char** argv);

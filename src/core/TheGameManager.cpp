@@ -100,7 +100,7 @@ void TheGameManager::Init() {
     scoreTriggerCopy = scoreTrigger;
 }
 
-void TheGameManager::Save() {
+void TheGameManager::Save(const platform::PrefsStore::Alongside& alongside) {
     platform::PrefsStore& store = scene().prefs();
     store.SetInt("HighScore", HighScore);
     store.SetInt("Money", money);
@@ -108,7 +108,7 @@ void TheGameManager::Save() {
     store.SetString("SkinData", SkinData);
     store.SetString("LastRewardRecivedTime", LastRewardRecivedTime);
     Settings.Write(store);
-    store.Save();
+    store.Save(alongside);
 }
 
 void TheGameManager::ResetScore() {
@@ -160,7 +160,8 @@ void TheGameManager::Restart() {
     platform::GameObject* newImage = GameObjects::Instance->ResetUINewImage.Get();
     if (score > HighScore) {
         HighScore = score;
-        Save();
+        // The run that proves it goes into the leaderboard's outbox in the same transaction.
+        Save(CloudOneServices::Instance->QueueHighScoreRun(HighScore));
         if (newImage) newImage->SetActive(true);
         CloudOneServices::Instance->SubmitHighScore(HighScore);
     } else if (newImage) {
@@ -194,7 +195,7 @@ void TheGameManager::Restart() {
 }
 
 void TheGameManager::PostScoreToLeaderboard() {
-    CloudOneServices::Instance->SubmitHighScore(HighScore);
+    CloudOneServices::Instance->PostScore(HighScore);
 }
 
 }  // namespace gulpo

@@ -5,6 +5,7 @@
 
 #include "core/Settings.hpp"
 #include "platform/Component.hpp"
+#include "platform/PrefsStore.hpp"
 #include "platform/GameObject.hpp"
 #include "platform/Ref.hpp"
 
@@ -42,7 +43,8 @@ class TheGameManager : public platform::Behaviour<TheGameManager> {
     float HP() const { return hp; }
     void SetHP(float value);
 
-    void Save();
+    // The alongside writes (the leaderboard's outbox) commit with the values or not at all.
+    void Save(const platform::PrefsStore::Alongside& alongside = {});
     void ResetScore();
     void UpdateScoreTriggerAfterCarMode();
     void Restart();

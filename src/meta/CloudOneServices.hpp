@@ -1,18 +1,60 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/Component.hpp"
+#include "platform/PrefsStore.hpp"
 #include "platform/Ref.hpp"
+
+namespace platform {
+class Leaderboard;
+}
 
 namespace gulpo {
 
-// The leaderboard wrapper: reports new high scores.
+// The leaderboard wrapper: queues and sends new high scores with the record of their run, and
+// loads the rows around the player at start-up.
 class CloudOneServices : public platform::Behaviour<CloudOneServices> {
   public:
     static platform::Ref<CloudOneServices> Instance;
 
+    struct Rival {
+        int64_t score = 0;
+        std::string name;
+    };
+
+    // The service (set by the scene; none in a replay, where nothing is sent).
+    platform::Leaderboard* service = nullptr;
+    // The start-up request's list: 10 scores, 500, 1000, 2000 and on until the service answers.
+    std::vector<int64_t> LeaderboardScores;
+    // Other players' scores from that answer, lowest first: the rivals a run can pass.
+    std::vector<Rival> Rivals;
+
     void Awake() override;
+    void Start() override;
+    // The outbox row of the run that just set this high score, for the save that stores it.
+    platform::PrefsStore::Alongside QueueHighScoreRun(int score);
     void SubmitHighScore(int score);
+    // Reports the high score; the handler logs whether the service has it.
+    void PostScore(int score);
+    // Asks for the rows around the player again (the menu's leaderboard does).
+    void LoadRows(std::function<void(bool ok)> done = nullptr);
     int lastSubmitted = -1;
+
+    // The rows of the last answer, for the menu's leaderboard.
+    struct Row {
+        int64_t rank = 0;
+        std::string name;
+        int64_t score = 0;
+        bool mine = false;
+    };
+    std::vector<Row> Rows;
+
+  private:
+    std::function<void(bool)> postHandler;
 };
 
 }  // namespace gulpo

@@ -1,9 +1,11 @@
 #include "meta/RunRecorder.hpp"
 
 #include <algorithm>
+#include <climits>
 
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
+#include "meta/CloudOneServices.hpp"
 #include "platform/Scene.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
@@ -57,6 +59,8 @@ void RunRecorder::Begin() {
         replay_.reset();
     } else {
         r.seed = s.random().NextSeed();
+        for (const CloudOneServices::Rival& rival : CloudOneServices::Instance->Rivals)
+            r.rivals.push_back(int(std::clamp<int64_t>(rival.score, 0, INT_MAX)));
     }
     s.random().Seed(r.seed);
     r.clock = s.clock();
@@ -75,6 +79,7 @@ void RunRecorder::Begin() {
     beginFrame_ = s.frameCount();
     lastTouching_ = record_.touchingAtStart;
     recording_ = true;
+    ++runs_;
 }
 
 void RunRecorder::Update() {

@@ -33,6 +33,8 @@ class RunRecorder : public platform::Behaviour<RunRecorder> {
     const RunRecord& record() const { return record_; }
     // The frame number of the run the scene is in now (input-step numbering).
     uint32_t RunFrame() const;
+    // How many runs have begun (a new run starts a new count of the tapes and the like).
+    uint64_t runs() const { return runs_; }
 
   private:
     RunRecord record_;
@@ -40,6 +42,7 @@ class RunRecorder : public platform::Behaviour<RunRecorder> {
     uint64_t beginFrame_ = 0;
     bool recording_ = false;
     bool lastTouching_ = false;
+    uint64_t runs_ = 0;
 };
 
 }  // namespace gulpo

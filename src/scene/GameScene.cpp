@@ -13,8 +13,11 @@
 #include "meta/AdManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/NotificationManager.hpp"
+#include "meta/LeaderboardPanel.hpp"
+#include "meta/RivalTape.hpp"
 #include "meta/RunRecorder.hpp"
 #include "scene/BuildId.hpp"
+#include "scene/LeaderboardLayout.hpp"
 #include "meta/ShopManager.hpp"
 #include "meta/SpiningManager.hpp"
 #include "meta/TimedReward.hpp"
@@ -139,6 +142,7 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, 
     canvas.tag = "Canvas";
     UiLayout::Build(scene, sprites, canvas, objects);
     platform::HouseAdverts& adverts = AdvertLayout::Build(scene, sprites, canvas);
+    LeaderboardLayout::Build(scene, sprites, canvas, *scene.FindByName("MenuUI"));
 
     // The speedometer's label and needle, reading the player's body.
     {
@@ -166,6 +170,8 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, 
     managers.AddComponent<TheGameManager>();
     managers.AddComponent<CloudOneServices>();
     managers.AddComponent<RunRecorder>().BuildId = BuildId::Text();
+    managers.AddComponent<RivalTape>();
+    LeaderboardLayout::Wire(scene, managers.AddComponent<LeaderboardPanel>());
     reference.PlayerMotor = RefOf(player.AddComponent<PlayerMotor>());
     player.AddComponent<RunInFlight>();
     reference.AnimationPlayer = RefOf(managers.AddComponent<AnimationPlayer>());
@@ -202,6 +208,10 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, 
     scene.CreateObject(kTransitionObject).AddComponent<GulpoTransition>();
 
     scene.FinishLoading();
+}
+
+void GameScene::UseLeaderboard(platform::Scene&, platform::Leaderboard* service) {
+    if (CloudOneServices::Instance) CloudOneServices::Instance->service = service;
 }
 
 void GameScene::UseNotifications(platform::Scene& scene, platform::Notifications* service) {

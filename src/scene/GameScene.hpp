@@ -9,6 +9,7 @@ class ClipLibrary;
 class Scene;
 class SpriteLibrary;
 class Notifications;
+class Leaderboard;
 }  // namespace platform
 
 namespace gulpo {
@@ -26,6 +27,9 @@ class GameScene {
     // The reminder's notification service (owned by the caller), before the first frame; without
     // one, reminders are unavailable.
     static void UseNotifications(platform::Scene& scene, platform::Notifications* service);
+    // The leaderboard service the game sends its records to and loads the rows from (before the
+    // first frame, which makes the start-up request).
+    static void UseLeaderboard(platform::Scene& scene, platform::Leaderboard* service);
     static NotificationManager* Notifier(platform::Scene& scene);
 
     // Opens the game with the transition (before the first frame): the screens stay hidden until

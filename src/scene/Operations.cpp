@@ -33,6 +33,7 @@
 #include "world/BackgroundPlacer.hpp"
 #include "world/Destroyer.hpp"
 #include "world/Spawner.hpp"
+#include "meta/LeaderboardPanel.hpp"
 
 namespace gulpo {
 namespace {
@@ -203,12 +204,22 @@ Operations::Operations(platform::Scene& scene) : scene_(scene) {
 }
 
 void Operations::AddCore() {
-    Add("TheGameManager.Save", Bind(Gm, &TheGameManager::Save));
+    Add("TheGameManager.Save", [](const ScriptArgs& a) -> Result {
+        if (!a.empty()) return Fail("takes no arguments");
+        if (!Gm()) return Fail("the component does not exist");
+        Gm()->Save();
+        return {};
+    });
     Add("TheGameManager.ResetScore", Bind(Gm, &TheGameManager::ResetScore));
     Add("TheGameManager.Restart", Bind(Gm, &TheGameManager::Restart));
     Add("TheGameManager.UpdateScoreTriggerAfterCarMode",
         Bind(Gm, &TheGameManager::UpdateScoreTriggerAfterCarMode));
     Add("TheGameManager.PostScoreToLeaderboard", Bind(Gm, &TheGameManager::PostScoreToLeaderboard));
+    auto lp = [] { return LeaderboardPanel::Instance.Get(); };
+    Add("LeaderboardPanel.OpenPanel", Bind(lp, &LeaderboardPanel::OpenPanel));
+    Add("LeaderboardPanel.ClosePanel", Bind(lp, &LeaderboardPanel::ClosePanel));
+    Add("LeaderboardPanel.NewName", Bind(lp, &LeaderboardPanel::NewName));
+    Add("LeaderboardPanel.Rename", Bind(lp, &LeaderboardPanel::Rename));
 }
 
 void Operations::AddPlayer() {

@@ -25,6 +25,9 @@
 #include "presentation/UIManager.hpp"
 #include "scene/GameScene.hpp"
 #include "world/Spawner.hpp"
+#include "meta/CloudOneServices.hpp"
+#include "meta/LeaderboardPanel.hpp"
+#include "platform/services/Leaderboard.hpp"
 
 namespace gulpo {
 namespace {
@@ -210,6 +213,26 @@ platform::Json StateReport::Build(platform::Scene& scene) {
             w.Set("angle", wheel->transform().localRotation());
             s.Set("wheel", std::move(w));
         }
+    if (CloudOneServices* cloud = CloudOneServices::Instance.Get()) {
+        platform::Json l = platform::Json::MakeObject();
+        platform::Leaderboard* service = cloud->service;
+        l.Set("waiting", service ? service->waiting() : 0);
+        l.Set("online", service && service->online());
+        l.Set("player", service ? service->playerName() : "");
+        platform::Json rows = platform::Json::MakeArray();
+        for (const auto& r : cloud->Rows) {
+            platform::Json row = platform::Json::MakeObject();
+            row.Set("rank", r.rank);
+            row.Set("name", r.name);
+            row.Set("score", r.score);
+            row.Set("mine", r.mine);
+            rows.Push(std::move(row));
+        }
+        l.Set("rows", std::move(rows));
+        LeaderboardPanel* panel = LeaderboardPanel::Instance.Get();
+        l.Set("panel", panel && panel->Panel && panel->Panel->activeSelf());
+        s.Set("leaderboard", std::move(l));
+    }
     {
         platform::Json log = platform::Json::MakeArray();
         for (const std::string& e : platform::Log::Errors()) log.Push(e);

@@ -1,0 +1,98 @@
+#include "meta/LeaderboardPanel.hpp"
+
+#include <iterator>
+
+#include "meta/CloudOneServices.hpp"
+#include "platform/NumberFormat.hpp"
+#include "platform/Scene.hpp"
+#include "platform/UIText.hpp"
+#include "platform/services/Leaderboard.hpp"
+
+namespace gulpo {
+namespace {
+const char* kNames[] = {"Gladni Ćevap", "Ljuti Burek", "Brzi Somun", "Pijani Jaran", "Sretni Keko",
+                        "Lijeni Mrgud", "Žestoki Baja", "Šašavi Čvarak", "Đavolji Dizdar", "Divlja Ćufta"};
+// While the panel is open the rows are asked for again this often (seconds of real frames).
+constexpr float kRefresh = 5;
+}  // namespace
+
+platform::Ref<LeaderboardPanel> LeaderboardPanel::Instance;
+
+void LeaderboardPanel::Awake() {
+    Instance = SelfRef<LeaderboardPanel>();
+}
+
+void LeaderboardPanel::Say(platform::GameObject* text, const std::string& line) {
+    if (auto* t = text ? text->GetComponent<platform::UIText>() : nullptr) t->text = line;
+}
+
+void LeaderboardPanel::OpenPanel() {
+    if (Panel) Panel->SetActive(true);
+    Show();
+    refreshIn = 0;
+}
+
+void LeaderboardPanel::ClosePanel() {
+    if (Panel) Panel->SetActive(false);
+}
+
+void LeaderboardPanel::Update() {
+    if (!Panel || !Panel->activeSelf()) return;
+    refreshIn -= platform::Scene::kFrameTime;
+    if (refreshIn > 0) return;
+    refreshIn = kRefresh;
+    platform::Ref<LeaderboardPanel> self = SelfRef<LeaderboardPanel>();
+    CloudOneServices::Instance->LoadRows([self](bool) {
+        if (self) self->Show();
+    });
+    Show();
+}
+
+void LeaderboardPanel::Show() {
+    CloudOneServices& cloud = *CloudOneServices::Instance;
+    platform::Leaderboard* service = cloud.service;
+    for (size_t i = 0; i < RowTexts.size(); ++i) {
+        std::string line;
+        if (i < cloud.Rows.size()) {
+            const auto& r = cloud.Rows[i];
+            line = std::to_string(r.rank) + ". " + r.name + "   " + platform::NumberFormat::Grouped(int(r.score)) +
+                   (r.mine ? "  <" : "");
+        }
+        Say(RowTexts[i].Get(), line);
+    }
+    std::string me = service ? service->playerName() : "";
+    std::string rank;
+    for (const auto& r : cloud.Rows)
+        if (r.mine) rank = std::to_string(r.rank) + ". mjesto";
+    Say(MeText.Get(), me.empty() ? "Još nemaš ime na listi" : "Ti si " + me + (rank.empty() ? "" : ", " + rank));
+    std::string status;
+    if (!service || service->url().empty())
+        status = "Nema servera: rezultati čekaju na slanje";
+    else if (!service->online())
+        status = "Nema veze sa serverom, bolan. Rezultati čekaju.";
+    else if (service->waiting() > 0)
+        status = "Šalje se " + std::to_string(service->waiting()) + " rezultat...";
+    else if (cloud.Rows.empty())
+        status = "Lista je još prazna: budi prvi!";
+    Say(StatusText.Get(), status);
+}
+
+void LeaderboardPanel::NewName() {
+    size_t i = nameIndex++;
+    Rename(std::string(kNames[i % std::size(kNames)]) + " " + std::to_string(10 + (i * 37) % 90));
+}
+
+void LeaderboardPanel::Rename(const std::string& name) {
+    platform::Leaderboard* service = CloudOneServices::Instance->service;
+    if (!service) return Say(StatusText.Get(), "Nema servera, ime ostaje");
+    platform::Ref<LeaderboardPanel> self = SelfRef<LeaderboardPanel>();
+    service->Rename(name, [self](bool ok) {
+        if (!self) return;
+        self->Say(self->StatusText.Get(), ok ? "Novo ime je upisano!" : "Ime nije promijenjeno, probaj opet");
+        CloudOneServices::Instance->LoadRows([self](bool) {
+            if (self) self->Show();
+        });
+    });
+}
+
+}  // namespace gulpo

@@ -1,0 +1,411 @@
+#include "platform/services/Leaderboard.hpp"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <random>
+
+#include "platform/Json.hpp"
+#include "platform/Log.hpp"
+
+#ifndef __EMSCRIPTEN__
+#include <curl/curl.h>
+
+#include <nlohmann/json.hpp>
+#endif
+
+namespace platform {
+namespace {
+
+const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS leaderboard_outbox(id TEXT PRIMARY KEY, body TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS leaderboard_account(key TEXT PRIMARY KEY, value TEXT NOT NULL);";
+
+// Longest pause between two tries to send, and the first one.
+constexpr int kMaxBackoffSeconds = 300;
+constexpr int kFirstBackoffSeconds = 2;
+
+#ifndef __EMSCRIPTEN__
+size_t Collect(char* data, size_t size, size_t n, void* out) {
+    static_cast<std::string*>(out)->append(data, size * n);
+    return size * n;
+}
+size_t Header(char* data, size_t size, size_t n, void* out) {
+    std::string line(data, size * n);
+    const std::string key = "retry-after:";
+    std::string lower = line;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (lower.rfind(key, 0) == 0) *static_cast<int*>(out) = std::atoi(line.c_str() + key.size());
+    return size * n;
+}
+
+Leaderboard::Http CurlRequest(const std::string& method, const std::string& url, const std::string& token,
+                              const std::string& body) {
+    thread_local std::unique_ptr<CURL, void (*)(CURL*)> handle(curl_easy_init(), curl_easy_cleanup);
+    CURL* h = handle.get();
+    Leaderboard::Http out;
+    if (!h) return out;
+    curl_easy_reset(h);
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    // Only the web's own protocols, whatever the address setting says.
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 5L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, 15L);
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (method != "GET") {
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, long(body.size()));
+    }
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    std::string auth = "Authorization: Bearer " + token;
+    if (!token.empty()) headers = curl_slist_append(headers, auth.c_str());
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &out.body);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, Header);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &out.retryAfter);
+    if (curl_easy_perform(h) == CURLE_OK) {
+        long code = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+        out.status = int(code);
+    }
+    curl_slist_free_all(headers);
+    return out;
+}
+#endif
+
+}  // namespace
+
+Leaderboard::Transport Leaderboard::DefaultTransport() {
+#ifdef __EMSCRIPTEN__
+    return nullptr;
+#else
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return CurlRequest;
+#endif
+}
+
+std::string Leaderboard::NewRunId() {
+    std::random_device rd;
+    static const char* hex = "0123456789abcdef";
+    std::string id;
+    for (int i = 0; i < 8; ++i) {
+        unsigned v = rd();
+        for (int k = 0; k < 4; ++k) {
+            id += hex[(v >> (8 * k + 4)) & 15];
+            id += hex[(v >> (8 * k)) & 15];
+        }
+    }
+    return id;
+}
+
+Leaderboard::Leaderboard(const PrefsStore& store, std::string url, Transport transport)
+    : dbPath_(store.path()), url_(std::move(url)), transport_(std::move(transport)) {
+    while (!url_.empty() && url_.back() == '/') url_.pop_back();
+    worker_ = std::thread([this] { Work(); });
+}
+
+Leaderboard::~Leaderboard() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+    if (db_) sqlite3_close(db_);
+}
+
+PrefsStore::Alongside Leaderboard::Queue(const std::string& runId, const std::string& recordJson) {
+    // The service takes the run's id inside its record object.
+    std::string body = "{\"id\":" + Json::Quote(runId) + (recordJson.size() > 2 ? "," : "") +
+                       (recordJson.empty() ? "}" : recordJson.substr(1));
+    return [this, runId, body](sqlite3* db) {
+        if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO leaderboard_outbox(id, body) VALUES(?, ?)", -1, &st,
+                               nullptr) != SQLITE_OK)
+            return false;
+        sqlite3_bind_text(st, 1, runId.c_str(), int(runId.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, body.c_str(), int(body.size()), SQLITE_TRANSIENT);
+        bool ok = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_finalize(st);
+        if (ok) ++waiting_;
+        return ok;
+    };
+}
+
+void Leaderboard::Post(Task task) {
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    wake_.notify_all();
+}
+
+void Leaderboard::Answer(Task handler) {
+    std::lock_guard lock(mutex_);
+    answers_.push_back(std::move(handler));
+}
+
+void Leaderboard::OnInput() {
+    std::vector<Task> ready;
+    {
+        std::lock_guard lock(mutex_);
+        ready.swap(answers_);
+    }
+    for (Task& t : ready) t();
+}
+
+void Leaderboard::WaitIdle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return stopping_ || (tasks_.empty() && !busy_); });
+}
+
+std::string Leaderboard::playerId() const {
+    std::lock_guard lock(mutex_);
+    return playerId_;
+}
+std::string Leaderboard::playerName() const {
+    std::lock_guard lock(mutex_);
+    return playerName_;
+}
+
+bool Leaderboard::OpenDb() {
+    if (db_) return true;
+    if (dbPath_.empty() || sqlite3_open_v2(dbPath_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        if (db_) sqlite3_close(db_);
+        db_ = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    // Only read here: the tables are made by the first save that queues a run, or a registration.
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT key, value FROM leaderboard_account", -1, &st, nullptr) == SQLITE_OK) {
+        std::lock_guard lock(mutex_);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::string k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            std::string v = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            if (k == "player") playerId_ = v;
+            if (k == "name") playerName_ = v;
+            if (k == "token") token_ = v;
+        }
+    }
+    sqlite3_finalize(st);
+    if (sqlite3_prepare_v2(db_, "SELECT COUNT(*) FROM leaderboard_outbox", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        waiting_ = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return true;
+}
+
+Leaderboard::Http Leaderboard::Request(const std::string& method, const std::string& path, const std::string& body,
+                                       bool auth) {
+    if (url_.empty() || !transport_) return {};
+    std::string token;
+    if (auth) {
+        std::lock_guard lock(mutex_);
+        token = token_;
+    }
+    Http r = transport_(method, url_ + path, token, body);
+    online_ = r.status != 0;
+    return r;
+}
+
+bool Leaderboard::Register() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    {
+        std::lock_guard lock(mutex_);
+        if (!token_.empty()) return true;
+    }
+    Http r = Request("POST", "/v1/players", "", false);
+    if (r.status != 201) return false;
+    nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
+    if (!j.is_object() || !j["id"].is_string() || !j["token"].is_string() || !j["name"].is_string()) return false;
+    {
+        std::lock_guard lock(mutex_);
+        playerId_ = j["id"];
+        playerName_ = j["name"];
+        token_ = j["token"];
+    }
+    sqlite3_stmt* st = nullptr;
+    if (db_) sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
+    if (db_ && sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO leaderboard_account(key, value) VALUES(?, ?)", -1, &st,
+                                  nullptr) == SQLITE_OK) {
+        for (auto [k, v] : {std::pair<const char*, std::string>{"player", j["id"]}, {"name", j["name"]},
+                            {"token", j["token"]}}) {
+            sqlite3_bind_text(st, 1, k, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, v.c_str(), int(v.size()), SQLITE_TRANSIENT);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+    }
+    sqlite3_finalize(st);
+    std::string id = j["id"];
+    Answer([id] { Log::Info("Leaderboard: registered as player " + id); });
+    return true;
+#endif
+}
+
+bool Leaderboard::SendOutbox() {
+    if (!OpenDb()) return false;
+    std::vector<std::pair<std::string, std::string>> rows;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT id, body FROM leaderboard_outbox ORDER BY rowid", -1, &st, nullptr) ==
+        SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                              reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    sqlite3_finalize(st);
+    waiting_ = int(rows.size());
+    if (rows.empty()) return true;
+    if (!Register()) return false;
+    for (const auto& [id, body] : rows) {
+        Http r = Request("POST", "/v1/runs", body, true);
+        if (r.status == 401) {
+            // The service no longer knows this install: register anew, send again next time.
+            std::lock_guard lock(mutex_);
+            token_.clear();
+            return false;
+        }
+        if (r.status == 429 || r.status == 503) {
+            if (r.retryAfter > 0)
+                nextTry_ = std::chrono::steady_clock::now() + std::chrono::seconds(std::min(r.retryAfter, 3600));
+            return false;
+        }
+        if (r.status == 0 || r.status >= 500) return false;
+        // Answered: accepted (202), or refused for good (400, 409, 413): either way it is done.
+        if (r.status != 202) {
+            int code = r.status;
+            Answer([id, code] { Log::Error("Leaderboard: the service refused run " + id + " (" +
+                                           std::to_string(code) + ")"); });
+        }
+        if (sqlite3_prepare_v2(db_, "DELETE FROM leaderboard_outbox WHERE id = ?", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, id.c_str(), int(id.size()), SQLITE_TRANSIENT);
+            sqlite3_step(st);
+        }
+        sqlite3_finalize(st);
+        waiting_ = std::max(0, waiting_ - 1);
+    }
+    return waiting_ == 0;
+}
+
+void Leaderboard::Flush(std::function<void(bool)> done) {
+    Post([this, done] {
+        bool ok = SendOutbox();
+        if (ok) attempts_ = 0;
+        if (done) Answer([done, ok] { done(ok); });
+    });
+}
+
+bool Leaderboard::FetchRows(const std::string& query, std::vector<LeaderboardEntry>& rows) {
+    rows.clear();
+#ifdef __EMSCRIPTEN__
+    (void)query;
+    return false;
+#else
+    Http r = Request("GET", "/v1/leaderboard" + query, "", false);
+    nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
+    if (r.status != 200 || !j.is_object() || !j["entries"].is_array()) return false;
+    for (const auto& e : j["entries"]) {
+        if (!e.is_object() || !e["rank"].is_number_integer() || !e["score"].is_number_integer() ||
+            !e["name"].is_string() || !e["player"].is_string())
+            continue;
+        rows.push_back({e["rank"].get<int64_t>(), e["name"], e["score"].get<int64_t>(), e["player"]});
+    }
+    return true;
+#endif
+}
+
+void Leaderboard::LoadAround(int n, std::function<void(bool, std::vector<LeaderboardEntry>)> done) {
+    Post([this, n, done] {
+        OpenDb();
+        std::string me = playerId();
+        std::string limit = "limit=" + std::to_string(std::clamp(n, 1, 100));
+        std::vector<LeaderboardEntry> rows;
+        bool ok = !me.empty() && FetchRows("?around=" + me + "&" + limit, rows);
+        // A player without a verified score has no rank yet: the top rows stand in.
+        if (!ok || rows.empty()) ok = FetchRows("?" + limit, rows);
+        Answer([done, ok, rows] { done(ok, rows); });
+    });
+}
+
+void Leaderboard::LoadTop(int n, std::function<void(bool, std::vector<LeaderboardEntry>)> done) {
+    Post([this, n, done] {
+        std::vector<LeaderboardEntry> rows;
+        bool ok = FetchRows("?limit=" + std::to_string(std::clamp(n, 1, 100)), rows);
+        Answer([done, ok, rows] { done(ok, rows); });
+    });
+}
+
+void Leaderboard::Rename(const std::string& name, std::function<void(bool)> done) {
+    Post([this, name, done] {
+        bool ok = false;
+#ifndef __EMSCRIPTEN__
+        OpenDb();
+        if (Register()) {
+            Http r = Request("PATCH", "/v1/players/me", nlohmann::json{{"name", name}}.dump(), true);
+            ok = r.status == 200;
+            if (ok) {
+                {
+                    std::lock_guard lock(mutex_);
+                    playerName_ = name;
+                }
+                sqlite3_stmt* st = nullptr;
+                if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO leaderboard_account(key, value) VALUES('name', ?)",
+                                       -1, &st, nullptr) == SQLITE_OK) {
+                    sqlite3_bind_text(st, 1, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
+                    sqlite3_step(st);
+                }
+                sqlite3_finalize(st);
+            }
+        }
+#endif
+        if (done) Answer([done, ok] { done(ok); });
+    });
+}
+
+void Leaderboard::Work() {
+    {
+        std::lock_guard lock(mutex_);
+        busy_ = true;
+    }
+    OpenDb();
+    for (;;) {
+        Task task;
+        {
+            std::unique_lock lock(mutex_);
+            busy_ = false;
+            idle_.notify_all();
+            auto due = [this] { return waiting_ > 0 && !url_.empty() && transport_ != nullptr; };
+            if (due())
+                wake_.wait_until(lock, nextTry_, [this] { return stopping_ || !tasks_.empty(); });
+            else
+                wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            if (stopping_) return;
+            busy_ = true;
+            if (!tasks_.empty()) {
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
+            }
+        }
+        if (task) {
+            task();
+            continue;
+        }
+        // The retry: a failed try doubles the pause, up to five minutes.
+        if (SendOutbox()) {
+            attempts_ = 0;
+        } else {
+            attempts_ = std::min(attempts_ + 1, 16);
+            int wait = std::min(kMaxBackoffSeconds, kFirstBackoffSeconds << std::min(attempts_ - 1, 8));
+            nextTry_ = std::max(nextTry_, std::chrono::steady_clock::now() + std::chrono::seconds(wait));
+        }
+    }
+}
+
+}  // namespace platform
