@@ -48,6 +48,7 @@ void Load(benchmark::State& state, int port, F request) {
         threads.emplace_back([&, c] {
             httplib::Client client("127.0.0.1", port);
             client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
             std::vector<double> mine;
             for (int i = 0; i < kRequestsPerClient; ++i) {
                 auto t0 = std::chrono::steady_clock::now();

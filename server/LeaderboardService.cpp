@@ -130,6 +130,8 @@ void LeaderboardService::Routes() {
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     s.set_payload_max_length(kMaxBody);
+    // Small JSON answers: sent at once, not held back for more to fill a packet.
+    s.set_tcp_nodelay(true);
     s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         int wait = 0;
         if (!perAddress_.Allow(req.remote_addr, wait)) {

@@ -22,6 +22,8 @@ const std::string kPlayer = "{gulpo}:player:";
 const std::string kRun = "{gulpo}:run:";
 const std::string kPending = "{gulpo}:pending";
 const std::string kBoard = "{gulpo}:board";
+// Every player's name in one hash, so a page of the board needs one more round trip, not one a row.
+const std::string kNames = "{gulpo}:names";
 
 // A new run, created only if its id is new; pending ones join the pending set.
 const char* kAddRun =
@@ -36,7 +38,11 @@ const char* kFinishRun =
     "redis.call('SREM', KEYS[2], ARGV[4]) "
     "if ARGV[1] == 'verified' then redis.call('ZADD', KEYS[3], 'GT', ARGV[2], p) end return 1";
 const char* kSetName =
-    "if redis.call('EXISTS', KEYS[1]) == 0 then return 0 end redis.call('HSET', KEYS[1], 'name', ARGV[1]) return 1";
+    "if redis.call('EXISTS', KEYS[1]) == 0 then return 0 end redis.call('HSET', KEYS[1], 'name', ARGV[1]) "
+    "redis.call('HSET', KEYS[2], ARGV[2], ARGV[1]) return 1";
+const char* kAddPlayer =
+    "redis.call('HSET', KEYS[1], 'name', ARGV[1], 'token', ARGV[2]) redis.call('HSET', KEYS[2], ARGV[3], ARGV[1]) "
+    "return 1";
 
 void Convert(const redisReply* r, RedisStorage::Reply& out) {
     if (!r) return;
@@ -129,7 +135,7 @@ RedisStorage::Reply RedisStorage::Command(const std::vector<std::string>& args) 
 }
 
 bool RedisStorage::AddPlayer(const Player& p) {
-    return Command({"HSET", kPlayer + p.id, "name", p.name, "token", p.tokenHash}).ok;
+    return Command({"EVAL", kAddPlayer, "2", kPlayer + p.id, kNames, p.name, p.tokenHash, p.id}).ok;
 }
 
 std::optional<Storage::Player> RedisStorage::FindPlayer(const std::string& id) {
@@ -139,7 +145,7 @@ std::optional<Storage::Player> RedisStorage::FindPlayer(const std::string& id) {
 }
 
 bool RedisStorage::SetName(const std::string& id, const std::string& name) {
-    Reply r = Command({"EVAL", kSetName, "1", kPlayer + id, name});
+    Reply r = Command({"EVAL", kSetName, "2", kPlayer + id, kNames, name, id});
     return r.ok && r.integer == 1;
 }
 
@@ -177,8 +183,11 @@ std::vector<Storage::Entry> RedisStorage::Range(int64_t start, int limit) {
     if (!r.ok) return out;
     for (size_t i = 0; i + 1 < r.items.size(); i += 2)
         out.push_back({start + int64_t(i / 2) + 1, r.items[i].text, "", std::atoll(r.items[i + 1].text.c_str())});
-    for (Entry& e : out)
-        if (std::optional<Player> p = FindPlayer(e.player)) e.name = p->name;
+    if (out.empty()) return out;
+    std::vector<std::string> names{"HMGET", kNames};
+    for (const Entry& e : out) names.push_back(e.player);
+    Reply n = Command(names);
+    for (size_t i = 0; i < out.size() && i < n.items.size(); ++i) out[i].name = n.items[i].text;
     return out;
 }
 

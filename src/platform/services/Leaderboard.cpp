@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <stdexcept>
 
 #include "platform/Json.hpp"
 #include "platform/Log.hpp"
@@ -105,7 +106,13 @@ std::string Leaderboard::NewRunId() {
 Leaderboard::Leaderboard(const PrefsStore& store, std::string url, Transport transport)
     : dbPath_(store.path()), url_(std::move(url)), transport_(std::move(transport)) {
     while (!url_.empty() && url_.back() == '/') url_.pop_back();
-    worker_ = std::thread([this] { Work(); });
+    try {
+        worker_ = std::thread([this] { Work(); });
+    } catch (const std::exception&) {
+        // No threads here (a browser build without them): the requests, which then have no
+        // transport and answer at once, run on the caller's thread.
+        OpenDb();
+    }
 }
 
 Leaderboard::~Leaderboard() {
@@ -138,6 +145,7 @@ PrefsStore::Alongside Leaderboard::Queue(const std::string& runId, const std::st
 }
 
 void Leaderboard::Post(Task task) {
+    if (!worker_.joinable()) return task();
     {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
@@ -160,6 +168,7 @@ void Leaderboard::OnInput() {
 }
 
 void Leaderboard::WaitIdle() {
+    if (!worker_.joinable()) return;
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return stopping_ || (tasks_.empty() && !busy_); });
 }
@@ -264,7 +273,9 @@ bool Leaderboard::SendOutbox() {
     waiting_ = int(rows.size());
     if (rows.empty()) return true;
     if (!Register()) return false;
-    for (const auto& [id, body] : rows) {
+    for (const auto& row : rows) {
+        const std::string& id = row.first;
+        const std::string& body = row.second;
         Http r = Request("POST", "/v1/runs", body, true);
         if (r.status == 401) {
             // The service no longer knows this install: register anew, send again next time.
@@ -281,7 +292,8 @@ bool Leaderboard::SendOutbox() {
         // Answered: accepted (202), or refused for good (400, 409, 413): either way it is done.
         if (r.status != 202) {
             int code = r.status;
-            Answer([id, code] { Log::Error("Leaderboard: the service refused run " + id + " (" +
+            std::string refused = id;
+            Answer([refused, code] { Log::Error("Leaderboard: the service refused run " + refused + " (" +
                                            std::to_string(code) + ")"); });
         }
         if (sqlite3_prepare_v2(db_, "DELETE FROM leaderboard_outbox WHERE id = ?", -1, &st, nullptr) == SQLITE_OK) {
