@@ -47,7 +47,7 @@ const Poster kPosters[] = {
      "Skinovi čekaju u DUĆANU. Skupljaj KM, bolan!", "Jedanaest skinova, tri za rekordere i jedan poseban."},
     {"AdvertPosterWheel", {1, 0.8f, 0.55f, 1}, "KOLO SREĆE", {1, 0.6f, 0.2f, 1},
      {{"ui_wheel", {0, 10, 0}, 460}, {"particle_coin", {-420, 60, 0}, 140}, {"particle_coin", {420, 60, 0}, 140}},
-     "Svaki sat jedno okretanje: do 1000 KM ili novi život!", "Vrti se na meniju, bez para i bez čekanja u redu."},
+     "Svaki sat jedno okretanje: do 1.000 KM ili novi život!", "Vrti se na meniju, bez para i bez čekanja u redu."},
     {"AdvertPosterDezori", {0.85f, 0.6f, 1, 1}, "GULPO DEZORI", {1, 0.5f, 0.8f, 1},
      {{"GulpoDezoriSprite", {0, 20, 0}, 420}, {"particle_note", {-380, 120, 0}, 120},
       {"particle_note", {380, -40, 0}, 150}},

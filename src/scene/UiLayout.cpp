@@ -99,7 +99,7 @@ void Assign(platform::Ref<GameObject>& slot, GameObject& o) {
 // 90 - 45 j degrees on the wheel.
 const char* const kWheelPrizes[8] = {"100", "5x", "250", "extra zivot", "500", "50", "1000", "300"};
 const char* const kWheelLabels[8] = {"100 KM", "5X",    "250 KM",  "+1 ŽIVOT",
-                                     "500 KM", "50 KM", "1000 KM", "300 KM"};
+                                     "500 KM", "50 KM", "1.000 KM", "300 KM"};
 
 void BuildWheel(Builder& b, GameObject& menu, GameObjects& o) {
     GameObject& panel = b.Node("MenuUIWhellOfFortune", menu);
