@@ -1,6 +1,7 @@
 #include "presentation/GulpoTransition.hpp"
 
 #include <cstdint>
+#include <utility>
 
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
@@ -32,6 +33,7 @@ platform::Sequence GulpoTransition::Spawn() {
     }
     spawnCount += 1;
     co_await platform::EndOfFrame{};
+    if (std::exchange(linkCancelled_, false)) co_return;  // skipped: the scatter has begun
     // Wide arithmetic: a scene that sets huge capacities must not overflow the product.
     if (int64_t(spawnCount) < int64_t(rows) * int64_t(collums))
         StartSequence(Spawn());
@@ -59,6 +61,15 @@ platform::Sequence GulpoTransition::ClearGulpos() {
     GameObjects::Instance->MenuUIEpicTitleTextAnimation->SetActive(false);
     ref.AudioManager->PlaySong("menu");
     phase_ = Phase::Done;
+}
+
+bool GulpoTransition::Skip() {
+    // While building, exactly one link is waiting for the end of the frame.
+    if (phase_ != Phase::Building) return false;
+    skipped_ = true;
+    linkCancelled_ = true;
+    StartSequence(ClearGulpos());
+    return true;
 }
 
 int GulpoTransition::FiguresAlive() const {

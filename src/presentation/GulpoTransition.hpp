@@ -36,6 +36,10 @@ class GulpoTransition : public platform::Behaviour<GulpoTransition> {
 
     // Starts the first link (what the scene calls at launch).
     void Begin() { StartSequence(Spawn()); }
+    // Ends the building at once and scatters the figures made so far, so the menu opens a second
+    // later; true when it did (only while the grid is being built).
+    bool Skip();
+    bool skipped() const { return skipped_; }
 
     Phase phase() const { return phase_; }
     // Figures still in the world.
@@ -43,6 +47,9 @@ class GulpoTransition : public platform::Behaviour<GulpoTransition> {
 
   private:
     Phase phase_ = Phase::Idle;
+    bool skipped_ = false;
+    // Set by Skip: the link waiting for the end of the frame starts nothing.
+    bool linkCancelled_ = false;
 };
 
 }  // namespace gulpo

@@ -2,6 +2,7 @@
 
 #include "core/Reference.hpp"
 #include "platform/GameObject.hpp"
+#include "platform/Scene.hpp"
 #include "presentation/GulpoTransition.hpp"
 #include "presentation/UIManager.hpp"
 
@@ -10,6 +11,18 @@ namespace gulpo {
 void OpeningTransition::Start() {
     Reference::Instance->UIManager->EnableUI("none");
     gameObject().Require<GulpoTransition>().Begin();
+}
+
+void OpeningTransition::Update() {
+    auto* transition = gameObject().GetComponent<GulpoTransition>();
+    if (!transition) return;
+    // The screens are hidden while it builds, so the press reaches no control: it only skips.
+    bool pressed = scene().input().IsTouching();
+    if (pressed && !wasPressed_) transition->Skip();
+    wasPressed_ = pressed;
+    // Once the scatter has begun there is nothing left to skip.
+    if (transition->phase() == GulpoTransition::Phase::Scattering || transition->phase() == GulpoTransition::Phase::Done)
+        enabled = false;
 }
 
 }  // namespace gulpo

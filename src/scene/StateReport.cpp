@@ -272,6 +272,7 @@ void StateReport::AddTransitionAndServices(platform::Scene& scene, platform::Jso
             j.Set("phase", kPhases[int(t->phase())]);
             j.Set("spawnCount", t->spawnCount);
             j.Set("figuresAlive", t->FiguresAlive());
+            j.Set("skipped", t->skipped());
             s.Set("transition", std::move(j));
         }
     if (Reference* ref = Reference::Instance.Get())

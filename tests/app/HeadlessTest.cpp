@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "TestGame.hpp"
@@ -157,11 +158,31 @@ TEST(HeadlessTest, OpensWithTheTransitionOnlyWhenAsked) {
     size_t second = b.out.find('\n');
     EXPECT_NE(b.out.find("\"phase\": \"building\""), std::string::npos) << b.out;
     EXPECT_LT(b.out.find("\"menu\": false"), second) << "the menu waits under the figures";
-    EXPECT_NE(b.out.find("\"transition\": {\"phase\": \"done\", \"spawnCount\": 528, \"figuresAlive\": 0}",
+    EXPECT_NE(b.out.find("\"transition\": {\"phase\": \"done\", \"spawnCount\": 528, \"figuresAlive\": 0, \"skipped\": false}",
                          second),
               std::string::npos)
         << b.out;
     EXPECT_NE(b.out.find("\"menu\": true", second), std::string::npos);
+}
+
+// A touch in a scripted run skips the transition as a player's does: the menu a second later.
+TEST(HeadlessTest, ATouchSkipsTheOpeningTransition) {
+    TempDir dir;
+    RunResult r = RunGulpo(dir, "frames 99\ntouch down\nframes 1\ntouch up\nstate\nframes 59\nstate\nframes 1\nstate\n",
+                           "--transition");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> states;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("\"transition\"") != std::string::npos) states.push_back(line);
+    ASSERT_EQ(states.size(), 3u) << r.out;
+    EXPECT_NE(states[0].find("\"transition\": {\"phase\": \"scattering\", \"spawnCount\": 100, \"figuresAlive\": 100, "
+                             "\"skipped\": true}"),
+              std::string::npos)
+        << states[0];
+    EXPECT_NE(states[1].find("\"menu\": false"), std::string::npos) << states[1];
+    EXPECT_NE(states[2].find("\"menu\": true"), std::string::npos) << states[2];
+    EXPECT_NE(states[2].find("\"phase\": \"done\", \"spawnCount\": 100"), std::string::npos) << states[2];
 }
 
 // The largest numbers the engine takes keep the game's numbers finite through a run.

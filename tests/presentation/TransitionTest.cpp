@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include "TestGame.hpp"
 #include "core/GameObjects.hpp"
 #include "cues/AudioManager.hpp"
 #include "platform/Rigidbody2D.hpp"
+#include "platform/UIButton.hpp"
+#include "platform/UIInput.hpp"
+#include "platform/UIRenderer.hpp"
 #include "platform/SpriteRenderer.hpp"
 #include "presentation/GulpoTransition.hpp"
 #include "scene/StateReport.hpp"
@@ -120,3 +125,117 @@ TEST_F(TransitionTest, MenuAndItsMusicOpenOneSecondAfterTheScatter) {
 }
 
 }  // namespace
+
+namespace {
+
+// How the window hands a press to the game: a control under the point takes it, else it is a finger.
+enum class Press { Mouse, Finger, Key, Pad };
+void SetHeld(gulpo::test::TestGame& g, platform::UIInput& clicks, Press kind, platform::Vec2 at, bool held) {
+    platform::Input& in = g.scene->input();
+    switch (kind) {
+        case Press::Mouse:
+            if (!held) in.SetMouseHeld(false);
+            else if (!clicks.Press(at)) in.SetMouseHeld(true);
+            break;
+        case Press::Finger: in.SetTouchCount(held && !clicks.Press(at) ? 1 : 0); break;
+        case Press::Key: in.SetKeyHeld(held); break;
+        case Press::Pad: in.SetPadHeld(held); break;
+    }
+}
+
+// Every button of the scene counts its clicks into one total.
+std::shared_ptr<int> CountButtonClicks(platform::Scene& scene) {
+    auto clicks = std::make_shared<int>(0);
+    for (const auto& obj : scene.objects())
+        for (const auto& c : obj->components())
+            if (auto* b = dynamic_cast<platform::UIButton*>(c.get())) b->onClick.push_back([clicks] { ++*clicks; });
+    return clicks;
+}
+
+}  // namespace
+
+// A press while the grid is built ends it at once: the figures made so far scatter in that frame,
+// the menu opens one second later, and the press clicks nothing, even held until the menu is there
+// and made right where IGRAJ! will appear.
+TEST(TransitionSkipTest, APressWhileBuildingScattersAtOnceAndTheMenuFollowsOneSecondLater) {
+    struct Case {
+        int frame;  // the frame the press comes in (1 = the transition's first frame)
+        Press kind;
+        int heldFrames;
+    } cases[] = {{1, Press::Key, 1},    {2, Press::Mouse, 90},  {200, Press::Finger, 1},
+                 {350, Press::Pad, 70}, {527, Press::Mouse, 1}, {528, Press::Finger, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("press in frame " + std::to_string(c.frame));
+        TempDir d;
+        TestGame g(d.str());
+        platform::UIInput clicks(*g.scene);
+        // Where IGRAJ! is drawn once the menu shows (it is set up before the transition hides it).
+        platform::Vec2 play{};
+        platform::GameObject* playButton = g.scene->FindByName("PlayButton");
+        ASSERT_NE(playButton, nullptr);
+        platform::UIRenderer::VisitCanvas(*g.scene, [&](platform::GameObject& obj, const platform::UIRenderer::Placement& at) {
+            if (&obj == playButton) play = at.position;
+        });
+        ASSERT_TRUE(clicks.Hit(play));
+        std::shared_ptr<int> buttonClicks = CountButtonClicks(*g.scene);
+        gulpo::GameScene::StartOpeningTransition(*g.scene);
+        auto* t = g.scene->FindByName(gulpo::GameScene::kTransitionObject)->GetComponent<GulpoTransition>();
+        auto* ui = Reference::Instance->UIManager.Get();
+
+        g.Frames(c.frame - 1);
+        ASSERT_EQ(t->phase(), c.frame == 1 ? GulpoTransition::Phase::Idle : GulpoTransition::Phase::Building);
+        SetHeld(g, clicks, c.kind, play, true);
+        g.Frames(1);
+        EXPECT_EQ(t->phase(), GulpoTransition::Phase::Scattering) << "the scatter starts in the frame of the press";
+        EXPECT_TRUE(t->skipped());
+        EXPECT_EQ(t->spawnCount, c.frame);
+        ASSERT_EQ(t->gulpos.size(), size_t(c.frame)) << "one figure per frame up to the press";
+        for (const auto& figure : t->gulpos)
+            EXPECT_FLOAT_EQ(figure->GetComponent<platform::Rigidbody2D>()->gravityScale(), 0.1f);
+
+        int frames = 0;
+        while (!ui->GetUIStatus("menu") && frames < 1000) {
+            if (frames + 1 == c.heldFrames) SetHeld(g, clicks, c.kind, play, false);
+            g.Frames(1);
+            ++frames;
+        }
+        EXPECT_EQ(frames, 60) << "the menu one second of game time after the press";
+        EXPECT_EQ(t->phase(), GulpoTransition::Phase::Done);
+        SetHeld(g, clicks, c.kind, play, false);
+        g.Frames(30);
+        EXPECT_EQ(t->gulpos.size(), size_t(c.frame)) << "no figure after the press";
+        EXPECT_EQ(t->FiguresAlive(), 0);
+        EXPECT_EQ(*buttonClicks, 0) << "the press that skipped clicked a control";
+        EXPECT_TRUE(ui->GetUIStatus("menu"));
+        EXPECT_FALSE(gulpo::TheGameManager::Instance->IsPlaying);
+        std::string state = gulpo::StateReport::Build(*g.scene).Dump();
+        EXPECT_NE(state.find("\"transition\": {\"phase\": \"done\", \"spawnCount\": " + std::to_string(c.frame) +
+                             ", \"figuresAlive\": 0, \"skipped\": true}"),
+                  std::string::npos)
+            << state;
+    }
+}
+
+// Once the scatter has begun a press skips nothing: the menu keeps its time and no figure comes.
+TEST_F(TransitionTest, APressDuringTheScatterOrAfterTheMenuChangesNothing) {
+    while (transition->phase() != GulpoTransition::Phase::Scattering) game.Frames(1);
+    uint64_t scatterFrame = game.scene->frameCount();
+    platform::Input& in = game.scene->input();
+    for (int i = 0; i < 20; ++i) {
+        in.SetTouchCount(i % 2 == 0 ? 1 : 0);
+        game.Frames(1);
+    }
+    in.SetTouchCount(0);
+    while (!MenuShown() && game.scene->frameCount() < scatterFrame + 1000) game.Frames(1);
+    EXPECT_EQ(game.scene->frameCount(), scatterFrame + 60);
+    EXPECT_FALSE(transition->skipped());
+    for (int i = 0; i < 20; ++i) {
+        in.SetKeyHeld(i % 2 == 0);
+        game.Frames(1);
+    }
+    EXPECT_EQ(transition->phase(), GulpoTransition::Phase::Done);
+    EXPECT_EQ(transition->spawnCount, 528);
+    EXPECT_EQ(transition->gulpos.size(), 528u);
+    EXPECT_EQ(transition->FiguresAlive(), 0);
+    EXPECT_TRUE(MenuShown());
+}
