@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <memory>
+#include <string>
 
 #include "TestGame.hpp"
 #include "meta/NotificationManager.hpp"
@@ -173,14 +174,22 @@ TEST_F(ReminderTest, AHeadlessRunSchedulesOnlyOnTheBusItIsGiven) {
     EXPECT_EQ(id.substr(0, 2), "2 ") << "the reminder the run left, in its data folder";
 }
 
+// Each start says it once, however many games ran in this process before (the fallback keeps no
+// process-wide state, so the suite passes run as one binary too).
 TEST(ReminderFallbackTest, WithNoServiceTheStatusIsUnavailable) {
-    TempDir dir;
-    TestGame game(dir.str());
-    game.Frames(1);
-    NotificationManager* n = gulpo::GameScene::Notifier(*game.scene);
-    EXPECT_EQ(n->lastId(), -1);
-    EXPECT_EQ(n->Service().CheckStatus(n->lastId()), NotificationStatus::Unavailable);
-    EXPECT_TRUE(Logged("Notifications: unavailable (no notification service)"));
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        TempDir dir;
+        TestGame game(dir.str());
+        game.Frames(1);
+        NotificationManager* n = gulpo::GameScene::Notifier(*game.scene);
+        EXPECT_EQ(n->lastId(), -1);
+        EXPECT_EQ(n->Service().CheckStatus(n->lastId()), NotificationStatus::Unavailable);
+        int said = 0;
+        for (const auto& l : platform::Log::Lines())
+            said += l.text.find("Notifications: unavailable (no notification service)") != std::string::npos;
+        EXPECT_EQ(said, 1);
+    }
 }
 
 TEST_F(ReminderTest, ADamagedListOfRemindersIsReadAroundItsBadLines) {

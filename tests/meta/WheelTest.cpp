@@ -172,6 +172,10 @@ TEST_F(WheelTest, APrizeIsDecidedAndSavedWhenTheSpinStarts) {
 
 TEST(WheelRestart, AGameClosedMidSpinKeepsThePrizeAndTheWait) {
     platform::LocalClock::SetFixed(kNow);
+    // The clock is process-wide: back to the real one however this test ends.
+    struct RealClockAfter {
+        ~RealClockAfter() { platform::LocalClock::SetFixed(std::nullopt); }
+    } realClockAfter;
     TempDir dir;
     int money = 0, lives = 0;
     {
@@ -196,7 +200,6 @@ TEST(WheelRestart, AGameClosedMidSpinKeepsThePrizeAndTheWait) {
     EXPECT_EQ(gm.GulpoExtraLives, lives);
     Reference::Instance->SpiningManager->StartSpinning();
     EXPECT_FALSE(Reference::Instance->SpiningManager->IsSpinning) << "the hour is still running";
-    platform::LocalClock::SetFixed(std::nullopt);
 }
 
 TEST_F(WheelTest, PrizesByTheirText) {
