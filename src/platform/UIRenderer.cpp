@@ -16,9 +16,6 @@
 namespace platform {
 namespace {
 
-// A score that changes every frame adds a line a frame; these bounds keep that from growing.
-constexpr size_t kCacheEntries = 256;
-constexpr size_t kCacheBytes = size_t(16) << 20;
 constexpr int kMaxRasterSize = 512;
 
 Uint8 ToByte(float v) {
@@ -277,7 +274,7 @@ const UIRenderer::CachedLine* UIRenderer::Line(std::string_view text, int pixelS
 
 void UIRenderer::Evict() {
     // Lines drawn in this frame stay, so a frame of many texts never loses a texture mid-batch.
-    while (!lru_.empty() && (lru_.size() > kCacheEntries || cacheBytes_ > kCacheBytes) &&
+    while (!lru_.empty() && (lru_.size() > kTextCacheEntries || cacheBytes_ > kTextCacheBytes) &&
            lru_.back().usedInFrame != frame_) {
         CachedLine& l = lru_.back();
         SDL_DestroyTexture(l.texture);

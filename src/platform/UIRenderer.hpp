@@ -45,6 +45,10 @@ class UIRenderer {
     // How much of its colour a dimmed element keeps.
     static constexpr float kDimmedShade = 0.55f;
     static constexpr float kDimmedAlpha = 0.8f;
+    // A score that changes every frame adds a line a frame; these bounds keep the text textures
+    // from growing (lines drawn in the current frame are kept beyond them).
+    static constexpr size_t kTextCacheEntries = 256;
+    static constexpr size_t kTextCacheBytes = size_t(16) << 20;
     // An element's colour as drawn at that placement.
     static Color Drawn(Color c, const Placement& at);
     // Calls fn for every object of the canvas active in the hierarchy, in drawing order.

@@ -374,6 +374,34 @@ TEST_F(UIRendererTest, RenderedLinesAreReusedAndAChangingScoreDoesNotPileUp) {
     EXPECT_EQ(ui->textRenders(), renders);
 }
 
+// Floating "+N" texts: a new large line every frame, growing as it floats, some with a rim.
+TEST_F(UIRendererTest, ManyLargeDistinctTextsKeepTheTextTexturesWithinTheirBytes) {
+    Text({-700, 300}, "Pare 0", 60);
+    UIText& floating = Text({0, 0}, "", 500);
+    floating.outlineColor = {0, 0, 0, 1};
+    Draw();
+    const uint64_t steadyRenders = ui->textRenders();
+    size_t peak = 0;
+    for (int i = 0; i < 60; ++i) {
+        floating.text = "+" + std::to_string(1000 + i * 37);
+        floating.fontSize = 300 + 12.5f * float(i % 20);
+        floating.outline = i % 3 == 0 ? 8 : 0;
+        ui->Draw(out->renderer(), view);
+        peak = std::max(peak, ui->cachedBytes());
+    }
+    // Each line is megabytes at this size, so the bound is what held them back.
+    EXPECT_GT(ui->textRenders() - steadyRenders, 60u);
+    EXPECT_GT(peak, UIRenderer::kTextCacheBytes / 2);
+    // One frame's lines may stand beyond the bound until the next frame.
+    EXPECT_LE(ui->cachedBytes(), UIRenderer::kTextCacheBytes + (size_t(8) << 20));
+    EXPECT_LE(ui->cachedTextures(), UIRenderer::kTextCacheEntries);
+    // The steady text was drawn every frame and kept its texture.
+    floating.text.clear();
+    const uint64_t before = ui->textRenders();
+    Draw();
+    EXPECT_EQ(ui->textRenders(), before);
+}
+
 TEST_F(UIRendererTest, AMissingFontSkipsTextsWithOneErrorLine) {
     UseOutput(1110, 540, {"/nonexistent/Nothing.ttf"});
     Text({0, 0}, "Nema fonta", 80);
