@@ -163,7 +163,10 @@ void Audio::UnregisterBuffer(const AudioClip* clip) {
 }
 
 void Audio::Advance(float seconds) {
-    if (!isOpen() || !loopback_ || !(seconds > 0)) return;
+    if (!isOpen()) return;
+    // Streamed songs get their next buffers before the mixer can reach them.
+    for (AudioSource* source : sources_) source->Refill();
+    if (!loopback_ || !(seconds > 0)) return;
     pendingSamples_ += double(seconds) * kFrequency;
     auto n = static_cast<ALCsizei>(std::floor(pendingSamples_));
     pendingSamples_ = std::max(0.0, pendingSamples_ - double(n));

@@ -39,8 +39,8 @@ class Audio : public FrameSystem {
     // The open mixer, or null.
     static Audio* Current() { return current_; }
 
-    // Loopback: mixes that much time (the fraction of a sample carries over to the next call);
-    // a real device plays on its own and ignores this.
+    // Refills the streamed sources' buffers; then, loopback only, mixes that much time (the
+    // fraction of a sample carries over to the next call). A real device mixes on its own.
     void Advance(float seconds);
     // Step 1 of every frame: one unscaled frame, so a paused game (time scale 0) keeps its music.
     void OnInput() override { Advance(Scene::kFrameTime); }

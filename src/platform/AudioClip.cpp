@@ -139,7 +139,18 @@ unsigned AudioClip::Buffer(Audio& audio) const {
     return BufferLocked(audio);
 }
 
+bool AudioClip::streamed() const {
+    std::lock_guard lock(mutex_);
+    return !path_.empty() && !modified_ && float(samples_) > kStreamAboveSeconds * float(frequency_);
+}
+
 void AudioClip::Prepare(Audio& audio) const {
+    if (streamed()) {
+        // Nothing to decode ahead: the source reads the file as it plays.
+        std::lock_guard lock(mutex_);
+        streamReady_ = true;
+        return;
+    }
     std::lock_guard lock(mutex_);
     if (!audio.isOpen() || !BufferLocked(audio)) return;
     // The mixer keeps its own copy; a file's samples can be decoded again if they are asked for.
@@ -151,7 +162,7 @@ void AudioClip::Prepare(Audio& audio) const {
 
 bool AudioClip::prepared() const {
     std::lock_guard lock(mutex_);
-    return buffer_ != 0 && !bufferStale_;
+    return (buffer_ != 0 && !bufferStale_) || (streamReady_ && !modified_);
 }
 
 unsigned AudioClip::BufferLocked(Audio& audio) const {

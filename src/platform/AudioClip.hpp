@@ -49,8 +49,12 @@ class AudioClip {
     // the clip's own copy of a file's samples is then let go (read again if GetData asks). Safe on
     // a worker thread; a Play meanwhile waits for it, so the result is the same either way.
     void Prepare(Audio& audio) const;
-    // True once the mixer holds this clip's samples.
+    // True once the mixer holds this clip's samples, or, for a streamed clip, once Prepare ran.
     bool prepared() const;
+    // Clips longer than this, read from a file and not changed since, play from the file in a
+    // few small buffers (AudioSource refills them before every mix) instead of decoded whole.
+    static constexpr float kStreamAboveSeconds = 10;
+    bool streamed() const;
 
   private:
     bool OffsetInside(const char* operation, int offsetSamples) const;
@@ -76,6 +80,7 @@ class AudioClip {
     mutable unsigned buffer_ = 0;
     mutable Audio* bufferOwner_ = nullptr;
     mutable bool bufferStale_ = false;
+    mutable bool streamReady_ = false;
     // SetData changed the samples: they can no longer be read again from the file.
     bool modified_ = false;
     mutable std::mutex mutex_;

@@ -56,12 +56,19 @@ class AudioSource {
   private:
     friend class Audio;
     void Detach();
+    // A streamed clip: fills the buffers the mixer has played and restarts a source that ran dry.
+    void Refill();
+    bool StartStream();
+    void EndStream();
+    bool FillStreamBuffer(unsigned buffer);
     int State() const;
     void ApplyGain();
 
     Audio* audio_ = nullptr;
     unsigned id_ = 0;
     ClipRef clip_;
+    struct Stream;
+    std::unique_ptr<Stream> stream_;
     bool mute_ = false;
     bool loop_ = false;
     bool pitchWarned_ = false;

@@ -409,4 +409,86 @@ TEST(ClipLibraryTest, PrepareNextPreparesOneClipAtATimeShortestFirst) {
     EXPECT_TRUE(Log::Errors().empty());
 }
 
+// Songs play from their file in a few small buffers, refilled before every mix: the mix is the
+// whole decoded song's, through a pause, pitch changes, its end, a loop back to its start, and a
+// last pass without looping that stops at the end.
+TEST(ClipLibraryTest, AStreamedSongMixesLikeTheWholeSongDecoded) {
+    Log::SetEcho(false);
+    Log::Clear();
+    struct Run {
+        std::vector<float> mix;
+        std::vector<float> times;
+        int framesToStop = 0;
+    };
+    auto run = [](bool stream) {
+        Run r;
+        Audio audio;
+        EXPECT_TRUE(audio.OpenLoopback());
+        {
+            platform::ClipLibrary lib;
+            EXPECT_TRUE(lib.LoadFolder(GULPO_CLIPS_DIR));
+            ClipRef song = lib.Get("MenuSong");
+            EXPECT_TRUE(song->streamed());
+            if (!stream) {
+                // The same samples in a clip of its own, which is decoded whole.
+                std::vector<float> all(size_t(song->samples()) * size_t(song->channels()));
+                EXPECT_TRUE(song->GetData(all, 0));
+                ClipRef whole = AudioClip::Create("whole", song->samples(), song->channels(), song->frequency());
+                whole->SetData(all, 0);
+                EXPECT_FALSE(whole->streamed());
+                song = whole;
+            }
+            AudioSource source(&audio);
+            source.SetClip(song);
+            source.SetLoop(true);
+            source.Play();
+            auto frame = [&] {
+                audio.Advance(platform::Scene::kFrameTime);
+                r.mix.insert(r.mix.end(), audio.LastMix().begin(), audio.LastMix().end());
+                r.times.push_back(source.time());
+            };
+            for (int i = 0; i < 40; ++i) frame();
+            source.Pause();
+            for (int i = 0; i < 5; ++i) frame();
+            EXPECT_TRUE(source.isPaused());
+            source.UnPause();
+            source.SetPitch(7.5f);
+            // Past the end and around again.
+            const int lap = int(std::ceil(song->length() / 7.5f * 60));
+            for (int i = 0; i < lap + 30; ++i) frame();
+            source.SetPitch(1.3f);
+            for (int i = 0; i < 30; ++i) frame();
+            source.SetPitch(9);
+            source.SetLoop(false);
+            while (source.isPlaying() && r.framesToStop < 2 * lap) {
+                frame();
+                ++r.framesToStop;
+            }
+            EXPECT_FALSE(source.isPlaying());
+            EXPECT_EQ(source.time(), 0.0f);
+        }
+        audio.Close();
+        return r;
+    };
+    Run whole = run(false);
+    Run streamed = run(true);
+    EXPECT_GT(Peak(whole.mix), 0.05f);
+    EXPECT_GT(streamed.framesToStop, 10);
+    EXPECT_EQ(streamed.framesToStop, whole.framesToStop);
+    ASSERT_EQ(streamed.mix.size(), whole.mix.size());
+    float worst = 0;
+    for (size_t i = 0; i < whole.mix.size(); ++i) worst = std::max(worst, std::fabs(whole.mix[i] - streamed.mix[i]));
+    EXPECT_LE(worst, 1e-6f);
+    ASSERT_EQ(streamed.times.size(), whole.times.size());
+    bool wrapped = false;
+    size_t firstOff = whole.times.size();
+    for (size_t i = 0; i < whole.times.size(); ++i) {
+        if (firstOff == whole.times.size() && std::fabs(streamed.times[i] - whole.times[i]) > 2.0f / kRate) firstOff = i;
+        if (i > 0 && whole.times[i] < whole.times[i - 1] && whole.times[i] > 0) wrapped = true;
+    }
+    EXPECT_EQ(firstOff, whole.times.size()) << "the positions part at that frame";
+    EXPECT_TRUE(wrapped);
+    EXPECT_TRUE(Log::Errors().empty());
+}
+
 }  // namespace
