@@ -23,6 +23,7 @@
 #include "presentation/UIManager.hpp"
 #include "scene/AnimationStates.hpp"
 #include "scene/SettingsPanel.hpp"
+#include "scene/UiBuilder.hpp"
 
 namespace gulpo {
 namespace {
@@ -33,62 +34,15 @@ using platform::UIText;
 using platform::Vec2;
 using platform::Vec3;
 
-const Color kInk{0.17f, 0.11f, 0.08f, 1};
+const Color kInk = kUiInk;
 // Where the info message sits: its line and the width it wraps to.
 constexpr float kInfoMessageY = -490;
 constexpr float kInfoMessageWidth = 1300;
 // The price bound to the shop's extra-life button, shown on it too.
 constexpr int kExtraLifePrice = 1000;
-const Color kCream{1, 0.95f, 0.84f, 1};
+const Color kCream = kUiCream;
 
-struct Builder {
-    platform::Scene& scene;
-    platform::SpriteLibrary& sprites;
-
-    GameObject& Node(const char* name, GameObject& parent, Vec3 at = {}) {
-        GameObject& o = scene.CreateObject(name, &parent);
-        o.transform().SetLocalPosition(at);
-        return o;
-    }
-    UIText& Text(GameObject& o, const std::string& text, float size, Color color = Color::White(),
-                 UIText::Align align = UIText::Align::Center, float outline = 5) {
-        auto& t = o.AddComponent<UIText>();
-        t.text = text;
-        t.fontSize = size;
-        t.color = color;
-        t.align = align;
-        t.outline = outline;
-        return t;
-    }
-    platform::UIImage& Image(GameObject& o, const char* sprite, Vec2 size, Color color = Color::White(),
-                             Vec2 pivot = {0.5f, 0.5f}) {
-        auto& img = o.AddComponent<platform::UIImage>();
-        img.sprite = sprite ? sprites.Get(sprite) : nullptr;
-        img.size = size;
-        img.color = color;
-        img.pivot = pivot;
-        return img;
-    }
-    // A labelled button: an image with a caption child.
-    GameObject& Button(const char* name, GameObject& parent, Vec3 at, const std::string& caption,
-                       const char* art = "ui_button", Vec2 size = {400, 140}) {
-        GameObject& b = Node(name, parent, at);
-        Image(b, art, size);
-        b.AddComponent<platform::UIButton>().size = size;
-        Text(Node("Caption", b, {0, 6, 0}), caption, size.y * 0.4f, kCream, UIText::Align::Center, 4);
-        return b;
-    }
-    GameObject& Checkbox(const char* name, GameObject& parent, Vec3 at, const std::string& label, bool on) {
-        GameObject& row = Node(name, parent, at);
-        auto& box = row.AddComponent<platform::UICheckbox>();
-        box.size = {90, 90};
-        box.isOn = on;
-        Text(Node("Label", parent, {at.x + 70, at.y, 0}), label, 46, kInk, UIText::Align::Left, 0);
-        return row;
-    }
-    // A floating text: empty until its cue writes it, faded out again by its state.
-    UIText& Hidden(GameObject& o, float size, Color color) { return Text(o, "", size, color); }
-};
+using Builder = UiBuilder;
 
 void Assign(platform::Ref<GameObject>& slot, GameObject& o) {
     slot = o.ref();
