@@ -1,6 +1,7 @@
 #include "meta/TimedReward.hpp"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -55,12 +56,10 @@ float TimedReward::CalculateSecondsLeft() {
 }
 
 std::string TimedReward::Countdown(float s) {
-    int h = int(std::trunc(s)) / 3600;
-    float x = s - float(h * 3600);
-    int m = int(std::trunc(x)) / 60;
-    float r = std::fmod(x - float(m * 60), 60.0f);
+    // Rounded to whole seconds once, before the split, so no caption reads "59m 60s".
+    const long long total = std::llround(std::clamp(double(s), 0.0, 1e9));
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%dh %02dm %02ds", h, m, int(std::round(r)));
+    std::snprintf(buf, sizeof buf, "%lldh %02lldm %02llds", total / 3600, total / 60 % 60, total % 60);
     return buf;
 }
 

@@ -67,10 +67,11 @@ TEST_F(WheelTest, CountdownCaptions) {
         float s;
         const char* text;
     } cases[] = {{1507.25f, "0h 25m 07s"},
-                 {3599.7f, "0h 59m 60s"},
+                 {3599.7f, "1h 00m 00s"},
                  {59.4f, "0h 00m 59s"},
-                 {59.6f, "0h 00m 60s"},
-                 {7322, "2h 02m 02s"}};
+                 {59.6f, "0h 01m 00s"},
+                 {7322, "2h 02m 02s"},
+                 {0.4f, "0h 00m 00s"}};
     for (const Case& c : cases) EXPECT_EQ(gulpo::TimedReward::Countdown(c.s), c.text) << c.s;
 }
 
