@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "platform/Log.hpp"
-#include "platform/ParticleSystem.hpp"
-#include "platform/Scene.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/render/ParticleSystem.hpp"
+#include "platform/core/Scene.hpp"
 
 namespace {
 

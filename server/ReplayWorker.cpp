@@ -11,9 +11,9 @@
 #include <string>
 
 #include "RecordJson.hpp"
-#include "platform/ClipLibrary.hpp"
-#include "platform/Log.hpp"
-#include "platform/SpriteLibrary.hpp"
+#include "platform/audio/ClipLibrary.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/render/SpriteLibrary.hpp"
 #include "scene/AudioWiring.hpp"
 #include "scene/RunReplay.hpp"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/Log.hpp"
+#include "platform/core/Log.hpp"
 #include "platform/services/DesktopNotifications.hpp"
 #include "scene/AudioWiring.hpp"
 #include "scene/GameScene.hpp"

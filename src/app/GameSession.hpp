@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "app/Options.hpp"
-#include "platform/Audio.hpp"
-#include "platform/ClipLibrary.hpp"
-#include "platform/PrefsStore.hpp"
-#include "platform/Scene.hpp"
-#include "platform/SpriteLibrary.hpp"
+#include "platform/audio/Audio.hpp"
+#include "platform/audio/ClipLibrary.hpp"
+#include "platform/store/PrefsStore.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/render/SpriteLibrary.hpp"
 #include "platform/services/Leaderboard.hpp"
 #include "platform/services/Notifications.hpp"
 

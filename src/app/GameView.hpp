@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/Renderer.hpp"
-#include "platform/UIRenderer.hpp"
+#include "platform/render/Renderer.hpp"
+#include "platform/ui/UIRenderer.hpp"
 
 namespace gulpo {
 

@@ -7,8 +7,8 @@
 
 #include "app/GameSession.hpp"
 #include "app/GameView.hpp"
-#include "platform/Json.hpp"
-#include "platform/Renderer.hpp"
+#include "platform/core/Json.hpp"
+#include "platform/render/Renderer.hpp"
 #include "platform/core/FloatChars.hpp"
 #include "scene/StateReport.hpp"
 

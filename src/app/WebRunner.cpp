@@ -4,7 +4,7 @@
 
 #include <emscripten.h>
 
-#include "platform/Log.hpp"
+#include "platform/core/Log.hpp"
 #include "scene/GameScene.hpp"
 
 namespace gulpo {

@@ -6,11 +6,11 @@
 
 #include "app/GameSession.hpp"
 #include "app/GameView.hpp"
-#include "platform/Log.hpp"
-#include "platform/UIInput.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/ui/UIInput.hpp"
 #include "platform/input/GameController.hpp"
 #include "platform/ui/UIFocus.hpp"
-#include "platform/Window.hpp"
+#include "platform/render/Window.hpp"
 #include "scene/GameScene.hpp"
 
 namespace gulpo {

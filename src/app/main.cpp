@@ -6,8 +6,8 @@
 #include "app/ScriptRunner.hpp"
 #include "app/WebRunner.hpp"
 #include "app/WindowRunner.hpp"
-#include "platform/Log.hpp"
-#include "platform/Window.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/render/Window.hpp"
 #include "platform/store/FolderLock.hpp"
 
 namespace {

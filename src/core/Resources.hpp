@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Component.hpp"
-#include "platform/GameObject.hpp"
-#include "platform/Gradient.hpp"
-#include "platform/Ref.hpp"
-#include "platform/Sprite.hpp"
+#include "platform/core/Component.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/ui/Gradient.hpp"
+#include "platform/core/Ref.hpp"
+#include "platform/render/Sprite.hpp"
 
 namespace gulpo {
 

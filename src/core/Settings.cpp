@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <variant>
 
-#include "platform/Log.hpp"
-#include "platform/PrefsStore.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/store/PrefsStore.hpp"
 
 namespace gulpo {
 namespace {

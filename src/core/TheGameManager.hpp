@@ -4,10 +4,10 @@
 #include <string>
 
 #include "core/Settings.hpp"
-#include "platform/Component.hpp"
-#include "platform/PrefsStore.hpp"
-#include "platform/GameObject.hpp"
-#include "platform/Ref.hpp"
+#include "platform/core/Component.hpp"
+#include "platform/store/PrefsStore.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Ref.hpp"
 
 namespace gulpo {
 

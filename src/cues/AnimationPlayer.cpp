@@ -6,11 +6,11 @@
 #include "core/GameObjects.hpp"
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
-#include "platform/Animator.hpp"
-#include "platform/Log.hpp"
-#include "platform/Scene.hpp"
-#include "platform/Text.hpp"
-#include "platform/UIText.hpp"
+#include "platform/render/Animator.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/core/Text.hpp"
+#include "platform/ui/UIText.hpp"
 
 namespace gulpo {
 namespace {

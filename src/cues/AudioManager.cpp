@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "core/Reference.hpp"
-#include "platform/Log.hpp"
-#include "platform/Scene.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Scene.hpp"
 #include "player/PlayerMotor.hpp"
 
 namespace gulpo {

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/AudioClip.hpp"
-#include "platform/AudioSource.hpp"
-#include "platform/Component.hpp"
+#include "platform/audio/AudioClip.hpp"
+#include "platform/audio/AudioSource.hpp"
+#include "platform/core/Component.hpp"
 
 namespace gulpo {
 

@@ -2,8 +2,8 @@
 
 #include "core/Reference.hpp"
 #include "events/Event.hpp"
-#include "platform/Scene.hpp"
-#include "platform/SpriteRenderer.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/render/SpriteRenderer.hpp"
 #include "player/PlayerMotor.hpp"
 
 namespace gulpo {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/Component.hpp"
-#include "platform/Ref.hpp"
+#include "platform/core/Component.hpp"
+#include "platform/core/Ref.hpp"
 #include "platform/services/Adverts.hpp"
 
 namespace gulpo {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "meta/RunRecorder.hpp"
-#include "platform/Log.hpp"
+#include "platform/core/Log.hpp"
 #include "platform/services/Leaderboard.hpp"
 
 namespace gulpo {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.hpp"
-#include "platform/PrefsStore.hpp"
-#include "platform/Ref.hpp"
+#include "platform/core/Component.hpp"
+#include "platform/store/PrefsStore.hpp"
+#include "platform/core/Ref.hpp"
 
 namespace platform {
 class Leaderboard;

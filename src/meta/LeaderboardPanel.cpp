@@ -3,9 +3,9 @@
 #include <iterator>
 
 #include "meta/CloudOneServices.hpp"
-#include "platform/NumberFormat.hpp"
-#include "platform/Scene.hpp"
-#include "platform/UIText.hpp"
+#include "platform/core/NumberFormat.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/ui/UIText.hpp"
 #include "platform/services/Leaderboard.hpp"
 
 namespace gulpo {

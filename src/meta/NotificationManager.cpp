@@ -1,6 +1,6 @@
 #include "meta/NotificationManager.hpp"
 
-#include "platform/LocalClock.hpp"
+#include "platform/core/LocalClock.hpp"
 
 namespace gulpo {
 

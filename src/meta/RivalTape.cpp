@@ -6,7 +6,7 @@
 #include "core/Reference.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/RunRecorder.hpp"
-#include "platform/NumberFormat.hpp"
+#include "platform/core/NumberFormat.hpp"
 
 namespace gulpo {
 

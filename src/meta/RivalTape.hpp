@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/Component.hpp"
+#include "platform/core/Component.hpp"
 
 namespace gulpo {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Json.hpp"
-#include "platform/Scene.hpp"
+#include "platform/core/Json.hpp"
+#include "platform/core/Scene.hpp"
 #include "player/PlayerMotor.hpp"
 
 namespace gulpo {

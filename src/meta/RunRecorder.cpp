@@ -6,7 +6,7 @@
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
-#include "platform/Scene.hpp"
+#include "platform/core/Scene.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "meta/RunRecord.hpp"
-#include "platform/Component.hpp"
-#include "platform/Ref.hpp"
+#include "platform/core/Component.hpp"
+#include "platform/core/Ref.hpp"
 
 namespace gulpo {
 

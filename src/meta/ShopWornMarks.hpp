@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.hpp"
-#include "platform/GameObject.hpp"
-#include "platform/Ref.hpp"
+#include "platform/core/Component.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Ref.hpp"
 
 namespace gulpo {
 

@@ -11,11 +11,11 @@
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
 #include "meta/TimedReward.hpp"
-#include "platform/LocalClock.hpp"
-#include "platform/NumberFormat.hpp"
-#include "platform/Scene.hpp"
-#include "platform/UIButton.hpp"
-#include "platform/UIText.hpp"
+#include "platform/core/LocalClock.hpp"
+#include "platform/core/NumberFormat.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/ui/UIButton.hpp"
+#include "platform/ui/UIText.hpp"
 #include "presentation/UIManager.hpp"
 
 namespace gulpo {

@@ -10,10 +10,10 @@
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
-#include "platform/LocalClock.hpp"
-#include "platform/Log.hpp"
-#include "platform/UIButton.hpp"
-#include "platform/UIText.hpp"
+#include "platform/core/LocalClock.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/ui/UIButton.hpp"
+#include "platform/ui/UIText.hpp"
 
 namespace gulpo {
 

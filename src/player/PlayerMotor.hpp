@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "platform/Component.hpp"
-#include "platform/Math.hpp"
-#include "platform/Ref.hpp"
-#include "platform/Rigidbody2D.hpp"
-#include "platform/Sequence.hpp"
-#include "platform/Sprite.hpp"
+#include "platform/core/Component.hpp"
+#include "platform/core/Math.hpp"
+#include "platform/core/Ref.hpp"
+#include "platform/physics/Rigidbody2D.hpp"
+#include "platform/core/Sequence.hpp"
+#include "platform/render/Sprite.hpp"
 
 namespace platform {
 class SpriteRenderer;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/Math.hpp"
+#include "platform/core/Math.hpp"
 
 namespace gulpo {
 

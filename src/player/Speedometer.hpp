@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/Component.hpp"
-#include "platform/GameObject.hpp"
-#include "platform/Ref.hpp"
-#include "platform/Rigidbody2D.hpp"
-#include "platform/UIText.hpp"
+#include "platform/core/Component.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Ref.hpp"
+#include "platform/physics/Rigidbody2D.hpp"
+#include "platform/ui/UIText.hpp"
 
 namespace gulpo {
 

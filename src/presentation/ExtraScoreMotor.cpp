@@ -1,7 +1,7 @@
 #include "presentation/ExtraScoreMotor.hpp"
 
-#include "platform/Scene.hpp"
-#include "platform/UIText.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/ui/UIText.hpp"
 #include "presentation/EaseTowards.hpp"
 
 namespace gulpo {

@@ -7,10 +7,10 @@
 #include "core/Reference.hpp"
 #include "core/Resources.hpp"
 #include "cues/AudioManager.hpp"
-#include "platform/Animator.hpp"
-#include "platform/Rigidbody2D.hpp"
-#include "platform/Scene.hpp"
-#include "platform/SpriteRenderer.hpp"
+#include "platform/render/Animator.hpp"
+#include "platform/physics/Rigidbody2D.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/render/SpriteRenderer.hpp"
 #include "presentation/UIManager.hpp"
 
 namespace gulpo {

@@ -1,7 +1,7 @@
 #include "presentation/MoneyMotor.hpp"
 
 #include "core/Reference.hpp"
-#include "platform/Scene.hpp"
+#include "platform/core/Scene.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/EaseTowards.hpp"
 

@@ -1,6 +1,6 @@
 #include "presentation/PlayerBurningTextMotor.hpp"
 
-#include "platform/Scene.hpp"
+#include "platform/core/Scene.hpp"
 #include "presentation/EaseTowards.hpp"
 
 namespace gulpo {

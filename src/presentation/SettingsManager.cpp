@@ -7,8 +7,8 @@
 #include "core/Settings.hpp"
 #include "core/TheGameManager.hpp"
 #include "cues/AudioManager.hpp"
-#include "platform/UICheckbox.hpp"
-#include "platform/UIText.hpp"
+#include "platform/ui/UICheckbox.hpp"
+#include "platform/ui/UIText.hpp"
 #include "presentation/UIManager.hpp"
 
 namespace gulpo {

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.hpp"
-#include "platform/GameObject.hpp"
-#include "platform/Gradient.hpp"
-#include "platform/Ref.hpp"
-#include "platform/Sequence.hpp"
+#include "platform/core/Component.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/ui/Gradient.hpp"
+#include "platform/core/Ref.hpp"
+#include "platform/core/Sequence.hpp"
 
 namespace gulpo {
 

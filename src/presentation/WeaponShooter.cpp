@@ -2,8 +2,8 @@
 
 #include "core/GameObjects.hpp"
 #include "core/Resources.hpp"
-#include "platform/Scene.hpp"
-#include "platform/SpriteRenderer.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/render/SpriteRenderer.hpp"
 
 namespace gulpo {
 

@@ -5,12 +5,12 @@
 
 #include "core/GameObjects.hpp"
 #include "meta/AdManager.hpp"
-#include "platform/Log.hpp"
-#include "platform/Scene.hpp"
-#include "platform/SpriteLibrary.hpp"
-#include "platform/UIButton.hpp"
-#include "platform/UIImage.hpp"
-#include "platform/UIText.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/render/SpriteLibrary.hpp"
+#include "platform/ui/UIButton.hpp"
+#include "platform/ui/UIImage.hpp"
+#include "platform/ui/UIText.hpp"
 #include "platform/services/HouseAdverts.hpp"
 
 namespace gulpo {

@@ -3,9 +3,9 @@
 #include <functional>
 #include <map>
 
-#include "platform/Animator.hpp"
-#include "platform/GameObject.hpp"
-#include "platform/Log.hpp"
+#include "platform/render/Animator.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Log.hpp"
 
 namespace gulpo {
 namespace {

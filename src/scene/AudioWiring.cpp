@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "cues/AudioManager.hpp"
-#include "platform/Audio.hpp"
-#include "platform/AudioSource.hpp"
-#include "platform/ClipLibrary.hpp"
+#include "platform/audio/Audio.hpp"
+#include "platform/audio/AudioSource.hpp"
+#include "platform/audio/ClipLibrary.hpp"
 
 namespace gulpo {
 

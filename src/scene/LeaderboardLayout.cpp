@@ -4,11 +4,11 @@
 #include <string>
 
 #include "meta/LeaderboardPanel.hpp"
-#include "platform/Log.hpp"
-#include "platform/Scene.hpp"
-#include "platform/SpriteLibrary.hpp"
-#include "platform/UIButton.hpp"
-#include "platform/UIText.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/render/SpriteLibrary.hpp"
+#include "platform/ui/UIButton.hpp"
+#include "platform/ui/UIText.hpp"
 #include "scene/UiBuilder.hpp"
 
 namespace gulpo {

@@ -1,8 +1,8 @@
 #include "scene/OpeningTransition.hpp"
 
 #include "core/Reference.hpp"
-#include "platform/GameObject.hpp"
-#include "platform/Scene.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Scene.hpp"
 #include "presentation/GulpoTransition.hpp"
 #include "presentation/UIManager.hpp"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Json.hpp"
+#include "platform/core/Json.hpp"
 #include "scene/ScriptValue.hpp"
 
 namespace platform {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/Resources.hpp"
-#include "platform/SpriteLibrary.hpp"
+#include "platform/render/SpriteLibrary.hpp"
 
 namespace gulpo {
 namespace {

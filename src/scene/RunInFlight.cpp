@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/Reference.hpp"
-#include "platform/Scene.hpp"
+#include "platform/core/Scene.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
 

@@ -3,12 +3,12 @@
 #include <functional>
 #include <string>
 
-#include "platform/Log.hpp"
-#include "platform/Scene.hpp"
-#include "platform/SpriteLibrary.hpp"
-#include "platform/UIButton.hpp"
-#include "platform/UICheckbox.hpp"
-#include "platform/UIText.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/render/SpriteLibrary.hpp"
+#include "platform/ui/UIButton.hpp"
+#include "platform/ui/UICheckbox.hpp"
+#include "platform/ui/UIText.hpp"
 #include "presentation/SettingsManager.hpp"
 #include "scene/UiBuilder.hpp"
 

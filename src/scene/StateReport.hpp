@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Json.hpp"
+#include "platform/core/Json.hpp"
 
 namespace platform {
 class Scene;

@@ -1,11 +1,11 @@
 #include "scene/UiBuilder.hpp"
 
-#include "platform/GameObject.hpp"
-#include "platform/Scene.hpp"
-#include "platform/SpriteLibrary.hpp"
-#include "platform/UIButton.hpp"
-#include "platform/UICheckbox.hpp"
-#include "platform/UIImage.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/render/SpriteLibrary.hpp"
+#include "platform/ui/UIButton.hpp"
+#include "platform/ui/UICheckbox.hpp"
+#include "platform/ui/UIImage.hpp"
 
 namespace gulpo {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/Math.hpp"
-#include "platform/UIText.hpp"
+#include "platform/core/Math.hpp"
+#include "platform/ui/UIText.hpp"
 
 namespace platform {
 class GameObject;

@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "core/Resources.hpp"
-#include "platform/Camera.hpp"
-#include "platform/Scene.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/core/Scene.hpp"
 
 namespace gulpo {
 

@@ -1,6 +1,6 @@
 #include "world/Destroyer.hpp"
 
-#include "platform/Scene.hpp"
+#include "platform/core/Scene.hpp"
 
 namespace gulpo {
 

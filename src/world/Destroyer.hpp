@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "platform/Component.hpp"
+#include "platform/core/Component.hpp"
 
 namespace gulpo {
 

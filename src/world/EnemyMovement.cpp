@@ -1,6 +1,6 @@
 #include "world/EnemyMovement.hpp"
 
-#include "platform/Scene.hpp"
+#include "platform/core/Scene.hpp"
 
 namespace gulpo {
 

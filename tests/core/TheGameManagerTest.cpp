@@ -12,7 +12,7 @@
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
-#include "platform/LocalClock.hpp"
+#include "platform/core/LocalClock.hpp"
 #include "player/PlayerMotor.hpp"
 
 namespace {

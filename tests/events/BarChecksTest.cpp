@@ -5,8 +5,8 @@
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
 #include "events/Event.hpp"
-#include "platform/Animator.hpp"
-#include "platform/UIText.hpp"
+#include "platform/render/Animator.hpp"
+#include "platform/ui/UIText.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
 

@@ -7,7 +7,7 @@
 #include "core/Reference.hpp"
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
-#include "platform/AudioClip.hpp"
+#include "platform/audio/AudioClip.hpp"
 #include "player/PlayerMotor.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "TestGame.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/LeaderboardPanel.hpp"
-#include "platform/UIText.hpp"
+#include "platform/ui/UIText.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "core/TheGameManager.hpp"
 #include "meta/ShopManager.hpp"
 #include "meta/SpiningManager.hpp"
-#include "platform/LocalClock.hpp"
-#include "platform/UIText.hpp"
+#include "platform/core/LocalClock.hpp"
+#include "platform/ui/UIText.hpp"
 
 namespace {
 

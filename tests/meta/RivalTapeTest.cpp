@@ -6,7 +6,7 @@
 #include "core/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/RunRecorder.hpp"
-#include "platform/UIText.hpp"
+#include "platform/ui/UIText.hpp"
 #include "presentation/UIManager.hpp"
 
 namespace {

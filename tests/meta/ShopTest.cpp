@@ -8,10 +8,10 @@
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
 #include "meta/ShopManager.hpp"
-#include "platform/SpriteRenderer.hpp"
-#include "platform/UIButton.hpp"
-#include "platform/UIImage.hpp"
-#include "platform/UIText.hpp"
+#include "platform/render/SpriteRenderer.hpp"
+#include "platform/ui/UIButton.hpp"
+#include "platform/ui/UIImage.hpp"
+#include "platform/ui/UIText.hpp"
 #include "player/PlayerMotor.hpp"
 
 namespace {

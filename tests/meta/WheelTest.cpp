@@ -6,9 +6,9 @@
 #include "core/TheGameManager.hpp"
 #include "meta/SpiningManager.hpp"
 #include "meta/TimedReward.hpp"
-#include "platform/LocalClock.hpp"
-#include "platform/UIButton.hpp"
-#include "platform/UIText.hpp"
+#include "platform/core/LocalClock.hpp"
+#include "platform/ui/UIButton.hpp"
+#include "platform/ui/UIText.hpp"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "TestGame.hpp"
-#include "platform/Audio.hpp"
-#include "platform/AudioClip.hpp"
-#include "platform/AudioSource.hpp"
-#include "platform/ClipLibrary.hpp"
-#include "platform/Log.hpp"
+#include "platform/audio/Audio.hpp"
+#include "platform/audio/AudioClip.hpp"
+#include "platform/audio/AudioSource.hpp"
+#include "platform/audio/ClipLibrary.hpp"
+#include "platform/core/Log.hpp"
 
 namespace {
 

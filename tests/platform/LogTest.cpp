@@ -8,7 +8,7 @@
 #include <string>
 
 #include "TestGame.hpp"
-#include "platform/Log.hpp"
+#include "platform/core/Log.hpp"
 
 namespace {
 

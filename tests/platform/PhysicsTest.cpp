@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Collider2D.hpp"
-#include "platform/Log.hpp"
-#include "platform/Physics.hpp"
-#include "platform/Rigidbody2D.hpp"
-#include "platform/Scene.hpp"
+#include "platform/physics/Collider2D.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/physics/Physics.hpp"
+#include "platform/physics/Rigidbody2D.hpp"
+#include "platform/core/Scene.hpp"
 
 namespace {
 

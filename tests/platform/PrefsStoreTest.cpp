@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "TestGame.hpp"
-#include "platform/Log.hpp"
-#include "platform/PrefsStore.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/store/PrefsStore.hpp"
 
 namespace {
 

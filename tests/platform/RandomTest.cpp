@@ -3,7 +3,7 @@
 #include <climits>
 #include <set>
 
-#include "platform/Random.hpp"
+#include "platform/core/Random.hpp"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "TestGame.hpp"
-#include "platform/Camera.hpp"
-#include "platform/Log.hpp"
-#include "platform/Renderer.hpp"
-#include "platform/Scene.hpp"
-#include "platform/SpriteLibrary.hpp"
-#include "platform/SpriteRenderer.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/render/Renderer.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/render/SpriteLibrary.hpp"
+#include "platform/render/SpriteRenderer.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.hpp"
-#include "platform/Scene.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Scene.hpp"
 
 namespace {
 

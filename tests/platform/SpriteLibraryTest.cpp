@@ -5,8 +5,8 @@
 #include <string>
 
 #include "TestGame.hpp"
-#include "platform/Log.hpp"
-#include "platform/SpriteLibrary.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/render/SpriteLibrary.hpp"
 
 namespace {
 

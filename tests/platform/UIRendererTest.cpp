@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/GameObject.hpp"
-#include "platform/Log.hpp"
-#include "platform/Renderer.hpp"
-#include "platform/Scene.hpp"
-#include "platform/UIButton.hpp"
-#include "platform/UICheckbox.hpp"
-#include "platform/UIImage.hpp"
-#include "platform/UIInput.hpp"
-#include "platform/UIRenderer.hpp"
-#include "platform/UIText.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/render/Renderer.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/ui/UIButton.hpp"
+#include "platform/ui/UICheckbox.hpp"
+#include "platform/ui/UIImage.hpp"
+#include "platform/ui/UIInput.hpp"
+#include "platform/ui/UIRenderer.hpp"
+#include "platform/ui/UIText.hpp"
 #include "platform/ui/UIGroup.hpp"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "platform/Log.hpp"
-#include "platform/Vibration.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/services/Vibration.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "core/Reference.hpp"
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
-#include "platform/Animator.hpp"
-#include "platform/NumberFormat.hpp"
-#include "platform/UIText.hpp"
+#include "platform/render/Animator.hpp"
+#include "platform/core/NumberFormat.hpp"
+#include "platform/ui/UIText.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
 

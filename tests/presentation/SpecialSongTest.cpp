@@ -5,7 +5,7 @@
 #include "TestGame.hpp"
 #include "core/Reference.hpp"
 #include "cues/AudioManager.hpp"
-#include "platform/AudioClip.hpp"
+#include "platform/audio/AudioClip.hpp"
 #include "presentation/UIManager.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ServerFixture.hpp"
-#include "platform/PrefsStore.hpp"
+#include "platform/store/PrefsStore.hpp"
 #include "platform/services/Leaderboard.hpp"
 
 namespace {

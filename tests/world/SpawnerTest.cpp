@@ -9,7 +9,7 @@
 #include "core/Reference.hpp"
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
-#include "platform/SpriteRenderer.hpp"
+#include "platform/render/SpriteRenderer.hpp"
 #include "player/PlayerMotor.hpp"
 #include "world/Destroyer.hpp"
 #include "world/EnemyMovement.hpp"

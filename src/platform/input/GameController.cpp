@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/Log.hpp"
+#include "platform/core/Log.hpp"
 #include "platform/ui/UIFocus.hpp"
 
 namespace platform {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Scene.hpp"
+#include "platform/core/Scene.hpp"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/services/ControllerRumble.hpp"
+#include "platform/services/internal/ControllerRumble.hpp"
 
 #include <SDL.h>
 

@@ -16,8 +16,8 @@
 #include <functional>
 #include <sstream>
 
-#include "platform/LocalClock.hpp"
-#include "platform/Log.hpp"
+#include "platform/core/LocalClock.hpp"
+#include "platform/core/Log.hpp"
 
 namespace platform {
 namespace {

@@ -6,8 +6,8 @@
 #include <random>
 #include <stdexcept>
 
-#include "platform/Json.hpp"
-#include "platform/Log.hpp"
+#include "platform/core/Json.hpp"
+#include "platform/core/Log.hpp"
 
 #ifndef __EMSCRIPTEN__
 #include <curl/curl.h>

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/PrefsStore.hpp"
-#include "platform/Scene.hpp"
+#include "platform/store/PrefsStore.hpp"
+#include "platform/core/Scene.hpp"
 
 struct sqlite3;
 

@@ -1,6 +1,6 @@
 #include "platform/services/Notifications.hpp"
 
-#include "platform/Log.hpp"
+#include "platform/core/Log.hpp"
 
 namespace platform {
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/GameObject.hpp"
-#include "platform/Scene.hpp"
-#include "platform/UIButton.hpp"
-#include "platform/UICheckbox.hpp"
-#include "platform/UIRenderer.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/ui/UIButton.hpp"
+#include "platform/ui/UICheckbox.hpp"
+#include "platform/ui/UIRenderer.hpp"
 
 namespace platform {
 namespace {

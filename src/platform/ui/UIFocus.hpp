@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/Math.hpp"
-#include "platform/Ref.hpp"
+#include "platform/core/Math.hpp"
+#include "platform/core/Ref.hpp"
 
 namespace platform {
 

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/core/Scene.hpp"
+
+namespace platform {
+
+class AudioClip;
+class AudioSource;
+
+// The sound device and its mixer, on OpenAL Soft. Either a real output device, or the loopback
+// device, which needs no hardware and mixes only when asked: the frame clock advances it, so
+// source state, position and pitch behave the same on every run and the mix can be read back.
+// One may be open at a time (OpenAL's current context is process-wide).
+class Audio : public FrameSystem {
+  public:
+    static constexpr int kFrequency = 44100;
+    static constexpr int kChannels = 2;
+
+    Audio() = default;
+    ~Audio() override;
+    Audio(const Audio&) = delete;
+    Audio& operator=(const Audio&) = delete;
+
+    // Headless runs and tests: the loopback device, 44100 Hz stereo.
+    bool OpenLoopback();
+    // Window mode: the default output device; with none, the loopback device and one info line.
+    bool OpenDefault();
+    // Stops every source and frees the mixer's buffers; sources and clips stay usable, silently.
+    void Close();
+
+    bool isOpen() const { return context_ != nullptr; }
+    bool isLoopback() const { return loopback_; }
+    // The open mixer, or null.
+    static Audio* Current() { return current_; }
+
+    // Refills the streamed sources' buffers; then, loopback only, mixes that much time (the
+    // fraction of a sample carries over to the next call). A real device mixes on its own.
+    void Advance(float seconds);
+    // Step 1 of every frame: one unscaled frame, so a paused game (time scale 0) keeps its music.
+    void OnInput() override { Advance(Scene::kFrameTime); }
+
+    // The block the last Advance mixed: interleaved stereo floats.
+    const std::vector<float>& LastMix() const { return lastMix_; }
+    // Samples per channel mixed since the device was opened.
+    uint64_t mixedSamples() const { return mixedSamples_; }
+
+    // Loopback: from now on every mixed block is also written to a 32-bit float WAV file.
+    bool StartCapture(const std::string& path);
+    // Completes the file; false (and an error line) when it could not all be written.
+    bool StopCapture();
+    bool capturing() const { return capture_.is_open(); }
+
+  private:
+    friend class AudioClip;
+    friend class AudioSource;
+    bool Open(bool allowDevice);
+    void Register(AudioSource* source) { sources_.push_back(source); }
+    void Unregister(AudioSource* source);
+    // Clips may make their buffers on a worker thread (AudioClip::Prepare).
+    void RegisterBuffer(const AudioClip* clip) {
+        std::lock_guard lock(buffersMutex_);
+        buffered_.push_back(clip);
+    }
+    void UnregisterBuffer(const AudioClip* clip);
+    void Retire(unsigned buffer) {
+        std::lock_guard lock(buffersMutex_);
+        retired_.push_back(buffer);
+    }
+
+    static Audio* current_;
+    void* device_ = nullptr;   // ALCdevice
+    void* context_ = nullptr;  // ALCcontext
+    bool loopback_ = false;
+    bool floatMix_ = true;
+    double pendingSamples_ = 0;
+    uint64_t mixedSamples_ = 0;
+    std::vector<float> lastMix_;
+    std::vector<int16_t> shortMix_;
+    std::vector<AudioSource*> sources_;
+    std::vector<const AudioClip*> buffered_;
+    std::vector<unsigned> retired_;
+    std::mutex buffersMutex_;
+    std::ofstream capture_;
+    uint32_t capturedSamples_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+#include "platform/core/LocalClock.hpp"
+
+#include <ctime>
+
+namespace platform {
+namespace {
+std::optional<int64_t>& fixedTicks() {
+    static std::optional<int64_t> t;
+    return t;
+}
+}  // namespace
+
+int64_t LocalClock::NowTicks() {
+    if (fixedTicks()) return *fixedTicks();
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm tm{};
+    time_t secs = ts.tv_sec;
+    localtime_r(&secs, &tm);
+    int64_t local = int64_t(ts.tv_sec) + tm.tm_gmtoff;
+    return kUnixEpochTicks + local * kTicksPerSecond + ts.tv_nsec / 100;
+}
+
+void LocalClock::SetFixed(std::optional<int64_t> ticks) {
+    fixedTicks() = ticks;
+}
+
+}  // namespace platform

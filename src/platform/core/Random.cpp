@@ -1,0 +1,27 @@
+#include "platform/core/Random.hpp"
+
+#include <utility>
+
+namespace platform {
+
+int Random::Range(int a, int b) {
+    if (a > b) std::swap(a, b);
+    // Drawn in 64 bits so that the full int span cannot overflow.
+    uint64_t span = uint64_t(int64_t(b) - int64_t(a)) + 1;
+    uint64_t limit = UINT64_MAX - UINT64_MAX % span;
+    uint64_t r;
+    do r = engine_();
+    while (r >= limit);
+    return int(int64_t(a) + int64_t(r % span));
+}
+
+float Random::Range(float a, float b) {
+    // 2^24 + 1 equally spaced steps, so a and b themselves are reachable.
+    constexpr uint64_t kSteps = uint64_t(1) << 24;
+    uint64_t r = engine_() % (kSteps + 1);
+    float t = float(double(r) / double(kSteps));
+    if (r == kSteps) return b;
+    return a + (b - a) * t;
+}
+
+}  // namespace platform

@@ -1,0 +1,196 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/GameObject.hpp"
+#include "platform/input/Input.hpp"
+#include "platform/store/PrefsStore.hpp"
+#include "platform/core/Random.hpp"
+#include "platform/core/Sequence.hpp"
+
+namespace platform {
+
+class Physics;
+
+// Optional engine services that take part in the frame (physics, drawing, UI input).
+class FrameSystem {
+  public:
+    virtual ~FrameSystem() = default;
+    // Step 1, before the frame's touch state is latched: devices that feed Input read theirs here.
+    virtual void BeforeInput() {}
+    // Step 1: after input is latched (UI clicks call their handlers here).
+    virtual void OnInput() {}
+    // Step 3: one fixed physics step, after the components' FixedUpdate hooks.
+    virtual void OnPhysicsStep() {}
+    // Step 7: drawing.
+    virtual void OnDraw() {}
+};
+
+// The world: every scene object, the frame loop, time, randomness and the running sequences.
+class Scene {
+  public:
+    static constexpr float kFrameTime = 1.0f / 60.0f;
+    static constexpr float kFixedStep = 0.02f;
+
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // --- objects
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    // Deep copy of a template (usually an inactive object): children, components and their current
+    // field values. The copy is active and placed at the given world position and rotation.
+    GameObject& Instantiate(const GameObject& original, Vec3 position, float rotationZ = 0,
+                            GameObject* parent = nullptr);
+    // Removal happens at the end of the frame; with a delay, after that many seconds of game time.
+    void Destroy(GameObject& obj);
+    void Destroy(GameObject& obj, float delaySeconds);
+
+    // Active objects only, in creation order.
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+    GameObject* FindByName(std::string_view name) const;
+    size_t objectCount() const { return objects_.size(); }
+    const std::vector<std::shared_ptr<GameObject>>& objects() const { return objects_; }
+
+    // While loading, creation hooks wait; FinishLoading runs them in creation order.
+    void BeginLoading() { loading_ = true; }
+    void FinishLoading();
+
+    // --- parking: where the world behind stops costing anything
+    // World x below which parkable root objects are parked, asked once a frame; unset, nothing is
+    // parked. A line that moves back unparks what is ahead of it again.
+    std::function<float()> parkingLine;
+
+    // --- the frame
+    void Frame();
+    void AddSystem(FrameSystem* system) { systems_.push_back(system); }
+    void RemoveSystem(FrameSystem* system);
+    // True while the drawing step is wanted (a window, or a screenshot in headless runs).
+    bool drawEnabled = true;
+
+    // --- time
+    float timeScale = 1;
+    // Frame time (1/60 s times the time scale); the fixed step inside physics hooks.
+    float deltaTime() const { return inFixedStep_ ? kFixedStep : frameDelta_; }
+    double gameTime() const { return gameTime_; }
+    uint64_t frameCount() const { return frameCount_; }
+    bool inFixedStep() const { return inFixedStep_; }
+
+    // Where in the frame the caller is: between frames, or in one of the frame's steps.
+    enum class Phase { Between, Input, Physics, Update, LateUpdate, Draw, EndOfFrame };
+    Phase phase() const { return phase_; }
+    // The clock's exact state, so a recorded moment can be resumed in another scene with the same
+    // timing of physics steps and waits.
+    struct Clock {
+        double gameTime = 0;
+        double physicsAccumulator = 0;
+        float frameDelta = kFrameTime;
+    };
+    Clock clock() const { return {gameTime_, physicsAccumulator_, frameDelta_}; }
+    void SetClock(const Clock& c);
+
+    Random& random() { return random_; }
+    Input& input() { return input_; }
+    // The preferences store the game state loads and saves (owned by the caller).
+    void SetPrefs(PrefsStore* store) { prefs_ = store; }
+    // The 2D physics world, made on first use.
+    Physics& physics();
+    bool hasPhysics() const { return physics_ != nullptr; }
+    PrefsStore& prefs() const {
+        if (!prefs_) throw NullReference("NullReferenceException: no preferences store");
+        return *prefs_;
+    }
+
+    // --- sequences (used by Component)
+    void StartSequence(Component& owner, Sequence seq);
+    size_t runningSequences() const { return sequences_.size(); }
+
+    // Runs fn, turning a NullReference or other exception into one error line, so one faulty
+    // callback is skipped and the frame goes on.
+    template <class F>
+    static void Guard(const char* where, F&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            ReportFault(where, e.what());
+        }
+    }
+    static void ReportFault(const char* where, const char* what);
+
+  private:
+    friend class GameObject;
+    friend class Transform;
+    struct Running {
+        std::weak_ptr<Component> owner;
+        Sequence::Handle handle;
+    };
+    struct Scheduled {
+        std::weak_ptr<GameObject> object;
+        double when;
+    };
+    // A component with a per-frame hook; lists are kept in the frame's order (objects in creation
+    // order, then each object's components in the order they were added).
+    struct Hooked {
+        uint64_t serial;
+        uint64_t order;
+        Component* c;
+    };
+    using OrderKey = std::pair<uint64_t, uint64_t>;
+
+    void AwakeTree(GameObject& root);
+    void AwakeComponent(Component& c);
+    // After its Awake: the component waits for its Start and joins the lists of its hooks.
+    void Enlist(Component& c);
+    void Insert(std::vector<Hooked>& list, Hooked h);
+    template <class F>
+    void RunHooks(std::vector<Hooked>& list, F&& call);
+    void ForgetDoomed();
+    void ParkFarBehind();
+    void SetParked(GameObject& root, bool parked);
+    void RunStarts();
+    void RunPhysics();
+    void RunUpdates();
+    void RunLateUpdates();
+    void ResumeSequences(Sequence::promise_type::Wait kind);
+    void DoRemovals();
+    void CollectForRemoval(GameObject& obj, std::vector<GameObject*>& out);
+    bool Resume(Running& r);
+
+    std::vector<std::shared_ptr<GameObject>> objects_;
+    std::vector<Running> sequences_;
+    std::vector<Scheduled> scheduled_;
+    std::vector<FrameSystem*> systems_;
+    std::vector<Hooked> updates_, lateUpdates_, fixedUpdates_;
+    // Hooked components that joined while a list was being walked; they join after the walk.
+    std::vector<std::pair<unsigned, Hooked>> joinLater_;
+    int walking_ = 0;
+    // Woken components whose Start has not run yet.
+    std::map<OrderKey, Component*> toStart_;
+    uint64_t nextAttachOrder_ = 1;
+    std::vector<std::weak_ptr<GameObject>> parked_;
+    size_t parkCursor_ = 0;
+    float lastParkingLine_ = 0;
+    bool anyPendingDestroy_ = false;
+    bool loading_ = false;
+    bool inFixedStep_ = false;
+    Phase phase_ = Phase::Between;
+    uint64_t nextSerial_ = 1;
+    float frameDelta_ = kFrameTime;
+    double gameTime_ = 0;
+    double physicsAccumulator_ = 0;
+    uint64_t frameCount_ = 0;
+    Random random_;
+    Input input_;
+    PrefsStore* prefs_ = nullptr;
+    std::unique_ptr<Physics> physics_;
+};
+
+}  // namespace platform

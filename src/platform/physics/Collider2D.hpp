@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/core/Component.hpp"
+#include "platform/core/Math.hpp"
+
+class b2Body;
+class b2Fixture;
+
+namespace platform {
+
+// A box or circle shape on its object, scaled with it. A trigger reports entries instead of
+// colliding. Without a body on the same object it sits on a static body of its own.
+class Collider2D : public Behaviour<Collider2D> {
+  public:
+    enum class Shape { Box, Circle };
+
+    Collider2D() = default;
+    Collider2D(const Collider2D& o);
+    Collider2D& operator=(const Collider2D&) = delete;
+    ~Collider2D() override;
+
+    Shape shape = Shape::Box;
+    Vec2 size{1, 1};
+    float radius = 0.5f;
+    Vec2 offset{};
+    bool isTrigger = false;
+
+    void Awake() override;
+    // Builds (or rebuilds) the fixture on the given body with the object's current scale.
+    void AttachTo(b2Body* body);
+    // True when the shape settings or the object's scale differ from the built fixture; settings
+    // changed after the collider woke take effect at the next physics step.
+    bool NeedsRebuild() const;
+
+  private:
+    friend class Physics;
+    friend class Rigidbody2D;
+    // The static body of a collider without a Rigidbody2D: made on waking, taken out of the world
+    // while its object is parked (a disabled body still costs the world's every step).
+    void MakeOwnBody();
+    void DropOwnBody();
+    void Detach();
+    void RememberTouching();
+
+    b2Body* ownBody_ = nullptr;
+    bool ownBodyParked_ = false;
+    b2Fixture* fixture_ = nullptr;
+    class Physics* physics_ = nullptr;
+    Vec3 builtScale_{1, 1, 1};
+    Shape builtShape_ = Shape::Box;
+    Vec2 builtSize_{};
+    float builtRadius_ = 0;
+    Vec2 builtOffset_{};
+    bool builtTrigger_ = false;
+    uint32_t syncedVersion_ = 0;
+};
+
+}  // namespace platform

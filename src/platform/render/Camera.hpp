@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/core/Component.hpp"
+#include "platform/core/Math.hpp"
+
+namespace platform {
+
+class Scene;
+
+// An orthographic camera: it shows 2 × orthographicSize world units of height, centred on its
+// object's position. The game's view is 18.5 : 9, so it shows 2 × size × kAspect units of width.
+class Camera : public Behaviour<Camera> {
+  public:
+    static constexpr float kAspect = 2220.0f / 1080.0f;
+
+    float orthographicSize = 5;
+    Color background{0.55f, 0.78f, 0.95f, 1};
+
+    // The camera of the object tagged "MainCamera", or null.
+    static Camera* Main(const Scene& scene);
+};
+
+}  // namespace platform

@@ -1,0 +1,634 @@
+#include "platform/render/Renderer.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "platform/render/Camera.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/render/internal/ParticleRenderer.hpp"
+#include "platform/render/SpriteLibrary.hpp"
+#include "platform/render/SpriteRenderer.hpp"
+
+namespace platform {
+namespace {
+
+// An SDL stream that appends everything written to it to a byte vector.
+SDL_RWops* MemorySink(std::vector<unsigned char>& into) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &into;
+    rw->size = [](SDL_RWops* ctx) -> Sint64 {
+        return Sint64(static_cast<std::vector<unsigned char>*>(ctx->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* ctx, Sint64 offset, int whence) -> Sint64 {
+        auto& v = *static_cast<std::vector<unsigned char>*>(ctx->hidden.unknown.data1);
+        // Only the end is ever asked for: a write-only sink.
+        if (offset == 0 && (whence == RW_SEEK_END || whence == RW_SEEK_CUR)) return Sint64(v.size());
+        return SDL_SetError("the screenshot sink cannot seek");
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* ctx, const void* data, size_t size, size_t num) -> size_t {
+        auto& v = *static_cast<std::vector<unsigned char>*>(ctx->hidden.unknown.data1);
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        v.insert(v.end(), bytes, bytes + size * num);
+        return num;
+    };
+    rw->close = [](SDL_RWops* ctx) -> int {
+        SDL_FreeRW(ctx);
+        return 0;
+    };
+    return rw;
+}
+
+// Rasterised pixels per world unit, and the bounds of a texture's long side.
+constexpr float kPixelsPerUnit = 128;
+constexpr int kMinLongSide = 256;
+constexpr int kMaxLongSide = 2048;
+
+Uint8 ToByte(float v) {
+    return Uint8(std::lround(Clamp01(v) * 255.0f));
+}
+
+SDL_Point PixelSize(Vec2 size) {
+    float longWorld = std::max(size.x, size.y);
+    float shortWorld = std::min(size.x, size.y);
+    int longPx = std::clamp(int(std::lround(longWorld * kPixelsPerUnit)), kMinLongSide, kMaxLongSide);
+    int shortPx = longWorld > 0 ? std::max(1, int(std::lround(longPx * shortWorld / longWorld))) : longPx;
+    return size.x >= size.y ? SDL_Point{longPx, shortPx} : SDL_Point{shortPx, longPx};
+}
+
+// The cache's name for a sprite's pixels: its file's content, the output size and the format.
+std::string CacheName(const std::string& content, SDL_Point px) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (unsigned char ch : content) h = (h ^ ch) * 1099511628211ull;
+    char name[64];
+    std::snprintf(name, sizeof name, "%016llx-%dx%d.px1", (unsigned long long)h, px.x, px.y);
+    return name;
+}
+
+constexpr char kCacheMagic[8] = {'G', 'U', 'L', 'P', 'X', 'v', '1', '\n'};
+
+// Pixels the cache kept, or null when the file is absent or not exactly what it should be.
+SDL_Surface* ReadCached(const std::string& path, SDL_Point px) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    char magic[8];
+    uint32_t wh[2];
+    if (!in.read(magic, 8) || std::memcmp(magic, kCacheMagic, 8) != 0) return nullptr;
+    if (!in.read(reinterpret_cast<char*>(wh), sizeof wh) || wh[0] != uint32_t(px.x) || wh[1] != uint32_t(px.y))
+        return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, px.x, px.y, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    for (int y = 0; y < px.y; ++y)
+        if (!in.read(static_cast<char*>(s->pixels) + ptrdiff_t(y) * s->pitch, std::streamsize(px.x) * 4)) {
+            SDL_FreeSurface(s);
+            return nullptr;
+        }
+    if (in.peek() != std::char_traits<char>::eof()) {  // longer than it should be
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
+}
+
+// Written beside and renamed, so a reader never sees half a file.
+void WriteCached(const std::string& path, SDL_Surface* s) {
+    std::string tmp = path + ".tmp" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        uint32_t wh[2] = {uint32_t(s->w), uint32_t(s->h)};
+        out.write(kCacheMagic, 8);
+        out.write(reinterpret_cast<const char*>(wh), sizeof wh);
+        for (int y = 0; y < s->h; ++y)
+            out.write(static_cast<const char*>(s->pixels) + ptrdiff_t(y) * s->pitch, std::streamsize(s->w) * 4);
+        if (!out) {
+            out.close();
+            std::remove(tmp.c_str());
+            return;
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) std::remove(tmp.c_str());
+}
+
+// Thread-safe: touches no renderer state, so several files can be rasterised at once.
+SDL_Surface* LoadSurface(const Sprite& sprite, std::string& error, const std::string& cacheDir = "") {
+    SDL_Point px = PixelSize(sprite.size);
+    std::ifstream file(sprite.path, std::ios::binary);
+    if (!file) {
+        error = "cannot read the file (" + std::string(std::strerror(errno)) + ")";
+        return nullptr;
+    }
+    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string cached = cacheDir.empty() ? "" : cacheDir + "/" + CacheName(content, px);
+    if (!cached.empty())
+        if (SDL_Surface* s = ReadCached(cached, px)) return s;
+    SDL_RWops* rw = SDL_RWFromConstMem(content.data(), int(content.size()));
+    if (!rw) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, px.x, px.y);
+    SDL_RWclose(rw);
+    if (!s) {
+        error = IMG_GetError();
+        return nullptr;
+    }
+    if (cached.empty()) return s;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    if (!argb) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    if (argb->w == px.x && argb->h == px.y) WriteCached(cached, argb);
+    return argb;
+}
+
+// A sprite's quad on the screen, cut to the view: a convex polygon with its texture coordinates.
+struct ClipCorner {
+    float x, y, u, v;
+};
+struct ClipPolygon {
+    ClipCorner corner[8];  // four corners, and one more for each edge of the view that cuts it
+    int count = 0;
+};
+
+// Keeps the part of a convex polygon where the sign times the coordinate on that axis is at
+// most the sign times the bound.
+void ClipEdge(ClipPolygon& poly, bool alongX, float bound, float sign) {
+    ClipPolygon out;
+    auto distance = [&](const ClipCorner& q) { return sign * ((alongX ? q.x : q.y) - bound); };
+    for (int i = 0; i < poly.count && out.count < 8; ++i) {
+        const ClipCorner& a = poly.corner[i];
+        const ClipCorner& b = poly.corner[(i + 1) % poly.count];
+        float da = distance(a), db = distance(b);
+        if (da <= 0) out.corner[out.count++] = a;
+        if ((da <= 0) != (db <= 0) && out.count < 8) {
+            float t = da / (da - db);
+            out.corner[out.count++] = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.u + (b.u - a.u) * t,
+                                       a.v + (b.v - a.v) * t};
+        }
+    }
+    poly = out;
+}
+
+// False when nothing of the polygon is in the view. Texture coordinates stay within the sprite's
+// own rect, so rounding at a cut cannot reach a neighbour on an atlas page.
+bool ClipToView(ClipPolygon& poly, float left, float top, float right, float bottom, float uMin, float uMax,
+                float vMin, float vMax) {
+    bool inside = true;
+    for (int i = 0; i < poly.count; ++i) {
+        const ClipCorner& q = poly.corner[i];
+        if (q.x < left || q.x > right || q.y < top || q.y > bottom || !std::isfinite(q.x) ||
+            !std::isfinite(q.y))
+            inside = false;
+    }
+    if (inside) return true;
+    ClipEdge(poly, true, left, -1);
+    ClipEdge(poly, true, right, 1);
+    ClipEdge(poly, false, top, -1);
+    ClipEdge(poly, false, bottom, 1);
+    if (poly.count < 3) return false;
+    for (int i = 0; i < poly.count; ++i) {
+        ClipCorner& q = poly.corner[i];
+        if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.u) || !std::isfinite(q.v))
+            return false;
+        q.x = std::clamp(q.x, left, right);
+        q.y = std::clamp(q.y, top, bottom);
+        q.u = std::clamp(q.u, uMin, uMax);
+        q.v = std::clamp(q.v, vMin, vMax);
+    }
+    return true;
+}
+
+void LogLoadFailure(const Sprite& sprite, const std::string& error) {
+    Log::Error("Cannot draw sprite " + sprite.name + " from " + sprite.path + ": " + error +
+               "; drawn as a placeholder");
+}
+
+}  // namespace
+
+Renderer::Offscreen::~Offscreen() {
+    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(surface_);
+}
+
+std::unique_ptr<Renderer::Offscreen> Renderer::CreateOffscreen(int width, int height) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        Log::Error(std::string("Cannot make an offscreen surface: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        Log::Error(std::string("Cannot make an offscreen renderer: ") + SDL_GetError());
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return std::unique_ptr<Offscreen>(new Offscreen(surface, renderer));
+}
+
+SDL_Rect Renderer::Letterbox(int outputWidth, int outputHeight) {
+    if (outputWidth <= 0 || outputHeight <= 0) return {0, 0, 0, 0};
+    int w = outputWidth, h = outputHeight;
+    if (float(outputWidth) > float(outputHeight) * Camera::kAspect) {
+        w = std::max(1, int(std::lround(outputHeight * Camera::kAspect)));
+    } else {
+        h = std::max(1, int(std::lround(outputWidth / Camera::kAspect)));
+    }
+    return {(outputWidth - w) / 2, (outputHeight - h) / 2, w, h};
+}
+
+Renderer::Renderer(SDL_Renderer* sdl, Scene& scene) : sdl_(sdl), scene_(scene) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(sdl_, &w, &h) == 0) view_ = Letterbox(w, h);
+    scene_.AddSystem(this);
+}
+
+Renderer::~Renderer() {
+    scene_.RemoveSystem(this);
+    for (SDL_Texture* t : owned_) SDL_DestroyTexture(t);
+}
+
+Renderer::Texture Renderer::Placeholder() {
+    if (!placeholder_) {
+        constexpr int kCells = 4;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kCells, kCells, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return {};
+        auto* px = static_cast<Uint32*>(s->pixels);
+        for (int y = 0; y < kCells; ++y)
+            for (int x = 0; x < kCells; ++x)
+                px[y * (s->pitch / 4) + x] = (x + y) % 2 ? 0xFF000000u : 0xFFFF00FFu;
+        placeholder_ = SDL_CreateTextureFromSurface(sdl_, s);
+        SDL_FreeSurface(s);
+        if (!placeholder_) return {};
+        SDL_SetTextureScaleMode(placeholder_, SDL_ScaleModeNearest);
+        owned_.push_back(placeholder_);
+    }
+    return {nullptr, placeholder_, {0, 0, 4, 4}};
+}
+
+Renderer::Texture Renderer::Upload(const Sprite& sprite, SDL_Surface* surface) {
+    SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, surface);
+    if (!t) {
+        LogLoadFailure(sprite, SDL_GetError());
+        return Placeholder();
+    }
+    owned_.push_back(t);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return {nullptr, t, {0, 0, surface->w, surface->h}};
+}
+
+Renderer::Texture Renderer::Rasterise(const Sprite& sprite) {
+    if (sprite.path.empty()) return Placeholder();
+    std::string error;
+    SDL_Surface* s = LoadSurface(sprite, error);
+    if (!s) {
+        LogLoadFailure(sprite, error);
+        return Placeholder();
+    }
+    Texture t = Upload(sprite, s);
+    SDL_FreeSurface(s);
+    return t;
+}
+
+// Switching textures dominates the cost of a frame of many small sprites, so the small ones share
+// a few large atlas pages. Each sits in a gutter of its own edge pixels, so filtering at its border
+// samples what a texture of its own would.
+void Renderer::PackIntoPages(const std::vector<SpriteRef>& sprites, std::vector<SDL_Surface*>& surfaces) {
+    constexpr int kGutter = 2;
+    constexpr int kMaxPacked = 512;
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdl_, &info);
+    int page = 4096;
+    if (info.max_texture_width > 0) page = std::min(page, info.max_texture_width);
+    if (info.max_texture_height > 0) page = std::min(page, info.max_texture_height);
+
+    std::vector<size_t> order;
+    for (size_t i = 0; i < surfaces.size(); ++i)
+        if (surfaces[i] && surfaces[i]->w <= kMaxPacked && surfaces[i]->h <= kMaxPacked &&
+            surfaces[i]->w + 2 * kGutter <= page && surfaces[i]->h + 2 * kGutter <= page)
+            order.push_back(i);
+    // Shelves of similar heights waste the least space.
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return surfaces[a]->h > surfaces[b]->h; });
+
+    size_t next = 0;
+    while (next < order.size()) {
+        struct Placed {
+            size_t index;
+            SDL_Rect rect;
+        };
+        std::vector<Placed> placed;
+        int x = 0, y = 0, shelf = 0, usedW = 0;
+        for (; next < order.size(); ++next) {
+            SDL_Surface* s = surfaces[order[next]];
+            int w = s->w + 2 * kGutter, h = s->h + 2 * kGutter;
+            if (x + w > page) {
+                x = 0;
+                y += shelf;
+                shelf = 0;
+            }
+            if (y + h > page) break;
+            placed.push_back({order[next], {x + kGutter, y + kGutter, s->w, s->h}});
+            x += w;
+            usedW = std::max(usedW, x);
+            shelf = std::max(shelf, h);
+        }
+        SDL_Surface* atlas =
+            SDL_CreateRGBSurfaceWithFormat(0, usedW, y + shelf, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!atlas) return;  // the sprites left keep textures of their own
+        SDL_FillRect(atlas, nullptr, 0);
+        auto* dst = static_cast<Uint32*>(atlas->pixels);
+        const int dstPitch = atlas->pitch / 4;
+        std::vector<Placed> copied;
+        for (const Placed& p : placed) {
+            SDL_Surface* src = SDL_ConvertSurfaceFormat(surfaces[p.index], SDL_PIXELFORMAT_ARGB8888, 0);
+            if (!src) continue;
+            const auto* px = static_cast<const Uint32*>(src->pixels);
+            const int srcPitch = src->pitch / 4;
+            for (int row = -kGutter; row < p.rect.h + kGutter; ++row) {
+                const Uint32* line = px + std::clamp(row, 0, p.rect.h - 1) * srcPitch;
+                Uint32* out = dst + (p.rect.y + row) * dstPitch + p.rect.x;
+                for (int col = -kGutter; col < p.rect.w + kGutter; ++col)
+                    out[col] = line[std::clamp(col, 0, p.rect.w - 1)];
+            }
+            SDL_FreeSurface(src);
+            copied.push_back(p);
+        }
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl_, atlas);
+        SDL_FreeSurface(atlas);
+        if (!texture) return;
+        owned_.push_back(texture);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        for (const Placed& p : copied) {
+            textures_[sprites[p.index].get()] = {sprites[p.index], texture, p.rect};
+            SDL_FreeSurface(surfaces[p.index]);
+            surfaces[p.index] = nullptr;
+        }
+    }
+}
+
+void Renderer::Preload(const SpriteLibrary& library, const std::string& cacheDir) {
+    Uint64 start = SDL_GetPerformanceCounter();
+    std::string cache = cacheDir;
+    if (!cache.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(cache, ec);
+        if (ec) {
+            Log::Info("Sprite cache " + cache + " cannot be made (" + ec.message() + "); rasterising every start");
+            cache.clear();
+        }
+    }
+    std::vector<SpriteRef> todo;
+    for (const SpriteRef& s : library.All())
+        if (s && !textures_.count(s.get())) todo.push_back(s);
+    // Largest first, so the costly backgrounds do not start last and hold up the end.
+    std::stable_sort(todo.begin(), todo.end(), [](const SpriteRef& a, const SpriteRef& b) {
+        SDL_Point pa = PixelSize(a->size), pb = PixelSize(b->size);
+        return int64_t(pa.x) * pa.y > int64_t(pb.x) * pb.y;
+    });
+
+    // Rasterising dominates start-up, so files are read in parallel; textures are made here after.
+    std::vector<SDL_Surface*> surfaces(todo.size(), nullptr);
+    std::vector<std::string> errors(todo.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < todo.size(); i = next++)
+            if (!todo[i]->path.empty()) surfaces[i] = LoadSurface(*todo[i], errors[i], cache);
+    };
+    size_t threads = std::min<size_t>(todo.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    std::vector<std::thread> pool;
+    for (size_t i = 1; i < threads; ++i) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+
+    PackIntoPages(todo, surfaces);
+    for (size_t i = 0; i < todo.size(); ++i) {
+        const Sprite& sprite = *todo[i];
+        if (textures_.count(&sprite)) continue;
+        Texture t;
+        if (surfaces[i]) {
+            t = Upload(sprite, surfaces[i]);
+            SDL_FreeSurface(surfaces[i]);
+        } else {
+            if (!sprite.path.empty()) LogLoadFailure(sprite, errors[i]);
+            t = Placeholder();
+        }
+        t.keep = todo[i];
+        textures_[&sprite] = t;
+    }
+    preloadMs_ = double(SDL_GetPerformanceCounter() - start) * 1000.0 / double(SDL_GetPerformanceFrequency());
+    Log::Info("Rasterised " + std::to_string(todo.size()) + " sprites in " + std::to_string(int(preloadMs_)) +
+              " ms");
+}
+
+const Renderer::Texture& Renderer::TextureFor(const SpriteRef& sprite) {
+    auto it = textures_.find(sprite.get());
+    if (it != textures_.end()) return it->second;
+    // A sprite the library did not preload (made at run time): rasterised once, on first use.
+    Texture t = Rasterise(*sprite);
+    t.keep = sprite;
+    return textures_[sprite.get()] = t;
+}
+
+void Renderer::OnDraw() {
+    drawn_ = 0;
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(sdl_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+    view_ = Letterbox(ow, oh);
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_);
+
+    Camera* camera = Camera::Main(scene_);
+    if (!camera) {
+        if (!reportedNoCamera_) Log::Error("No main camera: nothing drawn");
+        reportedNoCamera_ = true;
+    } else {
+        const Color& bg = camera->background;
+        SDL_SetRenderDrawColor(sdl_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
+        SDL_RenderFillRect(sdl_, &view_);
+
+        Vec3 eye = camera->transform().position();
+        float size = camera->orthographicSize > 0 ? camera->orthographicSize : 1;
+        float ppu = float(view_.h) / (2 * size);
+        float centreX = view_.x + view_.w * 0.5f;
+        float centreY = view_.y + view_.h * 0.5f;
+        float left = float(view_.x), right = float(view_.x + view_.w);
+        float top = float(view_.y), bottom = float(view_.y + view_.h);
+
+        items_.clear();
+        // No texture: particles without a sprite are drawn as plain squares of their colour.
+        static const Texture kSolid{};
+        ParticleRenderer::View onScreen{{eye.x, eye.y}, ppu, {centreX, centreY}, left, top, right, bottom};
+        uint32_t index = 0;
+        for (const auto& obj : scene_.objects()) {
+            if (obj->parked()) continue;  // far behind the view
+            for (const auto& c : obj->components()) {
+                if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) {
+                    if (!ps->enabled || ps->IsRemoved() || ps->particles().empty()) continue;
+                    if (!obj->ActiveInHierarchy()) break;
+                    const Texture* texture = ps->sprite ? &TextureFor(ps->sprite) : &kSolid;
+                    float z = obj->transform().position().z;
+                    ParticleRenderer::Collect(*ps, onScreen, [&](const ParticleRenderer::Quad& q) {
+                        items_.push_back({ps->sortingOrder, z, obj->serial(), index++, texture, q.dst,
+                                          q.angle, SDL_FLIP_NONE, q.tint});
+                    });
+                    continue;
+                }
+                auto* sr = dynamic_cast<SpriteRenderer*>(c.get());
+                if (!sr || !sr->enabled || sr->IsRemoved() || !sr->sprite) continue;
+                if (!obj->ActiveInHierarchy()) break;
+                const Transform& t = obj->transform();
+                Vec3 pos = t.position();
+                Vec3 scale = t.lossyScale();
+                float w = std::fabs(sr->sprite->size.x * scale.x) * ppu;
+                float h = std::fabs(sr->sprite->size.y * scale.y) * ppu;
+                // Sprites laid edge to edge (background tiles) overlap by a pixel, so their
+                // antialiased edges never show a seam.
+                if (w > 0.5f * (right - left)) w += 1.5f;
+                float x = centreX + (pos.x - eye.x) * ppu;
+                float y = centreY - (pos.y - eye.y) * ppu;
+                float reach = 0.5f * std::sqrt(w * w + h * h);
+                if (w <= 0 || h <= 0 || x + reach < left || x - reach > right || y + reach < top ||
+                    y - reach > bottom)
+                    continue;
+                int flip = SDL_FLIP_NONE;
+                if ((scale.x < 0) != sr->flipX) flip |= SDL_FLIP_HORIZONTAL;
+                if (scale.y < 0) flip |= SDL_FLIP_VERTICAL;
+                const Color& col = sr->color;
+                items_.push_back({sr->sortingOrder, pos.z, obj->serial(), index++, &TextureFor(sr->sprite),
+                                  SDL_FRect{x - w * 0.5f, y - h * 0.5f, w, h}, -double(t.rotation()),
+                                  SDL_RendererFlip(flip),
+                                  SDL_Color{ToByte(col.r), ToByte(col.g), ToByte(col.b), ToByte(col.a)}});
+            }
+        }
+        std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+            if (a.order != b.order) return a.order < b.order;
+            if (a.z != b.z) return a.z > b.z;
+            if (a.serial != b.serial) return a.serial < b.serial;
+            return a.index < b.index;
+        });
+
+        // Runs of sprites on one texture (an atlas page) go out as one geometry call.
+        SDL_RenderSetClipRect(sdl_, &view_);
+        vertices_.clear();
+        indices_.clear();
+        SDL_Texture* batch = nullptr;
+        float texW = 1, texH = 1;
+        auto flush = [&] {
+            if (!vertices_.empty())
+                SDL_RenderGeometry(sdl_, batch, vertices_.data(), int(vertices_.size()), indices_.data(),
+                                   int(indices_.size()));
+            vertices_.clear();
+            indices_.clear();
+        };
+        for (const Item& it : items_) {
+            SDL_Texture* texture = it.texture->texture;
+            if ((!texture && it.texture != &kSolid) || it.tint.a == 0) continue;
+            if (texture != batch) {
+                flush();
+                batch = texture;
+                int w = 1, h = 1;
+                if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+                texW = float(w);
+                texH = float(h);
+            }
+            const SDL_Rect& src = it.texture->source;
+            float u0 = float(src.x) / texW, u1 = float(src.x + src.w) / texW;
+            float v0 = float(src.y) / texH, v1 = float(src.y + src.h) / texH;
+            if (it.flip & SDL_FLIP_HORIZONTAL) std::swap(u0, u1);
+            if (it.flip & SDL_FLIP_VERTICAL) std::swap(v0, v1);
+            // Screen y points down, so a positive angle turns clockwise on screen.
+            float rad = float(it.angle) * kDegToRad;
+            float c = std::cos(rad), s = std::sin(rad);
+            float hw = it.dst.w * 0.5f, hh = it.dst.h * 0.5f;
+            float cx = it.dst.x + hw, cy = it.dst.y + hh;
+            ClipPolygon poly;
+            auto corner = [&](float dx, float dy, float u, float v) {
+                poly.corner[poly.count++] = {cx + dx * c - dy * s, cy + dx * s + dy * c, u, v};
+            };
+            corner(-hw, -hh, u0, v0);
+            corner(hw, -hh, u1, v0);
+            corner(hw, hh, u1, v1);
+            corner(-hw, hh, u0, v1);
+            // SDL's software rasteriser reads outside the texture for large triangles that reach
+            // far beyond the output, so only the part inside the view goes to it.
+            if (!ClipToView(poly, left, top, right, bottom, std::min(u0, u1), std::max(u0, u1),
+                            std::min(v0, v1), std::max(v0, v1)))
+                continue;
+            int base = int(vertices_.size());
+            for (int k = 0; k < poly.count; ++k) {
+                const ClipCorner& q = poly.corner[k];
+                vertices_.push_back({{q.x, q.y}, it.tint, {q.u, q.v}});
+            }
+            for (int k = 1; k + 1 < poly.count; ++k)
+                for (int i : {0, k, k + 1}) indices_.push_back(base + i);
+            ++drawn_;
+        }
+        flush();
+        SDL_RenderSetClipRect(sdl_, nullptr);
+    }
+    if (overlay_) overlay_(sdl_, view_);
+}
+
+bool Renderer::SaveScreenshot(const std::string& pngPath) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0 || w <= 0 || h <= 0) {
+        Log::Error("Cannot save the screenshot " + pngPath + ": no output (" + SDL_GetError() + ")");
+        return false;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool ok = s && SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+    if (!ok) {
+        Log::Error("Cannot save the screenshot " + pngPath + ": " + SDL_GetError());
+        SDL_FreeSurface(s);
+        return false;
+    }
+    // Encoded in memory and then written and checked whole: the image writer does not report a
+    // file cut short by a full disk.
+    std::vector<unsigned char> png;
+    SDL_RWops* sink = MemorySink(png);
+    ok = sink && IMG_SavePNG_RW(s, sink, 1) == 0;
+    SDL_FreeSurface(s);
+    if (!ok) {
+        Log::Error("Cannot save the screenshot " + pngPath + ": " + SDL_GetError());
+        return false;
+    }
+    std::FILE* f = std::fopen(pngPath.c_str(), "wb");
+    ok = f && std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok) {
+        Log::Error("Cannot save the screenshot " + pngPath + ": " + std::strerror(errno));
+        // A cut-short image is not left behind; a device or anything else is never removed.
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(pngPath, ec)) std::filesystem::remove(pngPath, ec);
+    }
+    return ok;
+}
+
+Vec2 Renderer::ScreenToCanvas(int x, int y) const {
+    if (view_.w <= 0 || view_.h <= 0) return {0, 0};
+    float u = (float(x) + 0.5f - float(view_.x)) / float(view_.w);
+    float v = (float(y) + 0.5f - float(view_.y)) / float(view_.h);
+    return {(u - 0.5f) * kCanvasWidth, (0.5f - v) * kCanvasHeight};
+}
+
+}  // namespace platform

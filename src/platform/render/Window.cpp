@@ -1,0 +1,191 @@
+#include "platform/render/Window.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <string>
+
+#include "platform/input/Input.hpp"
+#include "platform/core/Log.hpp"
+
+namespace platform {
+
+Window::~Window() {
+    Close();
+}
+
+bool Window::Open(int width, int height) {
+    Close();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::Error(std::string("Cannot start the video system: ") + SDL_GetError());
+        return false;
+    }
+    videoStarted_ = true;
+    window_ = SDL_CreateWindow("Gulpo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
+        Close();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
+    // The game paces itself; vsync would tie the frame rate to the display's.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        Log::Error(std::string("Cannot create a renderer: ") + SDL_GetError());
+        Close();
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    Log::Info(std::string("Drawing with the ") + (info.name ? info.name : "unknown") + " renderer");
+    paceStart_ = 0;
+    return true;
+}
+
+bool Window::ShowMessage(const char* title, const std::string& text) {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title, text.c_str(), nullptr) == 0;
+}
+
+void Window::Close() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoStarted_ = false;
+    fingers_.clear();
+    spaceHeld_ = upHeld_ = false;
+}
+
+SDL_Point Window::ToOutputPixels(float windowX, float windowY) const {
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    if (ww <= 0 || wh <= 0 || ow <= 0 || oh <= 0) return {int(windowX), int(windowY)};
+    // Window and output sizes differ on high-density displays.
+    return {int(windowX * float(ow) / float(ww)), int(windowY * float(oh) / float(wh))};
+}
+
+void Window::ReleaseAll(Input& input) {
+    fingers_.clear();
+    spaceHeld_ = upHeld_ = false;
+    input.SetTouchCount(0);
+    input.SetMouseHeld(false);
+    input.SetKeyHeld(false);
+}
+
+bool Window::PumpEvents(Input& input) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                return false;
+            case SDL_WINDOWEVENT:
+                // Releases can be lost while another window has the focus.
+                // A hidden window (minimised, or a browser tab in the background) pauses too.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                    ReleaseAll(input);
+                    if (onFocusLost) onFocusLost();
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                ReleaseAll(input);
+                if (onFocusLost) onFocusLost();
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                bool down = e.type == SDL_KEYDOWN;
+                if (e.key.repeat) break;
+                SDL_Keycode key = e.key.keysym.sym;
+                if (key == SDLK_SPACE) spaceHeld_ = down;
+                if (key == SDLK_UP) upHeld_ = down;
+                if (key == SDLK_SPACE || key == SDLK_UP) input.SetKeyHeld(spaceHeld_ || upHeld_);
+                if (down && onKeyDown) onKeyDown(key);
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                if (e.type == SDL_MOUSEBUTTONDOWN) {
+                    SDL_Point p = ToOutputPixels(float(e.button.x), float(e.button.y));
+                    // A press on a control is for the UI, not a finger for flying.
+                    bool taken = onClick && onClick(p.x, p.y);
+                    if (!taken) input.SetMouseHeld(true);
+                } else {
+                    input.SetMouseHeld(false);
+                }
+                break;
+            case SDL_FINGERDOWN: {
+                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+                // Every finger may press a control (pause while another finger flies); a finger
+                // the UI took is not a finger for flying.
+                bool taken = false;
+                if (onClick) {
+                    int ow = 0, oh = 0;
+                    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+                    taken = onClick(int(e.tfinger.x * float(ow)), int(e.tfinger.y * float(oh)));
+                }
+                if (!taken && std::find(fingers_.begin(), fingers_.end(), e.tfinger.fingerId) == fingers_.end())
+                    fingers_.push_back(e.tfinger.fingerId);
+                input.SetTouchCount(int(fingers_.size()));
+                break;
+            }
+            case SDL_FINGERUP:
+                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+                fingers_.erase(std::remove(fingers_.begin(), fingers_.end(), e.tfinger.fingerId),
+                               fingers_.end());
+                input.SetTouchCount(int(fingers_.size()));
+                break;
+            default:
+                if (onOtherEvent) onOtherEvent(e);
+                break;
+        }
+    }
+    return true;
+}
+
+void Window::Present() {
+    if (renderer_) SDL_RenderPresent(renderer_);
+}
+
+bool Window::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void Window::ToggleFullscreen() {
+    SetFullscreen(!fullscreen());
+}
+
+void Window::SetFullscreen(bool on) {
+    if (!window_ || on == fullscreen()) return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        Log::Error(std::string("Cannot switch full screen: ") + SDL_GetError());
+}
+
+void Window::WaitForNextFrame() {
+    const uint64_t freq = SDL_GetPerformanceFrequency();
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (paceStart_ == 0) {
+        paceStart_ = now;
+        paceFrames_ = 0;
+    }
+    ++paceFrames_;
+    // Deadlines from a fixed start, so rounding never drifts the rate off 60.
+    uint64_t deadline = paceStart_ + paceFrames_ * freq / kFramesPerSecond;
+    if (now >= deadline) {
+        if (now - deadline > freq / 4) {
+            paceStart_ = now;
+            paceFrames_ = 0;
+        }
+        return;
+    }
+    // One sleep to the deadline: the kernel's timer wakes within tens of microseconds, so there is
+    // no need to spin (which would keep a core busy all the time).
+    auto wait = std::chrono::nanoseconds(int64_t((deadline - now) * 1000000000ull / freq));
+    std::this_thread::sleep_for(wait);
+}
+
+}  // namespace platform

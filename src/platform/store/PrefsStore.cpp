@@ -1,0 +1,494 @@
+#include "platform/store/PrefsStore.hpp"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "platform/core/Log.hpp"
+
+namespace platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFirstWaitMs = 2000;
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL);"
+    // One row that names this database and that every save touches, so a journal left by a save
+    // carries it and can be told apart from another database's journal.
+    "CREATE TABLE IF NOT EXISTS store_identity(id INTEGER PRIMARY KEY CHECK(id = 1),"
+    " token TEXT NOT NULL, saves INTEGER NOT NULL);"
+    "INSERT OR IGNORE INTO store_identity VALUES(1, lower(hex(randomblob(16))), 0);";
+
+std::string Stamp() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    return stamp;
+}
+
+// base + "-DATE", with a counter when that name is taken.
+std::string FreeName(const std::string& base) {
+    std::string stamp = Stamp();
+    std::string name = base + "-" + stamp;
+    std::error_code ec;
+    for (int n = 1; fs::exists(name, ec) || fs::exists(name + "-journal", ec); ++n)
+        name = base + "-" + stamp + "-" + std::to_string(n);
+    return name;
+}
+
+uintmax_t SizeOf(const std::string& path) {
+    std::error_code ec;
+    uintmax_t n = fs::file_size(path, ec);
+    return ec ? 0 : n;
+}
+
+// "permissions rw-r----- (owner uid 0, group 0), this game runs as uid 1000"
+std::string PermissionsOf(const std::string& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return "it cannot be examined";
+    std::string rwx;
+    const char* letters = "rwxrwxrwx";
+    for (int bit = 0; bit < 9; ++bit) rwx += (st.st_mode & (0400 >> bit)) ? letters[bit] : '-';
+    return "permissions " + rwx + " (owner uid " + std::to_string(st.st_uid) + ", group " +
+           std::to_string(st.st_gid) + "), this game runs as uid " + std::to_string(::geteuid());
+}
+
+bool Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool IsBusy(int rc) {
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+bool IsDamage(int rc) {
+    return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+}
+
+// Opens a copy of a database and reads its identity: empty for a sound store without one,
+// nothing when SQLite cannot read it as a sound database.
+std::optional<std::string> IdentityOf(const std::string& dbPath) {
+    sqlite3* db = nullptr;
+    std::optional<std::string> out;
+    if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        bool sound = false;
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* v = sqlite3_column_text(st, 0);
+            sound = v && std::string(reinterpret_cast<const char*>(v)) == "ok";
+        }
+        sqlite3_finalize(st);
+        st = nullptr;
+        if (sound) {
+            out = "";
+            if (sqlite3_prepare_v2(db, "SELECT token FROM store_identity WHERE id = 1", -1, &st, nullptr) ==
+                    SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                if (const unsigned char* t = sqlite3_column_text(st, 0))
+                    out = reinterpret_cast<const char*>(t);
+            sqlite3_finalize(st);
+        }
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+}  // namespace
+
+PrefsStore::~PrefsStore() {
+    Close();
+}
+
+void PrefsStore::Close() {
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+std::string PrefsStore::Describe(int rc) const {
+    std::string text = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    if (text == "not an error") text = sqlite3_errstr(rc);
+    return text;
+}
+
+int PrefsStore::Connect(int busyMs) {
+    Close();
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_busy_timeout(db_, busyMs);
+    // Durable commits: a save that returned is on the disk.
+    return sqlite3_exec(db_, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+}
+
+// Reads every value into memory; only a failed integrity check counts as damage.
+int PrefsStore::Read() {
+    values_.clear();
+    unreadable_.clear();
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(st);
+    bool sound = false;
+    if (rc == SQLITE_ROW) {
+        const unsigned char* verdict = sqlite3_column_text(st, 0);
+        sound = verdict && std::string(reinterpret_cast<const char*>(verdict)) == "ok";
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW) return rc;
+    if (!sound) return SQLITE_CORRUPT;
+
+    rc = sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", -1, &st,
+                            nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc == SQLITE_DONE) return SQLITE_OK;  // a new database
+    if (rc != SQLITE_ROW) return rc;
+
+    rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const unsigned char* k = sqlite3_column_text(st, 0);
+        if (!k) continue;
+        std::string key(reinterpret_cast<const char*>(k));
+        switch (sqlite3_column_type(st, 1)) {
+            case SQLITE_INTEGER:
+                values_[key] = int64_t(sqlite3_column_int64(st, 1));
+                break;
+            case SQLITE_TEXT:
+                values_[key] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+                break;
+            default:
+                unreadable_.insert(key);
+                Log::Error("Preferences: ignoring key " + key + " with a value of an unknown type");
+        }
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Creates what a save needs; writes nothing when it is all there.
+int PrefsStore::Prepare() {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "SELECT 1 FROM store_identity WHERE id = 1", -1, &st, nullptr);
+    bool ready = rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    if (ready) {
+        rc = sqlite3_prepare_v2(db_, "SELECT 1 FROM prefs LIMIT 0", -1, &st, nullptr);
+        sqlite3_finalize(st);
+        if (rc == SQLITE_OK) return SQLITE_OK;
+    }
+    return sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
+}
+
+int PrefsStore::Attempt(int busyMs) {
+    int rc = Connect(busyMs);
+    if (rc == SQLITE_OK) rc = Read();
+    return rc;
+}
+
+bool PrefsStore::Open(const std::string& dir) {
+    Close();
+    values_.clear();
+    unreadable_.clear();
+    changed_.clear();
+    clearAll_ = false;
+    createLater_ = false;
+    notSaving_.clear();
+    dir_ = dir;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    path_ = (fs::path(dir) / "prefs.db").string();
+    const bool existed = SizeOf(path_) > 0;
+    CheckJournals();
+
+    // A first look that does not wait, so the wait for a locked store is logged as it begins.
+    int rc = Attempt(0);
+    if (IsBusy(rc)) {
+        char wait[32];
+        std::snprintf(wait, sizeof wait, "%.1f s", busyWaitMs_ / 1000.0);
+        Log::Error("Preferences database " + path_ + " is locked by another program; waiting up to " + wait +
+                   " for it");
+        rc = Attempt(busyWaitMs_);
+        if (IsBusy(rc)) {
+            StopSaving("stayed locked by another program");
+            return false;
+        }
+        if (rc == SQLITE_OK) Log::Info("Preferences database " + path_ + " is free again");
+    }
+    if (IsDamage(rc)) {
+        if (!MoveAside(Describe(rc))) return false;
+        rc = Attempt(kFirstWaitMs);
+    }
+    if (rc != SQLITE_OK) {
+        if (IsDamage(rc) || IsBusy(rc)) {
+            StopSaving("cannot be used (" + Describe(rc) + ")");
+        } else if ((rc & 0xff) == SQLITE_FULL && !existed) {
+            createLater_ = true;
+            values_.clear();
+            unreadable_.clear();
+            Close();
+            if (SizeOf(path_) == 0) fs::remove(path_, ec);
+            Log::Error("Preferences: cannot create " + path_ +
+                       ", the disk is full; progress is kept until a save finds room");
+        } else {
+            StopSaving("cannot be read (" + Describe(rc) + "; " + PermissionsOf(path_) + ")");
+        }
+        return false;
+    }
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        // Its values are shown; only saving is off.
+        auto kept = values_;
+        auto keptUnreadable = unreadable_;
+        StopSaving("may only be read by this user (" + PermissionsOf(path_) + ")");
+        values_ = std::move(kept);
+        unreadable_ = std::move(keptUnreadable);
+        return false;
+    }
+    sqlite3_busy_timeout(db_, kFirstWaitMs);
+    rc = Prepare();
+    if (rc != SQLITE_OK) {
+        if (!existed && (rc & 0xff) == SQLITE_FULL) {
+            Close();
+            if (SizeOf(path_) == 0) fs::remove(path_, ec);
+            createLater_ = true;
+            Log::Error("Preferences: cannot create " + path_ +
+                       ", the disk is full; progress is kept until a save finds room");
+            return false;
+        }
+        // The values are read; the next save finishes what is missing.
+        Log::Error("Preferences: cannot prepare " + path_ + " for saving yet (" + Describe(rc) + ")");
+    }
+    return true;
+}
+
+// A new store that a full disk kept from being made: made now, if there is room.
+bool PrefsStore::CreateLater() {
+    if (SizeOf(path_) > 0) {
+        StopSaving("appeared while this game was running");
+        return false;
+    }
+    auto keep = values_;
+    auto keepUnreadable = unreadable_;
+    int rc = Attempt(kFirstWaitMs);
+    values_ = std::move(keep);
+    unreadable_ = std::move(keepUnreadable);
+    if (rc == SQLITE_OK) rc = Prepare();
+    if (rc != SQLITE_OK) {
+        Log::Error("Preferences: save failed (cannot create " + path_ + ": " + Describe(rc) +
+                   "); the changes stay pending for the next save");
+        Close();
+        std::error_code ec;
+        if (SizeOf(path_) == 0) fs::remove(path_, ec);
+        fs::remove(path_ + "-journal", ec);
+        return false;
+    }
+    createLater_ = false;
+    for (const auto& [key, value] : values_) changed_.insert(key);
+    return true;
+}
+
+void PrefsStore::StopSaving(const std::string& why) {
+    Close();
+    values_.clear();
+    unreadable_.clear();
+    notSaving_ = why;
+    Log::Error("Preferences database " + path_ + " " + why +
+               "; it is left as it is and this game runs without saving");
+}
+
+bool PrefsStore::MoveAside(const std::string& why) {
+    Close();
+    std::string aside = FreeName(path_ + ".damaged");
+    std::error_code ec;
+    fs::rename(path_, aside, ec);
+    if (ec) {
+        StopSaving("is damaged (" + why + ") and cannot be moved aside (" + ec.message() + ")");
+        return false;
+    }
+    for (const char* companion : {"-journal", "-wal", "-shm"}) {
+        std::error_code ignored;
+        if (fs::exists(path_ + companion, ignored)) fs::rename(path_ + companion, aside + companion, ignored);
+    }
+    Log::Error("Preferences database " + path_ + " is damaged (" + why + "); moved it to " + aside +
+               " and starting fresh");
+    return true;
+}
+
+// A journal beside the database is replayed into it when it is opened. One that another
+// database left (copied in with an old backup, say) would overwrite our pages with its own, so
+// it is first replayed into a copy and kept only when that copy is still this database.
+void PrefsStore::CheckJournals() {
+    static std::atomic<int> counter{0};
+    std::error_code ec;
+    if (SizeOf(path_) == 0) return;
+    for (const char* suffix : {"-journal", "-wal"}) {
+        const std::string journal = path_ + suffix;
+        if (SizeOf(journal) == 0) continue;
+        fs::path scratch = fs::temp_directory_path(ec) /
+                           ("gulpo-journal-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::create_directories(scratch / "alone", ec);
+        fs::create_directories(scratch / "joined", ec);
+        fs::copy_file(path_, scratch / "alone" / "prefs.db", ec);
+        std::error_code ec2;
+        fs::copy_file(path_, scratch / "joined" / "prefs.db", ec2);
+        if (!ec2) fs::copy_file(journal, scratch / "joined" / (std::string("prefs.db") + suffix), ec2);
+        std::optional<std::string> alone, joined;
+        if (!ec && !ec2) {
+            alone = IdentityOf((scratch / "alone" / "prefs.db").string());
+            joined = IdentityOf((scratch / "joined" / "prefs.db").string());
+        }
+        fs::remove_all(scratch, ec2);
+        if (ec) continue;
+        if (alone && joined != alone) {
+            std::string aside = FreeName(journal + ".foreign");
+            fs::rename(journal, aside, ec);
+            if (!ec) {
+                Log::Error("Preferences: " + journal + " belongs to another database; moved it to " + aside +
+                           " and kept " + path_ + " as it was");
+                continue;
+            }
+            Log::Error("Preferences: " + journal + " belongs to another database but cannot be moved (" +
+                       ec.message() + ")");
+        } else {
+            Log::Info("Preferences: finishing an interrupted save from " + journal);
+        }
+    }
+}
+
+bool PrefsStore::HasKey(const std::string& key) const {
+    return values_.count(key) != 0;
+}
+
+int PrefsStore::GetInt(const std::string& key, int defaultValue) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    if (auto* i = std::get_if<int64_t>(&it->second)) {
+        if (*i >= INT_MIN && *i <= INT_MAX) return int(*i);
+        Log::Error("Preferences: " + key + " holds " + std::to_string(*i) +
+                   ", outside the integer range; ignored");
+        return defaultValue;
+    }
+    Log::Error("Preferences: " + key + " holds text where a number belongs; ignored");
+    return defaultValue;
+}
+
+std::string PrefsStore::GetString(const std::string& key, const std::string& defaultValue) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    if (auto* s = std::get_if<std::string>(&it->second)) return *s;
+    Log::Error("Preferences: " + key + " holds a number where text belongs; ignored");
+    return defaultValue;
+}
+
+void PrefsStore::SetInt(const std::string& key, int value) {
+    values_[key] = int64_t(value);
+    changed_.insert(key);
+}
+void PrefsStore::SetString(const std::string& key, const std::string& value) {
+    values_[key] = value;
+    changed_.insert(key);
+}
+void PrefsStore::DeleteKey(const std::string& key) {
+    values_.erase(key);
+    changed_.insert(key);
+}
+void PrefsStore::DeleteAll() {
+    values_.clear();
+    changed_.clear();
+    clearAll_ = true;
+}
+
+// Copies the database aside before a save clears it or overwrites values it could not read.
+bool PrefsStore::KeepCopy() {
+    bool needed = std::any_of(changed_.begin(), changed_.end(),
+                              [&](const std::string& k) { return unreadable_.count(k) != 0; });
+    if (!needed && clearAll_) {
+        sqlite3_stmt* st = nullptr;
+        needed = sqlite3_prepare_v2(db_, "SELECT 1 FROM prefs LIMIT 1", -1, &st, nullptr) == SQLITE_OK &&
+                 sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_finalize(st);
+    }
+    if (!needed) return true;
+    std::string copy = FreeName(path_ + ".before-reset");
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db_, "VACUUM INTO ?", -1, &st, nullptr) == SQLITE_OK &&
+              sqlite3_bind_text(st, 1, copy.c_str(), int(copy.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+              sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    if (!ok) {
+        std::error_code ec;
+        fs::remove(copy, ec);
+        return false;
+    }
+    Log::Info("Preferences: kept a copy of the values about to be replaced in " + copy);
+    return true;
+}
+
+bool PrefsStore::Save(const Alongside& alongside) {
+    if (!notSaving_.empty()) return false;
+    if (!db_ && !(createLater_ && CreateLater())) {
+        if (!createLater_) Log::Error("Preferences: no database, the save is lost");
+        return false;
+    }
+    auto fail = [&](const char* what) {
+        Log::Error(std::string("Preferences: save failed (") + what + "): " + sqlite3_errmsg(db_) +
+                   "; the changes stay pending for the next save");
+        if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
+        return false;
+    };
+    if (Prepare() != SQLITE_OK) return fail("prepare");
+    if (!KeepCopy()) return fail("copy of the old values");
+    if (!Exec(db_, "BEGIN IMMEDIATE")) return fail("begin");
+    if (clearAll_ && !Exec(db_, "DELETE FROM prefs")) return fail("clear");
+    if (!Exec(db_, "UPDATE store_identity SET saves = saves + 1")) return fail("write");
+    sqlite3_stmt* put = nullptr;
+    sqlite3_stmt* del = nullptr;
+    if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?, ?)", -1, &put, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?", -1, &del, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(put);
+        return fail("prepare");
+    }
+    bool ok = true;
+    for (const std::string& key : changed_) {
+        auto it = values_.find(key);
+        sqlite3_stmt* st = it == values_.end() ? del : put;
+        sqlite3_bind_text(st, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
+        if (it != values_.end()) {
+            if (auto* i = std::get_if<int64_t>(&it->second)) {
+                sqlite3_bind_int64(st, 2, *i);
+            } else {
+                const auto& text = std::get<std::string>(it->second);
+                sqlite3_bind_text(st, 2, text.c_str(), int(text.size()), SQLITE_TRANSIENT);
+            }
+        }
+        ok = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_reset(st);
+        if (!ok) break;
+    }
+    sqlite3_finalize(put);
+    sqlite3_finalize(del);
+    if (!ok) return fail("write");
+    if (alongside && !alongside(db_)) return fail("write alongside");
+    if (!Exec(db_, "COMMIT")) return fail("commit");
+    if (clearAll_) unreadable_.clear();
+    for (const std::string& key : changed_) unreadable_.erase(key);
+    changed_.clear();
+    clearAll_ = false;
+    if (commitHook_) commitHook_();
+    return true;
+}
+
+}  // namespace platform

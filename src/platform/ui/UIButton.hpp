@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/core/Component.hpp"
+#include "platform/core/Math.hpp"
+
+namespace platform {
+
+// A clickable area of the UI canvas (size in canvas units around its object's position). A click
+// on an interactable button that is active in the hierarchy calls its handlers in order.
+class UIButton : public Behaviour<UIButton> {
+  public:
+    bool interactable = true;
+    // A controller's focus may land on it (off for a control that has its own button, such as an
+    // in-game pause control).
+    bool navigable = true;
+    // Drawn with a focus ring; set by UIFocus.
+    bool focused = false;
+    Vec2 size{200, 100};
+    std::vector<std::function<void()>> onClick;
+
+    // Runs the handlers when the button can be pressed now; true when it did.
+    bool Click();
+};
+
+}  // namespace platform
