@@ -24,10 +24,14 @@ class CameraMotor : public platform::Behaviour<CameraMotor> {
     float ExtraHorizontalOffset() const { return extraHorizontalOffset; }
 
   private:
+    // Horizontal follow: the view's centre is this far, plus one orthographic size, ahead of the
+    // player, in world units; its height stays 0 (-100 in zig-zag mode).
     float horiznontalOffset = 2.5f;
+    // Vertical follow: the view's centre is this far ahead of the player, in world units; every
+    // LateUpdate sets it to a fifth of the view's width before using it.
     float extraHorizontalOffset = 0;
-    bool stopInHorizontalMode = false;
-    std::string cameraFollowMode = "horizontal";
+    bool stopInHorizontalMode = false;             // the view stands still in horizontal follow
+    std::string cameraFollowMode = "horizontal";   // "horizontal" or "vertical", lower case
 };
 
 }  // namespace gulpo

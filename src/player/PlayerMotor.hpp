@@ -19,8 +19,8 @@ namespace gulpo {
 class PlayerMotor : public platform::Behaviour<PlayerMotor> {
   public:
     platform::SpriteRef Skin;
-    float MinY = 0;
-    float MaxY = 0;
+    float MinY = 0;  // lowest height he flies at, world units (the screen's bottom, every frame)
+    float MaxY = 0;  // highest height he flies at, world units (the screen's top, every frame)
     std::string Particles = "none";
     bool ProteinMode = false;
     bool UltimateMode = false;
@@ -94,25 +94,29 @@ class PlayerMotor : public platform::Behaviour<PlayerMotor> {
     platform::SpriteRenderer* Renderer() const;
 
     platform::Ref<platform::Rigidbody2D> rb;
-    float speedX = 5;
-    float rotationSpeedX = 20;
-    float rotationSpeedY = 15;
-    float maxAngle = 45;
-    float topSpeedX = 35;
-    float topSpeedY = 15;
-    float acceleration = 0.0018f;
-    float startSpeedX = 5;
+    float speedX = 5;               // forward speed the body is drawn to, world units per second
+    float rotationSpeedX = 20;      // nose-up turn while touching, degrees per second
+    float rotationSpeedY = 15;      // nose-down turn while released, degrees per second
+    float maxAngle = 45;            // largest tilt either way, degrees
+    float topSpeedX = 35;           // cap of speedX, world units per second (cut to whole once passed)
+    float topSpeedY = 15;           // vertical speed past which no more lift or sink is added, units/s
+    float acceleration = 0.0018f;   // added to speedX per frame, not per second: frame time is ignored
+    float startSpeedX = 5;          // speedX at the start of a run, world units per second
+    // Lift while touching: every frame a force of forceUp × frame time (Box2D force, mass ×
+    // units/s²), along both body axes in normal flight; grows at speed levels.
     float forceUp = 2700;
+    // Sink while released: forceDown × frame time forward and gravity × that downward (Box2D force);
+    // grows at speed levels.
     float forceDown = 1400;
-    float gravity = 5;
-    float gravityCopy = 5;
-    char16_t level = u'1';
+    float gravity = 5;              // factor on the sink's downward part, no unit; not world gravity
+    float gravityCopy = 5;          // gravity's first value, restored at every touch
+    char16_t level = u'1';          // the speed level's mark, carried from run to run; flight ignores it
     int skinIndex = -2;
     std::string mode = "normal";
-    int nextYSpeedIncreaseFromSpeedX = 0;
-    int nextYSpeedIncreaseRate = 5;
-    float forceUpCopy = 2700;
-    float forceDownCopy = 1400;
+    int nextYSpeedIncreaseFromSpeedX = 0;  // whole speed (units/s) the next lift and sink rise waits for
+    int nextYSpeedIncreaseRate = 5;        // lift and sink rise at every multiple of this speed, units/s
+    float forceUpCopy = 2700;              // forceUp's first value, restored by Reset
+    float forceDownCopy = 1400;            // forceDown's first value, restored by Reset
     // Counts BackToPlain calls; a save mode begun before the last one leaves the flag alone.
     int saveModeRound = 0;
 };

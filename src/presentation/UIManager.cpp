@@ -57,6 +57,8 @@ void UIManager::Start() {
     if (GameObject* p = scene().FindWithTag("Player")) Player = p->ref();
     GameObject* canvas = scene().FindWithTag("Canvas");
     if (!canvas) throw platform::NullReference("NullReferenceException: no object tagged Canvas");
+    // The screens are the canvas's first five children, in this order (UiLayout::Build makes them
+    // so); a missing one is left an empty handle.
     auto child = [&](int i) {
         GameObject* c = canvas->transform().GetChild(i);
         return c ? c->ref() : platform::Ref<GameObject>();

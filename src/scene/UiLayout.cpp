@@ -195,6 +195,7 @@ void BuildShop(Builder& b, GameObject& menu, GameObjects& o) {
 void UiLayout::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, GameObject& canvas,
                      GameObjects& o) {
     Builder b{scene, sprites};
+    // UIManager::Start takes the screens by child index: they come first, in this order.
     GameObject& menu = b.Node("MenuUI", canvas);
     GameObject& game = b.Node("GameUI", canvas);
     GameObject& reset = b.Node("ResetUI", canvas);

@@ -36,30 +36,31 @@ class Spawner : public platform::Behaviour<Spawner> {
     void SpawnFood(float x, float y, float z);
     platform::GameObject& Place(const platform::Ref<platform::GameObject>& tmpl, platform::Vec3 at);
 
-    float spawnPositionX = 10;
-    float spawnPositionMinY = 0;
-    float spawnPositionMaxY = 0;
-    float spawnPositionZ = 1;
-    float specialObjectDistance = 0;
-    float specialObjectSpawnPositionX = 0;
-    float specialObjectSpawnPositionXCopy = 0;
-    float trigger = -6;
-    float distance = 6;
-    int foodSpawnChance = 95;
-    int goodFoodSpawnChance = 0;
-    int specialObjectSpawnChance = 15;
-    int moneySpawnChance = 55;
-    int spawnMultipleBadFoodsOnXChance = 4;
-    int giveEnemyMovementChance = 20;
-    int spawnCount = 0;
-    int spawnAmount = 10;
-    int index = 0;
-    int scoreNeedTToSpawnMultipleBadFood = 100;
-    int scoreNeededToSpawnSpecialGooFood = 100000;
-    int savetyForInifiniteLoop = 0;
-    float triggerCopy = 0;
-    float spawnPositionXCopy = 0;
-    bool canSpawnMultipleOnSameX = false;
+    // Distances and positions are in world units; chances are percent, against a draw of 1 to 100.
+    float spawnPositionX = 10;              // x of the next food column
+    float spawnPositionMinY = 0;            // lowest y of food: one unit above the screen's bottom
+    float spawnPositionMaxY = 0;            // highest y of food: one unit below the screen's top
+    float spawnPositionZ = 1;               // drawing depth of food
+    float specialObjectDistance = 0;        // space between special-object slots (= distance)
+    float specialObjectSpawnPositionX = 0;  // x of the next special-object slot
+    float specialObjectSpawnPositionXCopy = 0;  // its first value, restored by Reset
+    float trigger = -6;                     // the player passing this x lays the next batch
+    float distance = 6;                     // space between food columns
+    int foodSpawnChance = 95;               // a column gets food
+    int goodFoodSpawnChance = 0;            // food is good: 35 while hurt, else 20 (set per column)
+    int specialObjectSpawnChance = 15;      // a column also fills a special-object slot
+    int moneySpawnChance = 55;              // a slot's draw of 1 to 130 up to this gives money
+    int spawnMultipleBadFoodsOnXChance = 4; // bad food comes several on one x (past the score below)
+    int giveEnemyMovementChance = 20;       // a single bad food moves
+    int spawnCount = 0;                     // columns laid in this batch
+    int spawnAmount = 10;                   // columns per batch
+    int index = 0;                          // name of the next food object; wraps to 0
+    int scoreNeedTToSpawnMultipleBadFood = 100;       // points past which bad food may come several
+    int scoreNeededToSpawnSpecialGooFood = 100000;    // points from which good food looks special
+    int savetyForInifiniteLoop = 0;         // set around the several-on-one-x loop; nothing reads it
+    float triggerCopy = 0;                  // trigger's first value, restored by Reset
+    float spawnPositionXCopy = 0;           // spawnPositionX's first value, restored by Reset
+    bool canSpawnMultipleOnSameX = false;   // the score has passed scoreNeedTToSpawnMultipleBadFood
 };
 
 }  // namespace gulpo
