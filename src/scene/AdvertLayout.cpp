@@ -8,10 +8,10 @@
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/SpriteLibrary.hpp"
-#include "platform/ui/UIButton.hpp"
-#include "platform/ui/UIImage.hpp"
-#include "platform/ui/UIText.hpp"
 #include "platform/services/HouseAdverts.hpp"
+#include "platform/ui/UIButton.hpp"
+#include "platform/ui/UIText.hpp"
+#include "scene/UiBuilder.hpp"
 
 namespace gulpo {
 namespace {
@@ -19,7 +19,6 @@ namespace {
 using platform::Color;
 using platform::GameObject;
 using platform::UIText;
-using platform::Vec2;
 using platform::Vec3;
 
 struct Picture {
@@ -38,7 +37,6 @@ struct Poster {
     const char* small;
 };
 
-const Color kCream{1, 0.95f, 0.84f, 1};
 const Color kGold{1, 0.85f, 0.3f, 1};
 
 const Poster kPosters[] = {
@@ -61,66 +59,37 @@ const Poster kPosters[] = {
      "Gornja mahala bb. Radimo dok ima mesa, a mesa uvijek ima."},
 };
 
-GameObject& Node(platform::Scene& scene, const char* name, GameObject& parent, Vec3 at = {}) {
-    GameObject& o = scene.CreateObject(name, &parent);
-    o.transform().SetLocalPosition(at);
-    return o;
-}
-
-platform::UIImage& Image(GameObject& o, platform::SpriteRef sprite, Vec2 size, Color color = Color::White()) {
-    auto& img = o.AddComponent<platform::UIImage>();
-    img.sprite = std::move(sprite);
-    img.size = size;
-    img.color = color;
-    return img;
-}
-
-UIText& Text(GameObject& o, const std::string& text, float size, Color color, float outline,
-             UIText::Align align = UIText::Align::Center) {
-    auto& t = o.AddComponent<UIText>();
-    t.text = text;
-    t.fontSize = size;
-    t.color = color;
-    t.outline = outline;
-    t.align = align;
-    return t;
-}
-
 }  // namespace
 
 platform::HouseAdverts& AdvertLayout::Build(platform::Scene& scene, platform::SpriteLibrary& sprites,
                                             GameObject& canvas) {
-    GameObject& overlay = Node(scene, "AdvertOverlay", canvas);
+    UiBuilder b{scene, sprites};
+    GameObject& overlay = b.Node("AdvertOverlay", canvas);
     auto& adverts = overlay.AddComponent<platform::HouseAdverts>();
-    Image(Node(scene, "AdvertBackdrop", overlay), nullptr, {2220, 1080}, {0.08f, 0.05f, 0.12f, 0.94f});
+    b.Image(b.Node("AdvertBackdrop", overlay), nullptr, {2220, 1080}, {0.08f, 0.05f, 0.12f, 0.94f});
     // Nothing under the advert can be pressed while it shows.
-    Node(scene, "AdvertBlocker", overlay).AddComponent<platform::UIButton>().size = {2220, 1080};
+    b.Node("AdvertBlocker", overlay).AddComponent<platform::UIButton>().size = {2220, 1080};
 
     for (const Poster& p : kPosters) {
-        GameObject& poster = Node(scene, p.name, overlay);
-        Image(poster, sprites.Get("ui_panel"), {1700, 880}, p.panel);
-        Text(Node(scene, "Title", poster, {0, 320, 0}), p.title, 110, p.titleColor, 9);
+        GameObject& poster = b.Node(p.name, overlay);
+        b.Image(poster, "ui_panel", {1700, 880}, p.panel);
+        b.Text(b.Node("Title", poster, {0, 320, 0}), p.title, 110, p.titleColor, UIText::Align::Center, 9);
         int k = 0;
-        for (const Picture& pic : p.pictures) {
-            GameObject& o = Node(scene, ("Picture" + std::to_string(k++)).c_str(), poster, pic.at);
-            Image(o, sprites.Get(pic.sprite), {pic.size, pic.size});
-        }
-        Text(Node(scene, "Tagline", poster, {0, -250, 0}), p.tagline, 56, Color::White(), 6);
-        Text(Node(scene, "Small", poster, {0, -340, 0}), p.small, 38, kCream, 4);
+        for (const Picture& pic : p.pictures)
+            b.Image(b.Node("Picture" + std::to_string(k++), poster, pic.at), pic.sprite, {pic.size, pic.size});
+        b.Text(b.Node("Tagline", poster, {0, -250, 0}), p.tagline, 56, Color::White(), UIText::Align::Center, 6);
+        b.Text(b.Node("Small", poster, {0, -340, 0}), p.small, 38, kUiCream, UIText::Align::Center, 4);
         poster.SetActive(false);
         adverts.posters.push_back(poster.ref());
     }
 
-    Text(Node(scene, "AdvertLabel", overlay, {-1060, 495, 0}), "REKLAMA", 40, kGold, 4, UIText::Align::Left);
-    GameObject& countdown = Node(scene, "AdvertCountdown", overlay, {1060, 495, 0});
-    Text(countdown, "", 40, kCream, 4, UIText::Align::Right);
+    b.Text(b.Node("AdvertLabel", overlay, {-1060, 495, 0}), "REKLAMA", 40, kGold, UIText::Align::Left, 4);
+    GameObject& countdown = b.Node("AdvertCountdown", overlay, {1060, 495, 0});
+    b.Text(countdown, "", 40, kUiCream, UIText::Align::Right, 4);
     adverts.countdownText = countdown.ref();
     adverts.caption = [](int s) { return s > 0 ? "Reklama traje još " + std::to_string(s) + " s" : std::string(); };
 
-    GameObject& close = Node(scene, "AdvertCloseButton", overlay, {900, 470, 0});
-    Image(close, sprites.Get("ui_button"), {320, 110});
-    close.AddComponent<platform::UIButton>().size = {320, 110};
-    Text(Node(scene, "Caption", close, {0, 6, 0}), "ZATVORI  X", 44, kCream, 4);
+    GameObject& close = b.Button("AdvertCloseButton", overlay, {900, 470, 0}, "ZATVORI  X", "ui_button", {320, 110});
     close.SetActive(false);
     adverts.closeButton = close.ref();
 
