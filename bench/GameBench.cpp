@@ -331,7 +331,7 @@ void StartUp() {
         Game g(true);
         auto tSession = Clock::now();
         platform::Window window;
-        if (!window.Open()) {
+        if (!window.Open(gulpo::GameView::WindowConfig())) {
             std::printf("start-up: the window does not open\n");
             return;
         }
@@ -383,7 +383,7 @@ void PeakMemory(int minutes) {
         {
             Game g(true);
             platform::Window window;
-            if (!window.Open()) _exit(1);
+            if (!window.Open(gulpo::GameView::WindowConfig())) _exit(1);
             {
                 gulpo::GameView view(window.renderer(), *g.session);
                 g.StartRun();

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "core/GameFacts.hpp"
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
 #include "platform/audio/Audio.hpp"
@@ -60,7 +61,7 @@ class TestGame {
     explicit TestGame(const std::string& dataDir, uint64_t seed = TestSeed(), bool withSound = false) {
         platform::Log::SetEcho(false);
         platform::Log::Clear();
-        prefs.Open(dataDir);
+        prefs.Open(dataDir, gulpo::GameFacts::kSaveFile);
         scene = std::make_unique<platform::Scene>();
         scene->random().Seed(seed);
         scene->drawEnabled = false;

@@ -3,7 +3,8 @@
 // window.gulpo.command(line) for tests and tools.
 'use strict';
 (function () {
-  // Where the game keeps prefs.db (its data folder under Emscripten's home).
+  // Where the game keeps prefs.db (its data folder under Emscripten's home; the file's name is
+  // in src/core/GameFacts.hpp).
   const DATA_DIR = '/home/web_user/.local/share/gulpo';
   const $ = (id) => document.getElementById(id);
 

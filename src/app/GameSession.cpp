@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/GameFacts.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/services/DesktopNotifications.hpp"
 #include "scene/AudioWiring.hpp"
@@ -15,7 +16,7 @@ GameSession::GameSession(const Options& options) {
     std::error_code ec;
     std::filesystem::create_directories(options.dataDir, ec);
     platform::Log::OpenFile(options.logFile.empty() ? options.dataDir + "/gulpo.log" : options.logFile);
-    prefs_.Open(options.dataDir);
+    prefs_.Open(options.dataDir, GameFacts::kSaveFile);
     scene_ = std::make_unique<platform::Scene>();
     uint64_t seed =
         options.seed ? *options.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -56,6 +57,8 @@ std::unique_ptr<platform::Notifications> GameSession::MakeNotifications(const Op
     platform::DesktopNotifications::Config config;
     config.busAddress = options.reminderBus;
     config.dataDir = options.dataDir;
+    config.unitPrefix = GameFacts::kReminderUnitPrefix;
+    config.appName = GameFacts::kReminderApp;
     return std::make_unique<platform::DesktopNotifications>(config);
 #endif
 }

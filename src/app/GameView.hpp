@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/render/Renderer.hpp"
+#include "platform/render/Window.hpp"
 #include "platform/ui/UIRenderer.hpp"
 
 namespace gulpo {
@@ -16,6 +17,9 @@ class GameSession;
 class GameView {
   public:
     GameView(SDL_Renderer* target, GameSession& session);
+
+    // The game's window: its title and sizes.
+    static platform::Window::Config WindowConfig();
 
     platform::Renderer& renderer() { return renderer_; }
     platform::UIRenderer& ui() { return ui_; }

@@ -24,7 +24,7 @@ bool WebRunner::Start(const Options& options) {
 }
 
 bool WebRunner::Open() {
-    if (!window_.Open()) return false;
+    if (!window_.Open(GameView::WindowConfig())) return false;
     platform::Scene& scene = session_.scene();
     view_ = std::make_unique<GameView>(window_.renderer(), session_);
     clicks_ = std::make_unique<platform::UIInput>(scene);

@@ -17,7 +17,7 @@ namespace gulpo {
 
 int WindowRunner::Run() {
     platform::Window window;
-    if (!window.Open()) return 1;
+    if (!window.Open(GameView::WindowConfig())) return 1;
     platform::Scene& scene = session_.scene();
     {
         GameView view(window.renderer(), session_);

@@ -6,6 +6,7 @@
 #include "app/ScriptRunner.hpp"
 #include "app/WebRunner.hpp"
 #include "app/WindowRunner.hpp"
+#include "core/GameFacts.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/render/Window.hpp"
 #include "platform/store/FolderLock.hpp"
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
 #endif
     // Before anything is opened: a second game on the folder must change nothing, not even the log.
     platform::FolderLock folderLock;
-    switch (folderLock.Acquire(options.dataDir)) {
+    switch (folderLock.Acquire(options.dataDir, gulpo::GameFacts::kLockFile)) {
         case platform::FolderLock::Result::Acquired:
             break;
         case platform::FolderLock::Result::InUse:
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
                       << " is in use by another running game; nothing was changed\n";
             if (!options.headless)
                 platform::Window::ShowMessage(
-                    "Gulpo", "Gulpo već leti u drugom prozoru, brate!\nZatvori onaj pa probaj opet.");
+                    gulpo::GameFacts::kTitle, "Gulpo već leti u drugom prozoru, brate!\nZatvori onaj pa probaj opet.");
             return kFolderInUse;
         case platform::FolderLock::Result::Failed:
             std::cerr << "gulpo: " << folderLock.error() << "; running without the guard against a second game\n";

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/GameFacts.hpp"
 #include "platform/render/Camera.hpp"
-#include "platform/render/Renderer.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/ui/UIGroup.hpp"
@@ -21,7 +21,7 @@ void HudFade::Start() {
 bool HudFade::PlayerOnCanvas(platform::Vec2& min, platform::Vec2& max) const {
     platform::Camera* cam = platform::Camera::Main(scene());
     if (!Player || !cam || cam->orthographicSize <= 0) return false;
-    const float unit = platform::Renderer::kCanvasHeight * 0.5f / cam->orthographicSize;
+    const float unit = GameFacts::kCanvasHeight * 0.5f / cam->orthographicSize;
     const platform::Transform& t = Player->transform();
     platform::Vec3 p = t.position(), eye = cam->transform().position();
     platform::Vec2 half{0.5f, 0.5f};

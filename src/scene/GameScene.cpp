@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/GameFacts.hpp"
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
 #include "core/Resources.hpp"
@@ -105,7 +106,7 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, 
     scene.parkingLine = [view = lens.SelfRef<platform::Camera>()] {
         platform::Camera* c = view.Get();
         if (!c) return -std::numeric_limits<float>::infinity();
-        float halfWidth = c->orthographicSize * platform::Camera::kAspect;
+        float halfWidth = c->orthographicSize * GameFacts::kAspect;
         return c->transform().position().x - 2000.0f - 2 * halfWidth - 50.0f;
     };
 

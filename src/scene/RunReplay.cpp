@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/GameFacts.hpp"
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
 #include "meta/RunRecorder.hpp"
@@ -128,7 +129,7 @@ RunReplay::Result RunReplay::Play(const RunRecord& record, platform::SpriteLibra
     std::error_code ec;
     std::filesystem::remove_all(dataDir, ec);
     platform::PrefsStore prefs;
-    prefs.Open(dataDir);
+    prefs.Open(dataDir, GameFacts::kSaveFile);
     prefs.SetInt("HasPlayedBeforeNewUpdate", 1);
     prefs.SetInt("HighScore", record.highScore);
     prefs.Save();

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/GameFacts.hpp"
 #include "core/Resources.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/core/Scene.hpp"
@@ -18,7 +19,7 @@ void BackgroundPlacer::Start() {
 float BackgroundPlacer::ViewRight() const {
     platform::Camera* cam = platform::Camera::Main(scene());
     if (!cam) return -std::numeric_limits<float>::infinity();
-    return cam->transform().position().x + cam->orthographicSize * platform::Camera::kAspect;
+    return cam->transform().position().x + cam->orthographicSize * GameFacts::kAspect;
 }
 
 void BackgroundPlacer::Update() {

@@ -60,7 +60,7 @@ TEST_F(TheGameManagerTest, FirstStartWritesDefaultsAndSecondStartLoadsThem) {
 TEST_F(TheGameManagerTest, OldStoreIsClearedOnceKeepingLivesAndSpinTime) {
     {
         platform::PrefsStore s;
-        s.Open(dir.str());
+        s.Open(dir.str(), gulpo::GameFacts::kSaveFile);
         s.SetInt("HighScore", 5000);
         s.SetInt("Money", 900);
         s.SetInt("GulpoExtraLives", 7);
@@ -127,7 +127,7 @@ TEST_F(TheGameManagerTest, AWronglyTypedValueLosesOnlyItself) {
 TEST_F(TheGameManagerTest, ClearingKeepsACopyOfTheOldValues) {
     {
         platform::PrefsStore s;
-        s.Open(dir.str());
+        s.Open(dir.str(), gulpo::GameFacts::kSaveFile);
         s.SetInt("HighScore", 5000);
         s.SetInt("Money", 900);
         s.Save();
@@ -140,7 +140,7 @@ TEST_F(TheGameManagerTest, ClearingKeepsACopyOfTheOldValues) {
     platform::PrefsStore copy;
     std::filesystem::create_directories(dir.path() / "copy");
     std::filesystem::copy_file(copies[0], dir.path() / "copy" / "prefs.db");
-    ASSERT_TRUE(copy.Open((dir.path() / "copy").string()));
+    ASSERT_TRUE(copy.Open((dir.path() / "copy").string(), gulpo::GameFacts::kSaveFile));
     EXPECT_EQ(copy.GetInt("HighScore"), 5000);
     EXPECT_EQ(copy.GetInt("Money"), 900);
     { TestGame again(dir.str()); }
@@ -153,7 +153,7 @@ TEST_F(TheGameManagerTest, ClearingKeepsACopyOfTheOldValues) {
 TEST_F(TheGameManagerTest, MissingSpinTimeAndNegativeMoneyAreRepaired) {
     {
         platform::PrefsStore s;
-        s.Open(dir.str());
+        s.Open(dir.str(), gulpo::GameFacts::kSaveFile);
         s.SetInt("HighScore", 10);
         s.SetInt("Money", -40);
         s.SetInt("HasPlayedBeforeNewUpdate", 1);

@@ -188,7 +188,7 @@ TEST(AdvertSettingTest, TheGameIdentifierComesFromTheStore) {
         TempDir dir;
         {
             platform::PrefsStore store;
-            store.Open(dir.str());
+            store.Open(dir.str(), gulpo::GameFacts::kSaveFile);
             store.SetString(AdManager::kGameIdSetting, c.stored);
             store.SetInt("HasPlayedBeforeNewUpdate", 1);
             store.Save();

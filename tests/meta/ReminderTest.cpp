@@ -48,6 +48,7 @@ class ReminderTest : public ::testing::Test {
         config.busAddress = address;
         config.dataDir = data.str();
         config.unitPrefix = "gulpo-test-reminder";
+        config.appName = gulpo::GameFacts::kReminderApp;
         s.service = std::make_unique<DesktopNotifications>(config);
         gulpo::GameScene::UseNotifications(*s.game->scene, s.service.get());
         s.game->Frames(1);

@@ -21,6 +21,9 @@
 
 namespace {
 
+// The store's file in these tests; the paths below name it too.
+constexpr const char* kFile = "prefs.db";
+
 using gulpo::test::TempDir;
 using platform::PrefsStore;
 
@@ -100,14 +103,14 @@ class SmallDisk {
 TEST_F(PrefsStoreTest, SavedValuesSurviveReopenAndUnsavedOnesDoNot) {
     {
         PrefsStore s;
-        ASSERT_TRUE(s.Open(dir.str()));
+        ASSERT_TRUE(s.Open(dir.str(), kFile));
         s.SetInt("Money", 250);
         s.SetString("SkinData", "-1N 0S");
         ASSERT_TRUE(s.Save());
         s.SetInt("Money", 999);  // never saved
     }
     PrefsStore s;
-    ASSERT_TRUE(s.Open(dir.str()));
+    ASSERT_TRUE(s.Open(dir.str(), kFile));
     EXPECT_EQ(s.GetInt("Money"), 250);
     EXPECT_EQ(s.GetString("SkinData"), "-1N 0S");
     EXPECT_FALSE(s.HasKey("Nope"));
@@ -117,7 +120,7 @@ TEST_F(PrefsStoreTest, SavedValuesSurviveReopenAndUnsavedOnesDoNot) {
     s.SetInt("HasPlayedBeforeNewUpdate", 1);
     ASSERT_TRUE(s.Save());
     PrefsStore again;
-    again.Open(dir.str());
+    again.Open(dir.str(), kFile);
     EXPECT_FALSE(again.HasKey("Money"));
     EXPECT_EQ(again.GetInt("HasPlayedBeforeNewUpdate"), 1);
 }
@@ -126,7 +129,7 @@ TEST_F(PrefsStoreTest, SavedValuesSurviveReopenAndUnsavedOnesDoNot) {
 // after every save that reached the file, and never for one that did not.
 TEST_F(PrefsStoreTest, OnSavedFollowsEverySuccessfulSaveOnly) {
     PrefsStore s;
-    ASSERT_TRUE(s.Open(dir.str()));
+    ASSERT_TRUE(s.Open(dir.str(), kFile));
     int saved = 0;
     s.SetCommitHook([&] {
         ++saved;
@@ -167,7 +170,7 @@ TEST_F(PrefsStoreTest, WrongTypesReadAsAbsentWithAnErrorLine) {
         sqlite3_close(db);
     }
     PrefsStore s;
-    ASSERT_TRUE(s.Open(dir.str()));
+    ASSERT_TRUE(s.Open(dir.str(), kFile));
     EXPECT_EQ(s.GetInt("HighScore", -1), -1);
     EXPECT_EQ(s.GetInt("Money", -1), -1) << "a value outside 32 bits is not cut down";
     EXPECT_EQ(s.GetString("SkinData", "def"), "def");
@@ -179,7 +182,7 @@ TEST_F(PrefsStoreTest, WrongTypesReadAsAbsentWithAnErrorLine) {
 TEST_F(PrefsStoreTest, AStoreLockedLongerThanTheWaitIsLeftAloneAndNothingIsSaved) {
     {
         PrefsStore s;
-        ASSERT_TRUE(s.Open(dir.str()));
+        ASSERT_TRUE(s.Open(dir.str(), kFile));
         s.SetInt("Money", 4321);
         ASSERT_TRUE(s.Save());
     }
@@ -189,7 +192,7 @@ TEST_F(PrefsStoreTest, AStoreLockedLongerThanTheWaitIsLeftAloneAndNothingIsSaved
     const std::string before = ReadAll(file);
     PrefsStore s;
     s.SetBusyWait(300);
-    EXPECT_FALSE(s.Open(dir.str()));
+    EXPECT_FALSE(s.Open(dir.str(), kFile));
     EXPECT_TRUE(LogHas("is locked by another program; waiting up to 0.3 s"));
     EXPECT_TRUE(LogHas("stayed locked by another program"));
     EXPECT_FALSE(s.notSavingReason().empty());
@@ -200,14 +203,14 @@ TEST_F(PrefsStoreTest, AStoreLockedLongerThanTheWaitIsLeftAloneAndNothingIsSaved
     EXPECT_EQ(ReadAll(file), before);
     EXPECT_EQ(CountStartingWith(dir.path(), "prefs.db.damaged-"), 0);
     PrefsStore again;
-    ASSERT_TRUE(again.Open(dir.str()));
+    ASSERT_TRUE(again.Open(dir.str(), kFile));
     EXPECT_EQ(again.GetInt("Money"), 4321);
 }
 
 TEST_F(PrefsStoreTest, AStoreFreedWhileWaitedForIsReadAndABusySaveStaysPending) {
     {
         PrefsStore s;
-        ASSERT_TRUE(s.Open(dir.str()));
+        ASSERT_TRUE(s.Open(dir.str(), kFile));
         s.SetInt("Money", 4321);
         ASSERT_TRUE(s.Save());
     }
@@ -219,7 +222,7 @@ TEST_F(PrefsStoreTest, AStoreFreedWhileWaitedForIsReadAndABusySaveStaysPending) 
     });
     PrefsStore s;
     s.SetBusyWait(20000);
-    bool opened = s.Open(dir.str());
+    bool opened = s.Open(dir.str(), kFile);
     release.join();
     ASSERT_TRUE(opened);
     EXPECT_TRUE(LogHas("waiting up to 20.0 s"));
@@ -234,7 +237,7 @@ TEST_F(PrefsStoreTest, AStoreFreedWhileWaitedForIsReadAndABusySaveStaysPending) 
     s.SetInt("GulpoExtraLives", 2);
     ASSERT_TRUE(s.Save());
     PrefsStore again;
-    ASSERT_TRUE(again.Open(dir.str()));
+    ASSERT_TRUE(again.Open(dir.str(), kFile));
     EXPECT_EQ(again.GetInt("Money"), 50);
     EXPECT_EQ(again.GetInt("GulpoExtraLives"), 2);
 }
@@ -255,7 +258,7 @@ int AsUnprivilegedUser(const std::function<int()>& fn) {
 TEST_F(PrefsStoreTest, AStoreThisUserMayNotReadIsNamedAndLeftWhereItIs) {
     {
         PrefsStore s;
-        ASSERT_TRUE(s.Open(dir.str()));
+        ASSERT_TRUE(s.Open(dir.str(), kFile));
         s.SetInt("Money", 4321);
         ASSERT_TRUE(s.Save());
     }
@@ -277,7 +280,7 @@ TEST_F(PrefsStoreTest, AStoreThisUserMayNotReadIsNamedAndLeftWhereItIs) {
         int result = AsUnprivilegedUser([&] {
             platform::Log::Clear();
             PrefsStore s;
-            if (s.Open(dir.str())) return 1;
+            if (s.Open(dir.str(), kFile)) return 1;
             if (!LogHas(file.string()) || !LogHas(c.message) || !LogHas("permissions ")) return 2;
             if ((s.GetInt("Money") == 4321) != c.valuesShown) return 3;
             s.SetInt("Money", 100);
@@ -296,7 +299,7 @@ TEST_F(PrefsStoreTest, AJournalOfAnotherDatabaseIsSetAsideAndOursIsReplayed) {
     TempDir otherDir;
     for (const std::string& where : {dir.str(), otherDir.str()}) {
         PrefsStore s;
-        ASSERT_TRUE(s.Open(where));
+        ASSERT_TRUE(s.Open(where, kFile));
         s.SetInt("Money", where == dir.str() ? 4321 : 7);
         ASSERT_TRUE(s.Save());
     }
@@ -313,7 +316,7 @@ TEST_F(PrefsStoreTest, AJournalOfAnotherDatabaseIsSetAsideAndOursIsReplayed) {
     other.Exec("ROLLBACK");
 
     PrefsStore s;
-    ASSERT_TRUE(s.Open(dir.str()));
+    ASSERT_TRUE(s.Open(dir.str(), kFile));
     EXPECT_EQ(s.GetInt("Money"), 4321);
     EXPECT_TRUE(LogHas("belongs to another database; moved it to"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "prefs.db-journal"));
@@ -328,7 +331,7 @@ TEST_F(PrefsStoreTest, OnAFullDiskSavesStayPendingUntilThereIsRoom) {
     const std::string folder = (disk.mountPoint() / "data").string();
     {
         PrefsStore s;
-        ASSERT_TRUE(s.Open(folder));
+        ASSERT_TRUE(s.Open(folder, kFile));
         s.SetInt("Money", 4321);
         ASSERT_TRUE(s.Save());
         disk.Fill();
@@ -341,7 +344,7 @@ TEST_F(PrefsStoreTest, OnAFullDiskSavesStayPendingUntilThereIsRoom) {
         ASSERT_TRUE(s.Save());
     }
     PrefsStore s;
-    ASSERT_TRUE(s.Open(folder));
+    ASSERT_TRUE(s.Open(folder, kFile));
     EXPECT_EQ(s.GetInt("Money"), 50);
     EXPECT_EQ(s.GetString("SkinData").size(), 20000u);
     EXPECT_EQ(s.GetInt("GulpoExtraLives"), 2);
@@ -356,7 +359,7 @@ TEST_F(PrefsStoreTest, AStartOnAFullDiskWithNoStoreLeavesNoFileAndSavesWhenThere
     for (int start = 0; start < 3; ++start) {
         platform::Log::Clear();
         PrefsStore s;
-        EXPECT_FALSE(s.Open(folder.string()));
+        EXPECT_FALSE(s.Open(folder.string(), kFile));
         EXPECT_TRUE(LogHas("the disk is full"));
         EXPECT_FALSE(LogHas("moved it to"));
         s.SetInt("Money", 100);
@@ -364,13 +367,13 @@ TEST_F(PrefsStoreTest, AStartOnAFullDiskWithNoStoreLeavesNoFileAndSavesWhenThere
     }
     EXPECT_EQ(CountStartingWith(folder, "prefs.db"), 0);
     PrefsStore s;
-    s.Open(folder.string());
+    s.Open(folder.string(), kFile);
     s.SetInt("Money", 100);
     disk.Free();
     s.SetInt("HighScore", 9);
     ASSERT_TRUE(s.Save());
     PrefsStore again;
-    ASSERT_TRUE(again.Open(folder.string()));
+    ASSERT_TRUE(again.Open(folder.string(), kFile));
     EXPECT_EQ(again.GetInt("Money"), 100);
     EXPECT_EQ(again.GetInt("HighScore"), 9);
 }
@@ -381,7 +384,7 @@ TEST_F(PrefsStoreTest, DamagedDatabaseIsMovedAsideAndStoreStartsFresh) {
         f << "this is not a database at all, just some garbage bytes that fill a page............";
     }
     PrefsStore s;
-    ASSERT_TRUE(s.Open(dir.str()));
+    ASSERT_TRUE(s.Open(dir.str(), kFile));
     EXPECT_TRUE(s.values().empty());
     s.SetInt("HighScore", 3);
     EXPECT_TRUE(s.Save());
@@ -402,7 +405,7 @@ TEST_F(PrefsStoreTest, KilledDuringSavesLeavesAWholeSave) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             PrefsStore s;
-            s.Open(dir.str());
+            s.Open(dir.str(), kFile);
             for (int i = s.GetInt("A");; ++i) {
                 s.SetInt("A", i);
                 s.SetString("B", std::to_string(i));
@@ -415,7 +418,7 @@ TEST_F(PrefsStoreTest, KilledDuringSavesLeavesAWholeSave) {
         int status = 0;
         waitpid(pid, &status, 0);
         PrefsStore s;
-        ASSERT_TRUE(s.Open(dir.str()));
+        ASSERT_TRUE(s.Open(dir.str(), kFile));
         if (!s.HasKey("A")) continue;  // killed before the first commit
         EXPECT_EQ(std::to_string(s.GetInt("A")), s.GetString("B"));
         EXPECT_EQ(s.GetInt("A"), s.GetInt("C"));

@@ -23,6 +23,9 @@ using platform::Log;
 using platform::Renderer;
 using platform::SpriteRenderer;
 
+// The view's shape: a 2220 × 1080 canvas (18.5 : 9).
+constexpr platform::CanvasSize kCanvas{2220, 1080};
+
 constexpr Uint32 kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kBlack = 0xFF000000,
                  kMagenta = 0xFFFF00FF;
 
@@ -59,7 +62,7 @@ class RendererTest : public ::testing::Test {
         renderer.reset();
         out = Renderer::CreateOffscreen(w, h);
         ASSERT_TRUE(out);
-        renderer = std::make_unique<Renderer>(out->renderer(), scene);
+        renderer = std::make_unique<Renderer>(out->renderer(), scene, kCanvas);
         renderer->Preload(library);
     }
 
@@ -116,7 +119,7 @@ TEST_F(RendererTest, SpriteCacheKeepsPixelsByContentAndSize) {
         return n;
     };
     auto drawRedAtCentre = [&](Uint32 want) {
-        renderer = std::make_unique<Renderer>(out->renderer(), scene);
+        renderer = std::make_unique<Renderer>(out->renderer(), scene, kCanvas);
         renderer->Preload(library, cache.str());
         Draw();
         EXPECT_EQ(AtWorld(0, 0), want);
@@ -374,7 +377,7 @@ TEST(RendererCulling, BigTiltedSpritesDrawWithoutReadingOutsideTheirTexture) {
     for (auto [w, h] : {std::pair{1110, 540}, {2220, 1080}, {333, 200}}) {
         auto out = Renderer::CreateOffscreen(w, h);
         ASSERT_TRUE(out);
-        Renderer renderer(out->renderer(), scene);
+        Renderer renderer(out->renderer(), scene, kCanvas);
         renderer.Preload(library);
         for (float scale : scales)
             for (float rotation : rotations)

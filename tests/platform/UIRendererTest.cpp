@@ -31,6 +31,11 @@ using platform::UIRenderer;
 using platform::UIText;
 using platform::Vec2;
 
+// The pixel arithmetic below is for a 2220 × 1080 canvas, and the texts for these faces.
+constexpr platform::CanvasSize kCanvas{2220, 1080};
+const std::vector<std::string> kFonts{"/usr/share/fonts/opentype/dosis/Dosis-ExtraBold.otf",
+                                      "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+
 constexpr Uint32 kBackground = 0xFF0000FF, kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlack = 0xFF000000;
 
 Uint8 Red(Uint32 p) {
@@ -58,12 +63,12 @@ class UIRendererTest : public ::testing::Test {
     }
     void TearDown() override { ui.reset(); }
 
-    void UseOutput(int w, int h, std::vector<std::string> fonts = platform::Font::DefaultPaths()) {
+    void UseOutput(int w, int h, std::vector<std::string> fonts = kFonts) {
         ui.reset();
         out = Renderer::CreateOffscreen(w, h);
         ASSERT_TRUE(out);
-        ui = std::make_unique<UIRenderer>(scene, fonts);
-        view = Renderer::Letterbox(w, h);
+        ui = std::make_unique<UIRenderer>(scene, kCanvas, fonts);
+        view = Renderer::Letterbox(w, h, kCanvas.aspect());
         width = w;
         height = h;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TestGame.hpp"
+#include "core/GameFacts.hpp"
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
@@ -266,7 +267,7 @@ TEST_F(HudTest, TheSpeedometerNeedlePivotsOnTheHubAndItsLabelFits) {
         EXPECT_NEAR(base.y, d.position.y, 1) << degrees;
     }
     const auto& label = *game.scene->FindByName("SpeedLabel")->GetComponent<platform::UIText>();
-    platform::Font font(platform::Font::DefaultPaths());
+    platform::Font font(gulpo::GameFacts::FontPaths());
     ASSERT_TRUE(font.ok());
     int px = int(label.fontSize);
     int w = 0, h = 0;
@@ -289,7 +290,7 @@ TEST_F(HudTest, NoPlainSkyAtTheRightEdgeAsARunStarts) {
     for (int i = 0; i < 240; ++i) {
         game.Frames(1);
         platform::Camera* cam = platform::Camera::Main(*game.scene);
-        float right = cam->transform().position().x + cam->orthographicSize * platform::Camera::kAspect;
+        float right = cam->transform().position().x + cam->orthographicSize * gulpo::GameFacts::kAspect;
         ASSERT_LE(right, placer.SpawnPositionX() - 34.5f * 0.5f) << "frame " << i;
     }
 }

@@ -87,7 +87,7 @@ TEST_F(SettingsTest, EveryChangeIsSavedAtOnceAndAppliedAtTheNextStart) {
         // No further save: what is stored now is what the next start gets.
     }
     platform::PrefsStore raw;
-    raw.Open(dir.str());
+    raw.Open(dir.str(), gulpo::GameFacts::kSaveFile);
     EXPECT_EQ(raw.GetInt("MusicVolume"), 70);
     EXPECT_EQ(raw.GetInt("EffectVolume"), 90);
     EXPECT_EQ(raw.GetInt("ShowSpeedometer"), 0);
@@ -166,7 +166,7 @@ TEST_F(SettingsTest, BadStoredSettingsFallBackToTheirDefaultsAlone) {
         TempDir here;
         {
             platform::PrefsStore s;
-            s.Open(here.str());
+            s.Open(here.str(), gulpo::GameFacts::kSaveFile);
             s.SetInt("HasPlayedBeforeNewUpdate", 1);
             s.SetInt("HighScore", 4321);
             s.SetInt("Money", 999);

@@ -72,7 +72,7 @@ TEST(LeaderboardClientTest, ARecordWaitsThroughAKilledGameAndADownServiceAndIsSe
 
     // The next start, with the service there: the run goes out, once.
     platform::PrefsStore prefs;
-    prefs.Open(data.str());
+    prefs.Open(data.str(), gulpo::GameFacts::kSaveFile);
     {
         platform::Leaderboard client(prefs, "http://127.0.0.1:" + std::to_string(s.service->port()));
         bool sent = false;
@@ -104,7 +104,7 @@ TEST(LeaderboardClientTest, RowsAroundThePlayerAndANewName) {
     ServiceUnderTest s("sqlite");
     ASSERT_TRUE(s.ready);
     platform::PrefsStore prefs;
-    prefs.Open(data.str());
+    prefs.Open(data.str(), gulpo::GameFacts::kSaveFile);
     platform::Leaderboard client(prefs, "http://127.0.0.1:" + std::to_string(s.service->port()));
     bool renamed = false;
     client.Rename("Đuro sa Bjelašnice", [&](bool ok) { renamed = ok; });

@@ -13,7 +13,7 @@ class UIFocus;
 
 // Game controllers through SDL's game controller interface (in the browser, its gamepads): every
 // controller plugged in is opened, before the start or at any time after. The south button (A) is
-// a finger (held, Gulpo rises), except while the UI has a reachable control: then it presses the
+// a finger held on the screen, except while the UI has a reachable control: then it presses the
 // focused one. The d-pad and the left stick move the focus; Start calls onStart. Takes part in the
 // frame as a system: events are handled at the start of the input step, so they count in that frame.
 class GameController : public FrameSystem {

@@ -10,11 +10,9 @@ namespace platform {
 class Scene;
 
 // An orthographic camera: it shows 2 × orthographicSize world units of height, centred on its
-// object's position. The game's view is 18.5 : 9, so it shows 2 × size × kAspect units of width.
+// object's position; the view has the canvas's shape, so it shows 2 × size × aspect units of width.
 class Camera : public Behaviour<Camera> {
   public:
-    static constexpr float kAspect = 2220.0f / 1080.0f;
-
     float orthographicSize = 5;
     Color background{0.55f, 0.78f, 0.95f, 1};
 

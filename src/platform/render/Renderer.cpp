@@ -241,20 +241,20 @@ std::unique_ptr<Renderer::Offscreen> Renderer::CreateOffscreen(int width, int he
     return std::unique_ptr<Offscreen>(new Offscreen(surface, renderer));
 }
 
-SDL_Rect Renderer::Letterbox(int outputWidth, int outputHeight) {
+SDL_Rect Renderer::Letterbox(int outputWidth, int outputHeight, float aspect) {
     if (outputWidth <= 0 || outputHeight <= 0) return {0, 0, 0, 0};
     int w = outputWidth, h = outputHeight;
-    if (float(outputWidth) > float(outputHeight) * Camera::kAspect) {
-        w = std::max(1, int(std::lround(outputHeight * Camera::kAspect)));
+    if (float(outputWidth) > float(outputHeight) * aspect) {
+        w = std::max(1, int(std::lround(outputHeight * aspect)));
     } else {
-        h = std::max(1, int(std::lround(outputWidth / Camera::kAspect)));
+        h = std::max(1, int(std::lround(outputWidth / aspect)));
     }
     return {(outputWidth - w) / 2, (outputHeight - h) / 2, w, h};
 }
 
-Renderer::Renderer(SDL_Renderer* sdl, Scene& scene) : sdl_(sdl), scene_(scene) {
+Renderer::Renderer(SDL_Renderer* sdl, Scene& scene, CanvasSize canvas) : sdl_(sdl), scene_(scene), canvas_(canvas) {
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(sdl_, &w, &h) == 0) view_ = Letterbox(w, h);
+    if (SDL_GetRendererOutputSize(sdl_, &w, &h) == 0) view_ = Letterbox(w, h, canvas_.aspect());
     scene_.AddSystem(this);
 }
 
@@ -451,7 +451,7 @@ void Renderer::OnDraw() {
     drawn_ = 0;
     int ow = 0, oh = 0;
     if (SDL_GetRendererOutputSize(sdl_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
-    view_ = Letterbox(ow, oh);
+    view_ = Letterbox(ow, oh, canvas_.aspect());
     SDL_RenderSetClipRect(sdl_, nullptr);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
@@ -628,7 +628,7 @@ Vec2 Renderer::ScreenToCanvas(int x, int y) const {
     if (view_.w <= 0 || view_.h <= 0) return {0, 0};
     float u = (float(x) + 0.5f - float(view_.x)) / float(view_.w);
     float v = (float(y) + 0.5f - float(view_.y)) / float(view_.h);
-    return {(u - 0.5f) * kCanvasWidth, (0.5f - v) * kCanvasHeight};
+    return {(u - 0.5f) * canvas_.width, (0.5f - v) * canvas_.height};
 }
 
 }  // namespace platform

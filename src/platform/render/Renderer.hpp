@@ -11,20 +11,18 @@
 
 #include "platform/core/Math.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/render/CanvasSize.hpp"
 #include "platform/render/Sprite.hpp"
 
 namespace platform {
 
 class SpriteLibrary;
 
-// Draws the scene's sprites through the main camera into a letterboxed 18.5 : 9 view. It takes
+// Draws the scene's sprites through the main camera into a view letterboxed to the canvas's shape. It takes
 // part in the frame as a system (registered on construction, removed on destruction). Its
 // textures belong to the SDL renderer, so it must be destroyed before that renderer.
 class Renderer : public FrameSystem {
   public:
-    static constexpr float kCanvasWidth = 2220;
-    static constexpr float kCanvasHeight = 1080;
-
     // A drawing target in memory: a software renderer on a surface, needing no window or display.
     class Offscreen {
       public:
@@ -43,10 +41,10 @@ class Renderer : public FrameSystem {
     // Null (and one error line) when it cannot be made.
     static std::unique_ptr<Offscreen> CreateOffscreen(int width, int height);
 
-    // The largest rect of the view's shape centred in an output of that size.
-    static SDL_Rect Letterbox(int outputWidth, int outputHeight);
+    // The largest rect of that shape (width / height) centred in an output of that size.
+    static SDL_Rect Letterbox(int outputWidth, int outputHeight, float aspect);
 
-    Renderer(SDL_Renderer* sdl, Scene& scene);
+    Renderer(SDL_Renderer* sdl, Scene& scene, CanvasSize canvas);
     ~Renderer() override;
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -68,7 +66,7 @@ class Renderer : public FrameSystem {
 
     // The letterboxed view of the last draw, in output pixels.
     SDL_Rect ViewRect() const { return view_; }
-    // An output pixel in canvas units (2220 × 1080, origin at the centre, y up).
+    // An output pixel in canvas units (origin at the centre, y up).
     Vec2 ScreenToCanvas(int x, int y) const;
 
     SDL_Renderer* sdl() const { return sdl_; }
@@ -107,6 +105,7 @@ class Renderer : public FrameSystem {
 
     SDL_Renderer* sdl_;
     Scene& scene_;
+    CanvasSize canvas_;
     std::unordered_map<const Sprite*, Texture> textures_;
     std::vector<SDL_Texture*> owned_;
     SDL_Texture* placeholder_ = nullptr;

@@ -14,21 +14,22 @@ Window::~Window() {
     Close();
 }
 
-bool Window::Open(int width, int height) {
+bool Window::Open(const Config& config) {
     Close();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::Error(std::string("Cannot start the video system: ") + SDL_GetError());
         return false;
     }
     videoStarted_ = true;
-    window_ = SDL_CreateWindow("Gulpo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                               config.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
         Close();
         return false;
     }
-    SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
+    if (config.minWidth > 0 && config.minHeight > 0)
+        SDL_SetWindowMinimumSize(window_, config.minWidth, config.minHeight);
     // The game paces itself; vsync would tie the frame rate to the display's.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);

@@ -15,11 +15,14 @@ class Input;
 // and the 60 frames per second pacing.
 class Window {
   public:
-    static constexpr int kDefaultWidth = 1280;
-    static constexpr int kDefaultHeight = 622;
-    static constexpr int kMinWidth = 480;
-    static constexpr int kMinHeight = 234;
     static constexpr int kFramesPerSecond = 60;
+
+    // What the game asks of its window; sizes in window points.
+    struct Config {
+        std::string title;
+        int width = 0, height = 0;        // the first size
+        int minWidth = 0, minHeight = 0;  // the smallest it may be resized to (0: no limit)
+    };
 
     Window() = default;
     ~Window();
@@ -28,7 +31,7 @@ class Window {
 
     // Starts SDL's video, opens the window and an accelerated renderer (software if that fails),
     // without vsync. False and one error line on failure.
-    bool Open(int width = kDefaultWidth, int height = kDefaultHeight);
+    bool Open(const Config& config);
     void Close();
 
     // A message in a small window of its own, before or without the game's window; false when no

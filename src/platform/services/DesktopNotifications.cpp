@@ -74,7 +74,7 @@ bool ParseInt(std::string_view text, int64_t& out) {
 }  // namespace
 
 DesktopNotifications::DesktopNotifications(Config config) : config_(std::move(config)) {
-    config_.unitPrefix = UnitSafe(config_.unitPrefix.empty() ? "gulpo-reminder" : config_.unitPrefix);
+    config_.unitPrefix = UnitSafe(config_.unitPrefix.empty() ? "reminder" : config_.unitPrefix);
     Load();
     int r = 0;
     if (config_.busAddress.empty()) {

@@ -22,8 +22,8 @@ class DesktopNotifications : public Notifications {
     struct Config {
         std::string busAddress;  // empty: the user's session bus
         std::string dataDir;     // where the list of our reminders is kept
-        std::string unitPrefix = "gulpo-reminder";
-        std::string appName = "Gulpo";
+        std::string unitPrefix;  // names the desktop timers (empty: "reminder")
+        std::string appName;     // the sender the desktop shows
     };
 
     explicit DesktopNotifications(Config config);

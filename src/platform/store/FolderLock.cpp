@@ -10,12 +10,12 @@
 
 namespace platform {
 
-FolderLock::Result FolderLock::Acquire(const std::string& dir) {
+FolderLock::Result FolderLock::Acquire(const std::string& dir, const std::string& fileName) {
     Release();
     error_.clear();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    const std::string path = (std::filesystem::path(dir) / "gulpo.lock").string();
+    const std::string path = (std::filesystem::path(dir) / fileName).string();
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) {
         error_ = "cannot open " + path + ": " + std::strerror(errno);

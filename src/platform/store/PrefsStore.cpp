@@ -198,7 +198,7 @@ int PrefsStore::Attempt(int busyMs) {
     return rc;
 }
 
-bool PrefsStore::Open(const std::string& dir) {
+bool PrefsStore::Open(const std::string& dir, const std::string& fileName) {
     Close();
     values_.clear();
     unreadable_.clear();
@@ -207,9 +207,10 @@ bool PrefsStore::Open(const std::string& dir) {
     createLater_ = false;
     notSaving_.clear();
     dir_ = dir;
+    fileName_ = fileName;
     std::error_code ec;
     fs::create_directories(dir, ec);
-    path_ = (fs::path(dir) / "prefs.db").string();
+    path_ = (fs::path(dir) / fileName).string();
     const bool existed = SizeOf(path_) > 0;
     CheckJournals();
 
@@ -337,17 +338,18 @@ void PrefsStore::CheckJournals() {
         const std::string journal = path_ + suffix;
         if (SizeOf(journal) == 0) continue;
         fs::path scratch = fs::temp_directory_path(ec) /
-                           ("gulpo-journal-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+                           (fileName_ + "-journal-check-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fs::create_directories(scratch / "alone", ec);
         fs::create_directories(scratch / "joined", ec);
-        fs::copy_file(path_, scratch / "alone" / "prefs.db", ec);
+        // SQLite replays a journal only into the database of the same name.
+        fs::copy_file(path_, scratch / "alone" / fileName_, ec);
         std::error_code ec2;
-        fs::copy_file(path_, scratch / "joined" / "prefs.db", ec2);
-        if (!ec2) fs::copy_file(journal, scratch / "joined" / (std::string("prefs.db") + suffix), ec2);
+        fs::copy_file(path_, scratch / "joined" / fileName_, ec2);
+        if (!ec2) fs::copy_file(journal, scratch / "joined" / (fileName_ + suffix), ec2);
         std::optional<std::string> alone, joined;
         if (!ec && !ec2) {
-            alone = IdentityOf((scratch / "alone" / "prefs.db").string());
-            joined = IdentityOf((scratch / "joined" / "prefs.db").string());
+            alone = IdentityOf((scratch / "alone" / fileName_).string());
+            joined = IdentityOf((scratch / "joined" / fileName_).string());
         }
         fs::remove_all(scratch, ec2);
         if (ec) continue;

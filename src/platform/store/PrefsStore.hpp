@@ -26,11 +26,11 @@ class PrefsStore {
     PrefsStore(const PrefsStore&) = delete;
     PrefsStore& operator=(const PrefsStore&) = delete;
 
-    // Opens (or creates) dir/prefs.db. Only a database SQLite reports as corrupt is moved aside
+    // Opens (or creates) dir/fileName. Only a database SQLite reports as corrupt is moved aside
     // and replaced by an empty one. A store locked by another program is waited for; one that
     // stays locked, or that this user may not read or write, is left untouched and the game
     // runs without saving. Returns whether saves can be written.
-    bool Open(const std::string& dir);
+    bool Open(const std::string& dir, const std::string& fileName);
     void Close();
     const std::string& path() const { return path_; }
     // How long Open waits for a store another program holds locked (default 10 s).
@@ -54,7 +54,7 @@ class PrefsStore {
     void DeleteKey(const std::string& key);
     void DeleteAll();
     // Before overwriting values of unreadable types, or clearing everything, the database is
-    // copied to prefs.db.before-reset-DATE.
+    // copied to FILE.before-reset-DATE beside it.
     bool Save(const Alongside& alongside = {});
 
     const std::map<std::string, Value>& values() const { return values_; }
@@ -73,6 +73,7 @@ class PrefsStore {
 
     sqlite3* db_ = nullptr;
     std::string dir_;
+    std::string fileName_;
     std::string path_;
     std::map<std::string, Value> values_;
     std::set<std::string> unreadable_;  // keys whose stored values have types we do not read

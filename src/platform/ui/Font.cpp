@@ -23,11 +23,6 @@ char32_t NextCodePoint(std::string_view s, size_t& i) {
 
 }  // namespace
 
-std::vector<std::string> Font::DefaultPaths() {
-    return {"/usr/share/fonts/opentype/dosis/Dosis-ExtraBold.otf",
-            "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
-}
-
 Font::Font(const std::vector<std::string>& paths) {
     // Kept in memory so each further size opens without touching the disk.
     for (const std::string& p : paths) {

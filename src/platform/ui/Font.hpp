@@ -14,11 +14,8 @@ namespace platform {
 // size is kept until the font is destroyed.
 class Font {
   public:
-    // The game's bold rounded face (Debian's fonts-dosis), then DejaVu Sans Bold.
-    static std::vector<std::string> DefaultPaths();
-
     // Uses the first file of the list that can be read; with none, one error line and Get gives null.
-    explicit Font(const std::vector<std::string>& paths = DefaultPaths());
+    explicit Font(const std::vector<std::string>& paths);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;

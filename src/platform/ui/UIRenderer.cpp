@@ -5,7 +5,6 @@
 
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
-#include "platform/render/Renderer.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UICheckbox.hpp"
@@ -92,8 +91,8 @@ Color UIRenderer::Drawn(Color c, const Placement& at) {
     return c;
 }
 
-UIRenderer::UIRenderer(Scene& scene, const std::vector<std::string>& fontPaths)
-    : scene_(scene), font_(fontPaths) {}
+UIRenderer::UIRenderer(Scene& scene, CanvasSize canvas, const std::vector<std::string>& fontPaths)
+    : scene_(scene), canvas_(canvas), font_(fontPaths) {}
 
 UIRenderer::~UIRenderer() {
     ReleaseTextures();
@@ -115,8 +114,8 @@ void UIRenderer::Draw(SDL_Renderer* sdl, SDL_Rect view, const TextureSource& tex
     }
     ++frame_;
     view_ = view;
-    unitX_ = float(view.w) / Renderer::kCanvasWidth;
-    unitY_ = float(view.h) / Renderer::kCanvasHeight;
+    unitX_ = float(view.w) / canvas_.width;
+    unitY_ = float(view.h) / canvas_.height;
     SDL_RenderSetClipRect(sdl_, &view_);
     // Plain rects (overlays, bars) take the draw blend mode: blend them, whatever drew before.
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
@@ -170,7 +169,7 @@ void UIRenderer::Rect(const Placement& at, float x0, float y0, float x1, float y
 
 void UIRenderer::DrawFocusRing(Vec2 size, const Placement& at) {
     // A control as large as the canvas (a tap anywhere) needs no ring.
-    if (size.x >= Renderer::kCanvasWidth * 0.9f && size.y >= Renderer::kCanvasHeight * 0.9f) return;
+    if (size.x >= canvas_.width * 0.9f && size.y >= canvas_.height * 0.9f) return;
     // Gold inside a dark rim: it reads on the sky and on the cream panels alike.
     auto frame = [&](float pad, float width, SDL_Color c) {
         float hw = size.x * 0.5f + pad, hh = size.y * 0.5f + pad;

@@ -13,6 +13,7 @@
 
 #include "platform/ui/Font.hpp"
 #include "platform/core/Math.hpp"
+#include "platform/render/CanvasSize.hpp"
 #include "platform/render/Sprite.hpp"
 
 namespace platform {
@@ -23,7 +24,7 @@ class UICheckbox;
 class UIImage;
 class UIText;
 
-// Draws the UI canvas (the object tagged "Canvas", 2220 × 1080 units, origin at the centre, y up)
+// Draws the UI canvas (the object tagged "Canvas", in canvas units, origin at the centre, y up)
 // into the letterboxed view: images, texts, bare checkboxes and a focused control's ring,
 // depth-first in child order, so later siblings and children lie on top. Its text textures belong
 // to the SDL renderer it draws with: destroy it (or call ReleaseTextures) before that renderer.
@@ -54,7 +55,8 @@ class UIRenderer {
     // Calls fn for every object of the canvas active in the hierarchy, in drawing order.
     static void VisitCanvas(Scene& scene, const std::function<void(GameObject&, const Placement&)>& fn);
 
-    explicit UIRenderer(Scene& scene, const std::vector<std::string>& fontPaths = Font::DefaultPaths());
+    // The canvas's size in its units, and the font files to try in order.
+    UIRenderer(Scene& scene, CanvasSize canvas, const std::vector<std::string>& fontPaths);
     ~UIRenderer();
     UIRenderer(const UIRenderer&) = delete;
     UIRenderer& operator=(const UIRenderer&) = delete;
@@ -93,6 +95,7 @@ class UIRenderer {
     void Flush();
 
     Scene& scene_;
+    CanvasSize canvas_;
     Font font_;
     SDL_Renderer* sdl_ = nullptr;
     SDL_Rect view_{};
