@@ -11,15 +11,12 @@
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
 #include "meta/RunRecorder.hpp"
-#include "presentation/ExtraScoreMotor.hpp"
-#include "presentation/PigPoisonMotor.hpp"
-#include "presentation/PlayerBurningTextMotor.hpp"
-#include "platform/render/Animator.hpp"
-#include "platform/render/Camera.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/NumberFormat.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/core/Text.hpp"
+#include "platform/render/Animator.hpp"
+#include "platform/render/Camera.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UICheckbox.hpp"
 #include "platform/ui/UIImage.hpp"
@@ -27,7 +24,11 @@
 #include "player/CameraMotor.hpp"
 #include "player/CameraZoomOut.hpp"
 #include "player/PlayerMotor.hpp"
+#include "presentation/ExtraScoreMotor.hpp"
 #include "presentation/ParticleManager.hpp"
+#include "presentation/PigPoisonMotor.hpp"
+#include "presentation/PlayerBurningTextMotor.hpp"
+#include "presentation/Screen.hpp"
 #include "world/BackgroundPlacer.hpp"
 #include "world/Destroyer.hpp"
 #include "world/Spawner.hpp"
@@ -57,17 +58,20 @@ void UIManager::Start() {
     if (GameObject* p = scene().FindWithTag("Player")) Player = p->ref();
     GameObject* canvas = scene().FindWithTag("Canvas");
     if (!canvas) throw platform::NullReference("NullReferenceException: no object tagged Canvas");
-    // The screens are the canvas's first five children, in this order (UiLayout::Build makes them
-    // so); a missing one is left an empty handle.
-    auto child = [&](int i) {
-        GameObject* c = canvas->transform().GetChild(i);
+    // The screens are the canvas's first five children, in the order of Screen.hpp; a missing one
+    // is left an empty handle, and one that is not where the table says is named in the log.
+    auto child = [&](Screen s) {
+        GameObject* c = canvas->transform().GetChild(ScreenIndex(s));
+        if (!c || c->name != ScreenName(s))
+            platform::Log::Error("UI: canvas child " + std::to_string(ScreenIndex(s)) +
+                                 " is not the screen " + ScreenName(s));
         return c ? c->ref() : platform::Ref<GameObject>();
     };
-    MenuUI = child(0);
-    GameUI = child(1);
-    ResetUI = child(2);
-    PauseUI = child(3);
-    TapToPlayUI = child(4);
+    MenuUI = child(Screen::Menu);
+    GameUI = child(Screen::Game);
+    ResetUI = child(Screen::Reset);
+    PauseUI = child(Screen::Pause);
+    TapToPlayUI = child(Screen::TapToPlay);
     scoreGradients = Resources::Instance->ScoreGradients;
     changeScoreCollorTriggers = {0, 10000, 25000, 35000, 50000, 75000, 100000, 125000, 150000};
     SetScore();

@@ -18,7 +18,7 @@
 #include "meta/RivalTape.hpp"
 #include "meta/RunRecorder.hpp"
 #include "scene/BuildId.hpp"
-#include "scene/LeaderboardLayout.hpp"
+#include "scene/ui/LeaderboardLayout.hpp"
 #include "meta/ShopManager.hpp"
 #include "meta/SpiningManager.hpp"
 #include "meta/TimedReward.hpp"
@@ -38,17 +38,19 @@
 #include "player/Speedometer.hpp"
 #include "presentation/GulpoTransition.hpp"
 #include "presentation/ParticleManager.hpp"
+#include "presentation/Screen.hpp"
 #include "presentation/SettingsManager.hpp"
 #include "presentation/UIManager.hpp"
-#include "scene/AdvertLayout.hpp"
+#include "scene/ui/AdvertLayout.hpp"
 #include "scene/AnimationStates.hpp"
 #include "scene/AudioWiring.hpp"
 #include "scene/EffectSetup.hpp"
 #include "scene/OpeningTransition.hpp"
 #include "scene/ResourceWiring.hpp"
 #include "scene/RunInFlight.hpp"
-#include "scene/SettingsPanel.hpp"
-#include "scene/UiLayout.hpp"
+#include "scene/ui/SettingsPanel.hpp"
+#include "scene/ui/UiLayout.hpp"
+#include "scene/ui/UiNames.hpp"
 #include "scene/WorldTemplates.hpp"
 #include "world/BackgroundPlacer.hpp"
 #include "world/Destroyer.hpp"
@@ -143,7 +145,7 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, 
     canvas.tag = "Canvas";
     UiLayout::Build(scene, sprites, canvas, objects);
     platform::HouseAdverts& adverts = AdvertLayout::Build(scene, sprites, canvas);
-    LeaderboardLayout::Build(scene, sprites, canvas, *scene.FindByName("MenuUI"));
+    LeaderboardLayout::Build(scene, sprites, canvas, *scene.FindByName(ScreenName(Screen::Menu)));
 
     // The speedometer's label and needle, reading the player's body.
     {
@@ -191,7 +193,7 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, 
     reference.AdManager = RefOf(adManager);
     auto& shop = managers.AddComponent<ShopManager>();
     reference.ShopManager = RefOf(shop);
-    auto& wheel = scene.FindByName("Wheel")->AddComponent<SpiningManager>();
+    auto& wheel = scene.FindByName(UiNames::kWheel)->AddComponent<SpiningManager>();
     reference.SpiningManager = RefOf(wheel);
     managers.AddComponent<NotificationManager>();
     auto& timed = managers.AddComponent<TimedReward>();

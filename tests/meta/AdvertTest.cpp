@@ -14,7 +14,7 @@
 #include "platform/ui/UIFocus.hpp"
 #include "platform/ui/UIText.hpp"
 #include "platform/services/HouseAdverts.hpp"
-#include "scene/AdvertLayout.hpp"
+#include "scene/ui/AdvertLayout.hpp"
 
 namespace {
 

@@ -14,14 +14,15 @@ class SpiningManager;
 class TimedReward;
 class UIManager;
 
-// The UI canvas: the five screens (menu, in-game, after-run, pause panel, tap to play) as its
-// first five children, their texts, bars, icons and controls, and the wiring of every control.
+// The UI canvas: the five screens (presentation/Screen.hpp) as its first five children, each
+// built by its own builder under scene/ui/, the settings panel and the overlays after them; and
+// the wiring of their controls by name (UiNames.hpp).
 class UiLayout {
   public:
     // Builds the canvas tree under `canvas` and fills the screen-object entries.
     static void Build(platform::Scene& scene, platform::SpriteLibrary& sprites, platform::GameObject& canvas,
                       GameObjects& objects);
-    // Connects the controls to the handlers of the UI manager (after it exists).
+    // Connects the screens' controls to the handlers of the UI manager (after it exists).
     static void Wire(platform::Scene& scene, GameObjects& objects, UIManager& ui);
     // Gives the shop its cards, labels and pictures, and connects the shop's controls.
     static void WireShop(platform::Scene& scene, GameObjects& objects, ShopManager& shop, UIManager& ui);

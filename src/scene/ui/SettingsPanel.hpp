@@ -9,14 +9,14 @@ class GameObject;
 namespace gulpo {
 
 class SettingsManager;
+struct UiBuilder;
 
 // The settings panel ("POSTAVKE"): a canvas child after the five screens, over the menu and the
 // pause panel, with the buttons on both that open it.
 class SettingsPanel {
   public:
     // The menu's "POSTAVKE" button.
-    static void BuildMenuButton(platform::Scene& scene, platform::SpriteLibrary& sprites,
-                                platform::GameObject& menu);
+    static void BuildMenuButton(UiBuilder& b, platform::GameObject& menu);
     // Builds the panel under `canvas` and the pause panel's "POSTAVKE" button.
     static void Build(platform::Scene& scene, platform::SpriteLibrary& sprites, platform::GameObject& canvas,
                       platform::GameObject& pause);

@@ -1,4 +1,4 @@
-#include "scene/AdvertLayout.hpp"
+#include "scene/ui/AdvertLayout.hpp"
 
 #include <initializer_list>
 #include <string>
@@ -11,7 +11,7 @@
 #include "platform/services/HouseAdverts.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UIText.hpp"
-#include "scene/UiBuilder.hpp"
+#include "scene/ui/UiBuilder.hpp"
 
 namespace gulpo {
 namespace {

@@ -1,4 +1,4 @@
-#include "scene/UiBuilder.hpp"
+#include "scene/ui/UiBuilder.hpp"
 
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Scene.hpp"

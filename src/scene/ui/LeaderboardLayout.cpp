@@ -1,0 +1,57 @@
+#include "scene/ui/LeaderboardLayout.hpp"
+
+#include <functional>
+#include <string>
+
+#include "meta/LeaderboardPanel.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/render/SpriteLibrary.hpp"
+#include "platform/ui/UIButton.hpp"
+#include "platform/ui/UIText.hpp"
+#include "scene/ui/NamedWiring.hpp"
+#include "scene/ui/UiBuilder.hpp"
+#include "scene/ui/UiNames.hpp"
+
+namespace gulpo {
+
+using platform::GameObject;
+using platform::UIText;
+
+void LeaderboardLayout::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, GameObject& canvas,
+                              GameObject& menu) {
+    UiBuilder p{scene, sprites};
+    p.Button(UiNames::kMenuLeaderboardButton, menu, {-880, 450, 0}, "RANG LISTA", "ui_button", {340, 100});
+
+    GameObject& root = p.Node(UiNames::kLeaderboardUI, canvas);
+    // Takes every press over the screen below, so nothing there reacts while it is open.
+    p.Node("LeaderboardBlocker", root).AddComponent<platform::UIButton>().size = {2220, 1080};
+    GameObject& panel = p.Node("LeaderboardPanel", root);
+    p.Image(panel, "ui_panel", {1300, 1000});
+    p.Text(p.Node("LeaderboardTitle", panel, {0, 410, 0}), "RANG LISTA", 96, kUiOrange, UIText::Align::Center,
+           8);
+    for (int i = 0; i < kRows; ++i)
+        p.Text(p.Node(UiNames::LeaderboardRow(i), panel, {-520, 300 - 56.0f * float(i), 0}), "", 46, kUiInk,
+               UIText::Align::Left, 0);
+    p.Text(p.Node(UiNames::kLeaderboardMe, panel, {0, -270, 0}), "", 48, kUiInk, UIText::Align::Center, 0);
+    p.Text(p.Node(UiNames::kLeaderboardStatus, panel, {0, -330, 0}), "", 40, kUiOrange, UIText::Align::Center,
+           0);
+    p.Button(UiNames::kLeaderboardRenameButton, panel, {-250, -420, 0}, "NOVO IME", "ui_button", {380, 120});
+    p.Button(UiNames::kLeaderboardCloseButton, panel, {250, -420, 0}, "NAZAD", "ui_button_green", {380, 120});
+    root.SetActive(false);
+}
+
+void LeaderboardLayout::Wire(platform::Scene& scene, LeaderboardPanel& board) {
+    NamedWiring wiring{scene};
+    board.Panel = wiring.Find(UiNames::kLeaderboardUI, "the leaderboard panel");
+    board.RowTexts.clear();
+    for (int i = 0; i < kRows; ++i)
+        board.RowTexts.push_back(wiring.Find(UiNames::LeaderboardRow(i), "a row of the leaderboard"));
+    board.MeText = wiring.Find(UiNames::kLeaderboardMe, "the player's own place");
+    board.StatusText = wiring.Find(UiNames::kLeaderboardStatus, "the leaderboard's status");
+    platform::Ref<LeaderboardPanel> b = board.SelfRef<LeaderboardPanel>();
+    wiring.OnClick(UiNames::kMenuLeaderboardButton, "opening the leaderboard", [b] { b->OpenPanel(); });
+    wiring.OnClick(UiNames::kLeaderboardCloseButton, "closing the leaderboard", [b] { b->ClosePanel(); });
+    wiring.OnClick(UiNames::kLeaderboardRenameButton, "a new leaderboard name", [b] { b->NewName(); });
+}
+
+}  // namespace gulpo

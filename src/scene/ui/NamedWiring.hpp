@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Ref.hpp"
+
+namespace platform {
+class Scene;
+}
+
+namespace gulpo {
+
+// Finds the canvas's objects by name for a wiring step and says so when one is not there (see
+// UiNames.hpp): every miss is one error line with the name and what it was wired for.
+class NamedWiring {
+  public:
+    explicit NamedWiring(platform::Scene& scene) : scene_(scene) {}
+
+    // The object of that name, or an empty handle (and an error line).
+    platform::Ref<platform::GameObject> Find(const std::string& name, const std::string& purpose);
+    // Adds `fn` to the click handlers of the button of that name.
+    void OnClick(const std::string& name, const std::string& purpose, std::function<void()> fn);
+    // The same for an object already in hand (a screen-object entry); `name` is for the log.
+    void OnClick(platform::GameObject* object, const std::string& name, const std::string& purpose,
+                 std::function<void()> fn);
+    // Adds `fn` to the change handlers of a checkbox.
+    void OnChange(platform::GameObject* object, const std::string& name, const std::string& purpose,
+                  std::function<void()> fn);
+
+  private:
+    platform::Scene& scene_;
+};
+
+}  // namespace gulpo

@@ -1,0 +1,32 @@
+#include "scene/ui/TapToPlayScreen.hpp"
+
+#include "platform/core/GameObject.hpp"
+#include "platform/ui/UIButton.hpp"
+#include "platform/ui/UIText.hpp"
+#include "presentation/UIManager.hpp"
+#include "scene/ui/NamedWiring.hpp"
+#include "scene/ui/UiBuilder.hpp"
+#include "scene/ui/UiNames.hpp"
+
+namespace gulpo {
+
+using platform::Color;
+using platform::GameObject;
+using platform::UIText;
+
+void TapToPlayScreen::Build(UiBuilder& b, GameObject& tap) {
+    GameObject& area = b.Node(UiNames::kTapArea, tap);
+    area.AddComponent<platform::UIButton>().size = {2220, 1080};
+    b.Text(b.Node("TapTitle", tap, {0, 120, 0}), "DRŽI PRST DA LETIŠ!", 100, Color::White(),
+           UIText::Align::Center, 8);
+    b.Text(b.Node("TapHint", tap, {0, 0, 0}), "Pusti i Gulpo pada. Jedi, skupljaj pare, ne pij!", 52,
+           kUiCream);
+    b.Text(b.Node("TapGo", tap, {0, -160, 0}), "TAPNI ZA START", 70, {1, 0.85f, 0.3f, 1});
+}
+
+void TapToPlayScreen::Wire(NamedWiring& wiring, UIManager& uiManager) {
+    platform::Ref<UIManager> ui = uiManager.SelfRef<UIManager>();
+    wiring.OnClick(UiNames::kTapArea, "starting the run", [ui] { ui->TapToPlayBtn(); });
+}
+
+}  // namespace gulpo

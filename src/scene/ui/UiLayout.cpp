@@ -1,0 +1,80 @@
+#include "scene/ui/UiLayout.hpp"
+
+#include "core/GameObjects.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/render/SpriteLibrary.hpp"
+#include "platform/ui/UIText.hpp"
+#include "presentation/Screen.hpp"
+#include "scene/AnimationStates.hpp"
+#include "scene/ui/GameScreen.hpp"
+#include "scene/ui/MenuScreen.hpp"
+#include "scene/ui/NamedWiring.hpp"
+#include "scene/ui/PausePanel.hpp"
+#include "scene/ui/ResetScreen.hpp"
+#include "scene/ui/SettingsPanel.hpp"
+#include "scene/ui/ShopPanel.hpp"
+#include "scene/ui/TapToPlayScreen.hpp"
+#include "scene/ui/UiBuilder.hpp"
+#include "scene/ui/WheelPanel.hpp"
+
+namespace gulpo {
+namespace {
+
+using platform::Color;
+using platform::GameObject;
+
+// Where the info message sits: its line and the width it wraps to.
+constexpr float kInfoMessageY = -490;
+constexpr float kInfoMessageWidth = 1300;
+
+// Over every screen and panel: the info message and the transition's flash.
+void Overlays(UiBuilder& b, GameObject& canvas, GameObjects& o) {
+    // Along the bottom edge, below every control of every screen, and wrapped to stay inside the
+    // narrowest panel it speaks for (the wheel's, 1500 wide).
+    o.InfoMessage = b.Node("InfoMessage", canvas, {0, kInfoMessageY, 0}).ref();
+    b.Hidden(*o.InfoMessage, 46, Color::White()).wrapWidth = kInfoMessageWidth;
+    AnimationStates::Add(*o.InfoMessage, {"ShopSkinBoughtMessage"});
+    o.TransitionImage = b.Node("TransitionImage", canvas).ref();
+    b.Image(*o.TransitionImage, nullptr, {2220, 1080}, {1, 0.97f, 0.9f, 1});
+    AnimationStates::Add(*o.TransitionImage, {"TransitionImageAnimation"});
+}
+
+}  // namespace
+
+void UiLayout::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, GameObject& canvas,
+                     GameObjects& o) {
+    UiBuilder b{scene, sprites};
+    // The screens first, all five before any of their contents, in the order UIManager takes them.
+    GameObject* screens[kScreenCount];
+    for (int i = 0; i < kScreenCount; ++i) screens[i] = &b.Node(kScreenNames[i], canvas);
+    auto screen = [&](Screen s) -> GameObject& { return *screens[ScreenIndex(s)]; };
+
+    MenuScreen::Build(b, screen(Screen::Menu), o);
+    GameScreen::Build(b, screen(Screen::Game), o);
+    ResetScreen::Build(b, screen(Screen::Reset), o);
+    PausePanel::Build(b, screen(Screen::Pause), o);
+    TapToPlayScreen::Build(b, screen(Screen::TapToPlay));
+    SettingsPanel::Build(scene, sprites, canvas, screen(Screen::Pause));
+    Overlays(b, canvas, o);
+}
+
+void UiLayout::Wire(platform::Scene& scene, GameObjects& o, UIManager& ui) {
+    NamedWiring wiring{scene};
+    MenuScreen::Wire(wiring, ui);
+    TapToPlayScreen::Wire(wiring, ui);
+    GameScreen::Wire(wiring, o, ui);
+    PausePanel::Wire(wiring, o, ui);
+    ResetScreen::Wire(wiring, ui);
+}
+
+void UiLayout::WireShop(platform::Scene& scene, GameObjects& o, ShopManager& shop, UIManager& ui) {
+    NamedWiring wiring{scene};
+    ShopPanel::Wire(wiring, o, shop, ui);
+}
+
+void UiLayout::WireWheel(platform::Scene& scene, TimedReward& timed, SpiningManager& wheel) {
+    NamedWiring wiring{scene};
+    WheelPanel::Wire(wiring, timed, wheel);
+}
+
+}  // namespace gulpo

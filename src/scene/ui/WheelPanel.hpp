@@ -1,0 +1,24 @@
+#pragma once
+
+namespace platform {
+class GameObject;
+}
+
+namespace gulpo {
+
+class GameObjects;
+class NamedWiring;
+class SpiningManager;
+class TimedReward;
+struct UiBuilder;
+
+// The fortune wheel: a panel over the menu with the wheel, its pointer, the prize won, the
+// chances of the next spin and the spin and close buttons.
+class WheelPanel {
+  public:
+    static void Build(UiBuilder& b, platform::GameObject& menu, GameObjects& objects);
+    // The menu's timed-reward button and the wheel's prizes and controls.
+    static void Wire(NamedWiring& wiring, TimedReward& timed, SpiningManager& wheel);
+};
+
+}  // namespace gulpo
