@@ -9,7 +9,6 @@
 // Every scene is built the same way each time: the game as the program builds it (GameSession,
 // with the loopback mixer and the real clips), a fixed seed and a fixed autopilot.
 #include <SDL.h>
-#include <box2d/box2d.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <sys/wait.h>
@@ -32,6 +31,7 @@
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/physics/BareWorld.hpp"
 #include "platform/physics/Physics.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/Window.hpp"
@@ -147,39 +147,6 @@ class Game {
     bool touching_ = false;
 };
 
-// The same bodies and shapes in a world of their own, with nothing of the game around them.
-std::unique_ptr<b2World> BareCopy(b2World& from) {
-    auto to = std::make_unique<b2World>(from.GetGravity());
-    for (b2Body* b = from.GetBodyList(); b; b = b->GetNext()) {
-        b2BodyDef d;
-        d.type = b->GetType();
-        d.position = b->GetPosition();
-        d.angle = b->GetAngle();
-        d.linearVelocity = b->GetLinearVelocity();
-        d.angularVelocity = b->GetAngularVelocity();
-        d.linearDamping = b->GetLinearDamping();
-        d.angularDamping = b->GetAngularDamping();
-        d.allowSleep = b->IsSleepingAllowed();
-        d.awake = b->IsAwake();
-        d.fixedRotation = b->IsFixedRotation();
-        d.enabled = b->IsEnabled();
-        d.gravityScale = b->GetGravityScale();
-        b2Body* c = to->CreateBody(&d);
-        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-            b2FixtureDef fd;
-            fd.shape = f->GetShape();
-            fd.isSensor = f->IsSensor();
-            fd.density = f->GetDensity();
-            fd.friction = f->GetFriction();
-            c->CreateFixture(&fd);
-        }
-        b2MassData md;
-        b->GetMassData(&md);
-        if (d.type == b2_dynamicBody) c->SetMassData(&md);
-    }
-    return to;
-}
-
 void OrdinaryFlight() {
     Game g;
     g.StartRun();
@@ -212,8 +179,9 @@ void HeaviestScene() {
         ++frames;
     }
     std::vector<double> t;
-    b2World& world = g.scene().physics().world();
-    auto bare = BareCopy(world);
+    platform::Physics& physics = g.scene().physics();
+    // The same bodies and shapes in a world of their own, with nothing of the game around them.
+    platform::BareWorld bare(physics);
     const int measured = 1200;
     for (int i = 0; i < measured; ++i) t.push_back(heavyFrame());
     Stats game = Summarise(t);
@@ -222,14 +190,14 @@ void HeaviestScene() {
     std::vector<double> st;
     for (int i = 0; i < steps; ++i) {
         auto t0 = Clock::now();
-        bare->Step(platform::Scene::kFixedStep, 8, 3);
+        bare.Step();
         st.push_back(Us(Clock::now() - t0));
     }
     Stats b = Summarise(st);
     double barePerFrame = b.mean * double(steps) / double(measured);
     char extra[200];
     std::snprintf(extra, sizeof extra, "%zu objects, %d bodies; bare Box2D %.1f us per frame: ratio %.2f",
-                  g.scene().objectCount(), world.GetBodyCount(), barePerFrame,
+                  g.scene().objectCount(), physics.bodyCount(), barePerFrame,
                   barePerFrame > 0 ? game.mean / barePerFrame : 0.0);
     PrintRow("heaviest scene", game, extra);
 }
@@ -285,7 +253,7 @@ void LongRun(int minutes) {
             cpu.push_back(g.lastCpuUs);
         }
         counts.push_back(g.scene().objectCount());
-        bodies.push_back(size_t(g.scene().physics().world().GetBodyCount()));
+        bodies.push_back(size_t(g.scene().physics().bodyCount()));
     }
     auto window = [&](int minute) {
         // The whole minute: a shorter window would measure whichever mode he happens to be in.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/physics/BareWorld.hpp"
 #include "platform/physics/Collider2D.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/physics/Physics.hpp"
@@ -136,6 +137,21 @@ TEST_F(PhysicsTest, TemplateCopiesGetBodiesOfTheirOwnAndRemovalFreesThem) {
     scene.Frame();
     EXPECT_EQ(scene.physics().OverlapCircle({0.3f, 0}, 0.1f).size(), 1u) << "only the player's shape is left";
     EXPECT_TRUE(platform::Log::Errors().empty());
+}
+
+TEST_F(PhysicsTest, ABareCopyKeepsItsOwnBodiesAfterTheSceneFreesTheOriginals) {
+    GameObject& faller = Body("faller", {0, 5, 0});
+    faller.GetComponent<Rigidbody2D>()->SetGravityScale(1);
+    Pickup("food", "GoodFood", {3, 0, 0});
+    scene.Frame();
+    const int bodies = scene.physics().bodyCount();
+    EXPECT_EQ(bodies, 2) << "the trigger's own static body counts";
+    platform::BareWorld bare(scene.physics());
+    for (const auto& o : scene.objects()) scene.Destroy(*o);
+    scene.Frame();
+    EXPECT_EQ(scene.physics().bodyCount(), 0);
+    for (int i = 0; i < 50; ++i) bare.Step();  // the sanitizer build catches shapes borrowed from the scene
+    EXPECT_EQ(bare.bodyCount(), bodies);
 }
 
 }  // namespace

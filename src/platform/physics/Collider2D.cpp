@@ -1,7 +1,5 @@
 #include "platform/physics/Collider2D.hpp"
 
-#include <box2d/box2d.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -9,8 +7,11 @@
 #include "platform/physics/Physics.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/physics/internal/Box2D.hpp"
 
 namespace platform {
+
+Collider2D::Collider2D() : handle_(std::make_unique<Handle>()) {}
 
 Collider2D::Collider2D(const Collider2D& o)
     : Behaviour<Collider2D>(o),
@@ -18,38 +19,40 @@ Collider2D::Collider2D(const Collider2D& o)
       size(o.size),
       radius(o.radius),
       offset(o.offset),
-      isTrigger(o.isTrigger) {}
+      isTrigger(o.isTrigger),
+      handle_(std::make_unique<Handle>()) {}
 
 Collider2D::~Collider2D() {
     Detach();
-    if (ownBody_) {
+    if (handle_->ownBody) {
         physics_->Unregister(this);
-        physics_->world().DestroyBody(ownBody_);
+        physics_->world_->box2d.DestroyBody(handle_->ownBody);
     }
 }
 
 void Collider2D::Detach() {
-    if (fixture_) fixture_->GetBody()->DestroyFixture(fixture_);
-    fixture_ = nullptr;
+    if (b2Fixture* f = handle_->fixture) f->GetBody()->DestroyFixture(f);
+    handle_->fixture = nullptr;
 }
 
 void Collider2D::RememberTouching() {
-    if (!fixture_ || !physics_) return;
-    for (b2ContactEdge* e = fixture_->GetBody()->GetContactList(); e; e = e->next) {
+    b2Fixture* mine = handle_->fixture;
+    if (!mine || !physics_) return;
+    for (b2ContactEdge* e = mine->GetBody()->GetContactList(); e; e = e->next) {
         b2Contact* c = e->contact;
-        if (!c->IsTouching() || (c->GetFixtureA() != fixture_ && c->GetFixtureB() != fixture_)) continue;
-        b2Fixture* other = c->GetFixtureA() == fixture_ ? c->GetFixtureB() : c->GetFixtureA();
-        if (auto* o = reinterpret_cast<Collider2D*>(other->GetUserData().pointer))
+        if (!c->IsTouching() || (c->GetFixtureA() != mine && c->GetFixtureB() != mine)) continue;
+        b2Fixture* other = c->GetFixtureA() == mine ? c->GetFixtureB() : c->GetFixtureA();
+        if (Collider2D* o = ColliderOf(other))
             physics_->stillTouching_.push_back({this, o});
     }
 }
 
 void Collider2D::Awake() {
     physics_ = &scene().physics();
-    if (fixture_) return;
+    if (handle_->fixture) return;
     if (auto* rb = gameObject().GetComponent<Rigidbody2D>()) {
-        if (rb->body_) {
-            AttachTo(rb->body_);
+        if (rb->handle_->body) {
+            AttachTo(rb);
             rb->ApplyMass();
         }
         return;  // a body not yet made attaches its colliders when it wakes
@@ -63,19 +66,19 @@ void Collider2D::MakeOwnBody() {
     Vec3 p = transform().position();
     def.position.Set(p.x, p.y);
     def.angle = transform().rotation() * kDegToRad;
-    ownBody_ = physics_->world().CreateBody(&def);
+    handle_->ownBody = physics_->world_->box2d.CreateBody(&def);
     ownBodyParked_ = false;
     physics_->Register(this);
     syncedVersion_ = transform().version();
-    AttachTo(ownBody_);
+    AttachTo(nullptr);
 }
 
 void Collider2D::DropOwnBody() {
-    if (!ownBody_) return;
+    if (!handle_->ownBody) return;
     physics_->Unregister(this);
-    fixture_ = nullptr;  // goes with the body
-    physics_->world().DestroyBody(ownBody_);
-    ownBody_ = nullptr;
+    handle_->fixture = nullptr;  // goes with the body
+    physics_->world_->box2d.DestroyBody(handle_->ownBody);
+    handle_->ownBody = nullptr;
     ownBodyParked_ = true;
 }
 
@@ -84,8 +87,9 @@ bool Collider2D::NeedsRebuild() const {
            builtRadius_ != radius || builtOffset_ != offset || builtTrigger_ != isTrigger;
 }
 
-void Collider2D::AttachTo(b2Body* body) {
+void Collider2D::AttachTo(Rigidbody2D* rb) {
     if (!physics_) physics_ = &scene().physics();
+    b2Body* body = rb ? rb->handle_->body : handle_->ownBody;
     RememberTouching();
     Detach();
     Vec3 s = transform().lossyScale();
@@ -112,8 +116,8 @@ void Collider2D::AttachTo(b2Body* body) {
     def.density = 1;
     def.friction = 0;
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
-    fixture_ = body->CreateFixture(&def);
-    if (auto* rb = gameObject().GetComponent<Rigidbody2D>(); rb && rb->body_ == body) rb->ApplyMass();
+    handle_->fixture = body->CreateFixture(&def);
+    if (auto* own = gameObject().GetComponent<Rigidbody2D>(); own && own->handle_->body == body) own->ApplyMass();
 }
 
 }  // namespace platform

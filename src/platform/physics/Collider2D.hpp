@@ -1,12 +1,14 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
 #include "platform/core/Component.hpp"
 #include "platform/core/Math.hpp"
 
-class b2Body;
-class b2Fixture;
-
 namespace platform {
+
+class Rigidbody2D;
 
 // A box or circle shape on its object, scaled with it. A trigger reports entries instead of
 // colliding. Without a body on the same object it sits on a static body of its own.
@@ -14,7 +16,7 @@ class Collider2D : public Behaviour<Collider2D> {
   public:
     enum class Shape { Box, Circle };
 
-    Collider2D() = default;
+    Collider2D();
     Collider2D(const Collider2D& o);
     Collider2D& operator=(const Collider2D&) = delete;
     ~Collider2D() override;
@@ -26,8 +28,6 @@ class Collider2D : public Behaviour<Collider2D> {
     bool isTrigger = false;
 
     void Awake() override;
-    // Builds (or rebuilds) the fixture on the given body with the object's current scale.
-    void AttachTo(b2Body* body);
     // True when the shape settings or the object's scale differ from the built fixture; settings
     // changed after the collider woke take effect at the next physics step.
     bool NeedsRebuild() const;
@@ -35,6 +35,11 @@ class Collider2D : public Behaviour<Collider2D> {
   private:
     friend class Physics;
     friend class Rigidbody2D;
+    struct Handle;  // its Box2D fixture and own body, internal/Box2D.hpp
+
+    // Builds (or rebuilds) the fixture with the object's current scale, on the rigid body's Box2D
+    // body or, given none, on its own static body.
+    void AttachTo(Rigidbody2D* rb);
     // The static body of a collider without a Rigidbody2D: made on waking, taken out of the world
     // while its object is parked (a disabled body still costs the world's every step).
     void MakeOwnBody();
@@ -42,9 +47,8 @@ class Collider2D : public Behaviour<Collider2D> {
     void Detach();
     void RememberTouching();
 
-    b2Body* ownBody_ = nullptr;
+    std::unique_ptr<Handle> handle_;
     bool ownBodyParked_ = false;
-    b2Fixture* fixture_ = nullptr;
     class Physics* physics_ = nullptr;
     Vec3 builtScale_{1, 1, 1};
     Shape builtShape_ = Shape::Box;

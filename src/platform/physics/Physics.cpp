@@ -1,48 +1,43 @@
 #include "platform/physics/Physics.hpp"
 
-#include <box2d/box2d.h>
-
 #include <algorithm>
 
 #include "platform/physics/Collider2D.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
+#include "platform/physics/internal/Box2D.hpp"
 
 namespace platform {
 
-class Physics::ContactBuffer : public b2ContactListener {
-  public:
-    std::vector<Entry> begun;
-    std::vector<std::pair<Collider2D*, Collider2D*>>* stillTouching = nullptr;
-    void BeginContact(b2Contact* contact) override {
-        b2Fixture* fa = contact->GetFixtureA();
-        b2Fixture* fb = contact->GetFixtureB();
-        if (!fa->IsSensor() && !fb->IsSensor()) return;
-        auto* a = reinterpret_cast<Collider2D*>(fa->GetUserData().pointer);
-        auto* b = reinterpret_cast<Collider2D*>(fb->GetUserData().pointer);
-        if (!a || !b) return;
-        auto& st = *stillTouching;
-        auto it = std::find_if(st.begin(), st.end(), [&](const auto& p) {
-            return (p.first == a && p.second == b) || (p.first == b && p.second == a);
-        });
-        if (it != st.end()) {
-            st.erase(it);
-            return;
-        }
-        begun.push_back({a->SelfRef<Collider2D>(), b->SelfRef<Collider2D>()});
+void Physics::ContactBuffer::BeginContact(b2Contact* contact) {
+    b2Fixture* fa = contact->GetFixtureA();
+    b2Fixture* fb = contact->GetFixtureB();
+    if (!fa->IsSensor() && !fb->IsSensor()) return;
+    Collider2D* a = ColliderOf(fa);
+    Collider2D* b = ColliderOf(fb);
+    if (!a || !b) return;
+    auto& st = *stillTouching;
+    auto it = std::find_if(st.begin(), st.end(), [&](const auto& p) {
+        return (p.first == a && p.second == b) || (p.first == b && p.second == a);
+    });
+    if (it != st.end()) {
+        st.erase(it);
+        return;
     }
-};
+    begun.push_back({a->SelfRef<Collider2D>(), b->SelfRef<Collider2D>()});
+}
 
-Physics::Physics(Scene& scene)
-    : scene_(scene),
-      world_(std::make_unique<b2World>(b2Vec2(0, kGravity))),
-      contacts_(std::make_unique<ContactBuffer>()) {
-    contacts_->stillTouching = &stillTouching_;
-    world_->SetContactListener(contacts_.get());
+Physics::Physics(Scene& scene) : scene_(scene), world_(std::make_unique<World>()) {
+    world_->contacts.stillTouching = &stillTouching_;
+    world_->box2d.SetContactListener(&world_->contacts);
 }
 
 Physics::~Physics() {
-    world_->SetContactListener(nullptr);
+    world_->box2d.SetContactListener(nullptr);
+}
+
+int Physics::bodyCount() const {
+    return world_->box2d.GetBodyCount();
 }
 
 void Physics::Unregister(Rigidbody2D* rb) {
@@ -66,14 +61,14 @@ void Place(b2Body* body, const Transform& t) {
 
 void Physics::SetParked(GameObject& o, bool parked) {
     for (const auto& c : o.components()) {
-        if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()); rb && rb->body_) {
+        if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()); rb && rb->handle_->body) {
             Unregister(rb);
             if (parked)
-                rb->body_->SetEnabled(false);
+                rb->handle_->body->SetEnabled(false);
             else
                 Register(rb);  // the next step enables it again
         } else if (auto* col = dynamic_cast<Collider2D*>(c.get())) {
-            if (parked && col->ownBody_)
+            if (parked && col->handle_->ownBody)
                 col->DropOwnBody();
             else if (!parked && col->ownBodyParked_ && !col->IsRemoved())
                 col->MakeOwnBody();
@@ -81,41 +76,40 @@ void Physics::SetParked(GameObject& o, bool parked) {
     }
 }
 
-void Physics::RebuildChanged(GameObject& o, b2Body* body) {
-    (void)o;
+void Physics::RebuildChanged(Rigidbody2D& rb) {
     // The body's fixtures name their colliders; a rebuild replaces a fixture, so collect first.
     Collider2D* changed[8];
     int n = 0;
-    for (b2Fixture* f = body->GetFixtureList(); f && n < 8; f = f->GetNext())
-        if (auto* col = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
-            col && !col->IsRemoved() && col->NeedsRebuild())
-            changed[n++] = col;
-    for (int i = 0; i < n; ++i) changed[i]->AttachTo(body);
+    for (b2Fixture* f = rb.handle_->body->GetFixtureList(); f && n < 8; f = f->GetNext())
+        if (Collider2D* col = ColliderOf(f); col && !col->IsRemoved() && col->NeedsRebuild()) changed[n++] = col;
+    for (int i = 0; i < n; ++i) changed[i]->AttachTo(&rb);
 }
 
 void Physics::SyncToBodies() {
     for (Rigidbody2D* rb : bodies_) {
-        if (!rb->body_) continue;
+        b2Body* body = rb->handle_->body;
+        if (!body) continue;
         GameObject& o = rb->gameObject();
         bool live = Live(o);
-        if (rb->body_->IsEnabled() != live) rb->body_->SetEnabled(live);
+        if (body->IsEnabled() != live) body->SetEnabled(live);
         rb->ApplySettings();
-        RebuildChanged(o, rb->body_);
+        RebuildChanged(*rb);
         uint32_t v = o.transform().version();
         if (v == rb->syncedVersion_) continue;
-        Place(rb->body_, o.transform());
-        if (!rb->body_->IsAwake()) rb->body_->SetAwake(true);  // moved by the game: contacts again
+        Place(body, o.transform());
+        if (!body->IsAwake()) body->SetAwake(true);  // moved by the game: contacts again
         rb->syncedVersion_ = v;
     }
     for (Collider2D* c : staticColliders_) {
-        if (!c->ownBody_) continue;
+        b2Body* own = c->handle_->ownBody;
+        if (!own) continue;
         GameObject& o = c->gameObject();
         bool live = Live(o) && !c->IsRemoved();
-        if (c->ownBody_->IsEnabled() != live) c->ownBody_->SetEnabled(live);
-        if (c->NeedsRebuild()) c->AttachTo(c->ownBody_);
+        if (own->IsEnabled() != live) own->SetEnabled(live);
+        if (c->NeedsRebuild()) c->AttachTo(nullptr);
         uint32_t v = o.transform().version();
         if (v == c->syncedVersion_) continue;
-        Place(c->ownBody_, o.transform());
+        Place(own, o.transform());
         c->syncedVersion_ = v;
     }
 }
@@ -123,20 +117,19 @@ void Physics::SyncToBodies() {
 void Physics::SyncFromBodies() {
     for (Rigidbody2D* rb : bodies_) {
         // A sleeping body has not moved since the last step.
-        if (!rb->body_ || !rb->body_->IsEnabled() || !rb->body_->IsAwake() ||
-            rb->bodyType == Rigidbody2D::Type::Static)
-            continue;
+        const b2Body* body = rb->handle_->body;
+        if (!body || !body->IsEnabled() || !body->IsAwake() || rb->bodyType == Rigidbody2D::Type::Static) continue;
         Transform& t = rb->gameObject().transform();
-        b2Vec2 p = rb->body_->GetPosition();
+        b2Vec2 p = body->GetPosition();
         t.SetPosition({p.x, p.y, t.position().z});
-        if (!rb->freezeRotation) t.SetRotation(rb->body_->GetAngle() / kDegToRad);
+        if (!rb->freezeRotation) t.SetRotation(body->GetAngle() / kDegToRad);
         rb->syncedVersion_ = t.version();
     }
 }
 
 void Physics::Deliver() {
-    pending_.swap(contacts_->begun);
-    contacts_->begun.clear();
+    pending_.swap(world_->contacts.begun);
+    world_->contacts.begun.clear();
     for (const Entry& e : pending_) {
         Collider2D* a = e.a.Get();
         Collider2D* b = e.b.Get();
@@ -158,7 +151,7 @@ void Physics::Deliver() {
 
 void Physics::OnPhysicsStep() {
     SyncToBodies();
-    world_->Step(Scene::kFixedStep, 8, 3);
+    world_->box2d.Step(Scene::kFixedStep, kVelocityIterations, kPositionIterations);
     stillTouching_.clear();
     SyncFromBodies();
     Deliver();
@@ -173,7 +166,7 @@ std::vector<Collider2D*> Physics::OverlapCircle(Vec2 center, float radius) const
             if (!f->GetBody()->IsEnabled()) return true;
             for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
                 if (b2TestOverlap(&circle, 0, f->GetShape(), i, at, f->GetBody()->GetTransform())) {
-                    if (auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer)) found.push_back(c);
+                    if (Collider2D* c = ColliderOf(f)) found.push_back(c);
                     break;
                 }
             }
@@ -185,7 +178,7 @@ std::vector<Collider2D*> Physics::OverlapCircle(Vec2 center, float radius) const
     b2AABB box;
     box.lowerBound = b2Vec2(center.x - radius, center.y - radius);
     box.upperBound = b2Vec2(center.x + radius, center.y + radius);
-    world_->QueryAABB(&q, box);
+    world_->box2d.QueryAABB(&q, box);
     return q.found;
 }
 

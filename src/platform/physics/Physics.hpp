@@ -7,28 +7,36 @@
 #include "platform/core/Ref.hpp"
 #include "platform/core/Scene.hpp"
 
-class b2World;
-class b2Body;
-
 namespace platform {
 
 class Collider2D;
 class Rigidbody2D;
 
-// The 2D physics world of a scene, stepped at the fixed step. Trigger entries found during a
-// step are buffered and delivered after it, one by one, to both objects' components.
+// The 2D physics world of a scene, stepped at the fixed step (step 3 of the frame, see Scene).
+// - A step first hands the world what the game changed since the last one (moved transforms,
+//   body settings, collider shapes and scale, objects activated, deactivated or destroyed), then
+//   steps Box2D, then moves each awake body's object to where the world put it.
+// - A trigger entry (either collider a trigger) found during a step is buffered and delivered
+//   after it, to every enabled component of both objects (OnTriggerEnter), entry by entry. An
+//   object destroyed by an earlier delivery still gets its later ones: removal waits for the end
+//   of the frame. Staying inside enters once; a shape rebuilt while touching does not enter again.
 class Physics : public FrameSystem {
   public:
     explicit Physics(Scene& scene);
     ~Physics() override;
 
-    b2World& world() { return *world_; }
     void OnPhysicsStep() override;
 
-    // A parked object's bodies leave the world's work (disabled, not synced) until unparked.
+    // Bodies in the world, the colliders' own static ones included.
+    int bodyCount() const;
+
+    // Called by the scene's parking: a parked object's body is disabled and no longer synced, a
+    // collider's own static body leaves the world; unparked, both take part again from the next
+    // step, the body with the velocity it had.
     void SetParked(GameObject& o, bool parked);
 
-    // Every collider whose shape overlaps the circle.
+    // Every collider whose shape overlaps the circle, where the last step left it (a shape moved
+    // since is found at its old place); those parked or inactive at that step are not found.
     std::vector<Collider2D*> OverlapCircle(Vec2 center, float radius) const;
 
     static constexpr float kGravity = -9.81f;
@@ -36,7 +44,10 @@ class Physics : public FrameSystem {
   private:
     friend class Rigidbody2D;
     friend class Collider2D;
+    friend class BareWorld;
+    // Box2D's side, defined in internal/Box2D.hpp.
     class ContactBuffer;
+    struct World;
     struct Entry {
         Ref<Collider2D> a, b;
     };
@@ -46,13 +57,12 @@ class Physics : public FrameSystem {
     void Register(Collider2D* c) { staticColliders_.push_back(c); }
     void Unregister(Collider2D* c);
     void SyncToBodies();
-    static void RebuildChanged(GameObject& o, b2Body* body);
+    static void RebuildChanged(Rigidbody2D& rb);
     void SyncFromBodies();
     void Deliver();
 
     Scene& scene_;
-    std::unique_ptr<b2World> world_;
-    std::unique_ptr<ContactBuffer> contacts_;
+    std::unique_ptr<World> world_;
     std::vector<Rigidbody2D*> bodies_;
     std::vector<Collider2D*> staticColliders_;
     std::vector<Entry> pending_;

@@ -1,11 +1,10 @@
 #include "platform/physics/Rigidbody2D.hpp"
 
-#include <box2d/box2d.h>
-
 #include "platform/physics/Collider2D.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/physics/Physics.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/physics/internal/Box2D.hpp"
 
 namespace platform {
 namespace {
@@ -16,6 +15,8 @@ b2BodyType ToBox2D(Rigidbody2D::Type t) {
 }
 }  // namespace
 
+Rigidbody2D::Rigidbody2D() : handle_(std::make_unique<Handle>()) {}
+
 Rigidbody2D::Rigidbody2D(const Rigidbody2D& o)
     : Behaviour<Rigidbody2D>(o),
       bodyType(o.bodyType),
@@ -24,15 +25,17 @@ Rigidbody2D::Rigidbody2D(const Rigidbody2D& o)
       freezeRotation(o.freezeRotation),
       canSleep(o.canSleep),
       gravityScale_(o.gravityScale_),
-      pendingVelocity_(o.velocity()) {}
+      pendingVelocity_(o.velocity()),
+      handle_(std::make_unique<Handle>()) {}
 
 Rigidbody2D::~Rigidbody2D() {
-    if (!body_) return;
+    b2Body* body = handle_->body;
+    if (!body) return;
     // Fixtures die with the body; tell their colliders first.
-    for (b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext())
-        if (auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer)) c->fixture_ = nullptr;
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+        if (Collider2D* c = ColliderOf(f)) c->handle_->fixture = nullptr;
     physics_->Unregister(this);
-    physics_->world().DestroyBody(body_);
+    physics_->world_->box2d.DestroyBody(body);
 }
 
 void Rigidbody2D::Awake() {
@@ -47,11 +50,11 @@ void Rigidbody2D::Awake() {
     def.gravityScale = gravityScale_;
     def.allowSleep = canSleep;
     def.linearVelocity.Set(pendingVelocity_.x, pendingVelocity_.y);
-    body_ = physics_->world().CreateBody(&def);
+    handle_->body = physics_->world_->box2d.CreateBody(&def);
     physics_->Register(this);
     syncedVersion_ = transform().version();
     for (const auto& c : gameObject().components())
-        if (auto* col = dynamic_cast<Collider2D*>(c.get()); col && !col->IsRemoved()) col->AttachTo(body_);
+        if (auto* col = dynamic_cast<Collider2D*>(c.get()); col && !col->IsRemoved()) col->AttachTo(this);
     appliedType_ = bodyType;
     appliedDrag_ = linearDrag;
     appliedFreeze_ = freezeRotation;
@@ -61,64 +64,64 @@ void Rigidbody2D::Awake() {
 
 void Rigidbody2D::ApplySettings() {
     if (bodyType != appliedType_) {
-        body_->SetType(ToBox2D(bodyType));
+        handle_->body->SetType(ToBox2D(bodyType));
         appliedType_ = bodyType;
         ApplyMass();
     }
     if (mass != appliedMass_) ApplyMass();
     if (linearDrag != appliedDrag_) {
-        body_->SetLinearDamping(linearDrag);
+        handle_->body->SetLinearDamping(linearDrag);
         appliedDrag_ = linearDrag;
     }
     if (freezeRotation != appliedFreeze_) {
-        body_->SetFixedRotation(freezeRotation);
+        handle_->body->SetFixedRotation(freezeRotation);
         appliedFreeze_ = freezeRotation;
     }
     if (canSleep != appliedSleep_) {
-        body_->SetSleepingAllowed(canSleep);
+        handle_->body->SetSleepingAllowed(canSleep);
         appliedSleep_ = canSleep;
     }
 }
 
 void Rigidbody2D::ApplyMass() {
     appliedMass_ = mass;
-    if (!body_ || bodyType != Type::Dynamic) return;
+    if (!handle_->body || bodyType != Type::Dynamic) return;
     b2MassData md;
     md.mass = mass > 0 ? mass : 1;
     md.center.SetZero();
     md.I = md.mass * 0.1f;
-    body_->SetMassData(&md);
+    handle_->body->SetMassData(&md);
 }
 
 void Rigidbody2D::SetGravityScale(float g) {
     bool changed = g != gravityScale_;
     gravityScale_ = g;
-    if (!body_) return;
-    body_->SetGravityScale(g);
+    if (!handle_->body) return;
+    handle_->body->SetGravityScale(g);
     // A resting body must fall again when its gravity comes back.
-    if (changed && g != 0) body_->SetAwake(true);
+    if (changed && g != 0) handle_->body->SetAwake(true);
 }
 
 bool Rigidbody2D::sleeping() const {
-    return body_ && !body_->IsAwake();
+    return handle_->body && !handle_->body->IsAwake();
 }
 
 Vec2 Rigidbody2D::velocity() const {
-    if (!body_) return pendingVelocity_;
-    b2Vec2 v = body_->GetLinearVelocity();
+    if (!handle_->body) return pendingVelocity_;
+    b2Vec2 v = handle_->body->GetLinearVelocity();
     return {v.x, v.y};
 }
 
 void Rigidbody2D::SetVelocity(Vec2 v) {
-    if (!body_) {
+    if (!handle_->body) {
         pendingVelocity_ = v;
         return;
     }
-    body_->SetLinearVelocity(b2Vec2(v.x, v.y));
+    handle_->body->SetLinearVelocity(b2Vec2(v.x, v.y));
 }
 
 void Rigidbody2D::AddForce(Vec2 f) {
-    if (body_) body_->ApplyForceToCenter(b2Vec2(f.x, f.y), true);
+    if (handle_->body) handle_->body->ApplyForceToCenter(b2Vec2(f.x, f.y), true);
 }
 
 void Rigidbody2D::AddRelativeForce(Vec2 f) {

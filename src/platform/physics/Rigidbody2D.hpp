@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/core/Component.hpp"
 #include "platform/core/Math.hpp"
-
-class b2Body;
 
 namespace platform {
 
@@ -16,13 +15,14 @@ class Rigidbody2D : public Behaviour<Rigidbody2D> {
   public:
     enum class Type { Dynamic, Kinematic, Static };
 
-    Rigidbody2D() = default;
+    Rigidbody2D();
     // A copy takes the settings; its body is made when it wakes.
     Rigidbody2D(const Rigidbody2D& o);
     Rigidbody2D& operator=(const Rigidbody2D&) = delete;
     ~Rigidbody2D() override;
 
-    // Settings changed after the body woke take effect at the next physics step.
+    // Settings changed after the body woke take effect at the next physics step; a velocity or a
+    // force is the world's at once and acts in that step.
     Type bodyType = Type::Dynamic;
     float mass = 1;
     float linearDrag = 0;
@@ -43,7 +43,6 @@ class Rigidbody2D : public Behaviour<Rigidbody2D> {
     bool sleeping() const;
 
     void Awake() override;
-    b2Body* body() const { return body_; }
 
   private:
     friend class Physics;
@@ -51,9 +50,11 @@ class Rigidbody2D : public Behaviour<Rigidbody2D> {
     void ApplyMass();
     void ApplySettings();
 
+    struct Handle;  // its Box2D body, internal/Box2D.hpp
+
     float gravityScale_ = 1;
     Vec2 pendingVelocity_{};
-    b2Body* body_ = nullptr;
+    std::unique_ptr<Handle> handle_;
     class Physics* physics_ = nullptr;
     uint32_t syncedVersion_ = 0;
     Type appliedType_ = Type::Dynamic;
