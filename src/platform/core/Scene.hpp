@@ -22,7 +22,8 @@ class Physics;
 class FrameSystem {
   public:
     virtual ~FrameSystem() = default;
-    // Step 1, before the frame's touch state is latched: devices that feed Input read theirs here.
+    // Steps of Scene::Frame. Step 1, before the frame's touch state is latched: devices that feed
+    // Input read theirs here.
     virtual void BeforeInput() {}
     // Step 1: after input is latched (UI clicks call their handlers here).
     virtual void OnInput() {}
@@ -70,6 +71,35 @@ class Scene {
     std::function<float()> parkingLine;
 
     // --- the frame
+    // One frame, in this order (hooks in the order of their objects' creation, then of their
+    // components' adding; parked, inactive, disabled and destroyed ones are skipped):
+    //  1. Input: systems' BeforeInput, the frame's input latched, systems' OnInput (UI clicks
+    //     call their handlers here); then objects behind the parking line are parked.
+    //  2. Start of every woken component that has not had it.
+    //  3. Physics: for each whole 0.02 s of frame time gathered (at time scale 1, five steps in
+    //     six frames), every FixedUpdate, then one step of each system, physics first: the world
+    //     step, then its trigger entries (OnTriggerEnter; see Physics).
+    //  4. Update.  5. Sequences whose WaitSeconds is over (Invoke's calls among them).
+    //  6. LateUpdate.  7. Drawing, while drawEnabled.  8. Sequences waiting for EndOfFrame.
+    //  9. Removals: delayed Destroys whose time has come, then every destroyed object (with its
+    //     children) and removed component is freed; sequences of freed owners end.
+    // What a hook may call, and when it shows:
+    //  - AddComponent, Instantiate, SetActive(true): Awake runs inside the call (while loading, at
+    //    FinishLoading); Start at the next step 2, so this frame's when called in step 1, else the
+    //    next frame's (an object made by a Start waits for the next frame too). No FixedUpdate,
+    //    Update or LateUpdate comes before a component's Start. Bodies and colliders are in the
+    //    world from their Awake: the next physics step sees them.
+    //  - Destroy, SetActive(false): Start, FixedUpdate, Update and LateUpdate stop at once and the
+    //    tag searches skip it (FindByName skips only destroyed ones); its bodies leave the world's
+    //    work at the next physics step. Trigger entries already found and its running sequences
+    //    still reach it. Destroy and RemoveComponent free at step 9 of the same frame.
+    //  - Moving a transform or changing a body's or collider's settings: the world takes it at the
+    //    next physics step, which then moves each awake body's object. SetVelocity and AddForce go
+    //    to the body at once; a force acts in one step only.
+    //  - StartSequence runs the sequence's first steps inside the call. WaitSeconds resumes at
+    //    step 5 of a later frame than the one it began waiting in; EndOfFrame at the next step 8
+    //    (this frame's, unless awaited in step 8 itself). Time scale 0 stops the physics steps
+    //    and the waits in seconds; Update still runs.
     void Frame();
     void AddSystem(FrameSystem* system) { systems_.push_back(system); }
     void RemoveSystem(FrameSystem* system);
