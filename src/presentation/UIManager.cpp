@@ -1,8 +1,5 @@
 #include "presentation/UIManager.hpp"
 
-#include <climits>
-#include <cmath>
-
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
 #include "core/Resources.hpp"
@@ -12,7 +9,6 @@
 #include "events/Event.hpp"
 #include "meta/RunRecorder.hpp"
 #include "platform/core/Log.hpp"
-#include "platform/core/NumberFormat.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/core/Text.hpp"
 #include "platform/render/Animator.hpp"
@@ -20,7 +16,6 @@
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UICheckbox.hpp"
 #include "platform/ui/UIImage.hpp"
-#include "platform/ui/UIText.hpp"
 #include "player/CameraMotor.hpp"
 #include "player/CameraZoomOut.hpp"
 #include "player/PlayerMotor.hpp"
@@ -48,10 +43,6 @@ TheGameManager& Gm() {
     return *TheGameManager::Instance;
 }
 
-void SetText(GameObject& o, const std::string& text) {
-    o.Require<platform::UIText>().text = text;
-}
-
 }  // namespace
 
 void UIManager::Start() {
@@ -72,8 +63,7 @@ void UIManager::Start() {
     ResetUI = child(Screen::Reset);
     PauseUI = child(Screen::Pause);
     TapToPlayUI = child(Screen::TapToPlay);
-    scoreGradients = Resources::Instance->ScoreGradients;
-    changeScoreCollorTriggers = {0, 10000, 25000, 35000, 50000, 75000, 100000, 125000, 150000};
+    displays.Start();
     SetScore();
     SetHighScore();
     SetHP();
@@ -87,10 +77,10 @@ void UIManager::Start() {
 }
 
 void UIManager::Update() {
-    UpdateScoreColor();
+    displays.UpdateScoreColor(*this, Player);
 }
 void UIManager::FixedUpdate() {
-    UpdateScoreProgress();
+    displays.UpdateScoreProgress();
 }
 
 // --- screens
@@ -310,142 +300,34 @@ void UIManager::EnableResetButtonInPausePanel(bool enable) {
     Objects().PauseUIResetButtom->Require<platform::UIButton>().interactable = enable;
 }
 
-// --- displays
+// --- displays, kept by UIDisplays
 
 void UIManager::SetScore() {
-    int s = Gm().Score();
-    SetText(*Objects().GameUIScoreText, std::to_string(s));
-    SetText(*Objects().ResetUIScoreText, platform::NumberFormat::Grouped(s));
+    displays.SetScore();
 }
-
 void UIManager::SetHighScore() {
-    std::string t = "Najveci skor : " + platform::NumberFormat::Grouped(Gm().HighScore);
-    SetText(*Objects().MenuUIHighScoreText, t);
-    SetText(*Objects().ResetUIHighScoreText, t);
+    displays.SetHighScore();
 }
-
 void UIManager::SetMoney() {
-    std::string m = platform::NumberFormat::Grouped(Gm().Money());
-    SetText(*Objects().MenuUIMoneyText, m + "KM");
-    SetText(*Objects().GameUIMoneyText, m);
-    SetText(*Objects().ShopUIMoneyText, m + "KM");
+    displays.SetMoney();
 }
-
-void UIManager::SetBar(GameObject& bar, GameObject& percentText, GameObject& extraText, float value, int max,
-                       int percent) {
-    float f = value / float(max);
-    f = std::min(f, 1.0f);
-    f = std::max(f, 0.0f);
-    if (std::isnan(f)) f = 0;
-    platform::Vec3 s = bar.transform().localScale();
-    bar.transform().SetLocalScale({f, s.y, s.z});
-    SetText(percentText, std::to_string(percent) + "%");
-    SetText(extraText,
-            "(" + std::to_string(platform::TruncateToInt(value)) + "/" + std::to_string(max) + ")");
-}
-
 void UIManager::SetHP() {
-    GameObjects& o = Objects();
-    TheGameManager& gm = Gm();
-    SetBar(*o.HPBar, *o.GameUIHpPercantage, *o.GameUIGulpoBarExtraInfo, gm.HP(), gm.MaxHP,
-           Ref().PlayerMotor->GetHpPercantage());
+    displays.SetHP();
 }
-
 void UIManager::SetUltimateBar() {
-    GameObjects& o = Objects();
-    TheGameManager& gm = Gm();
-    SetBar(*o.UltimateBar, *o.GameUIUltimateHpPercentage, *o.GameUIGulpoUltimateBarExtraInfo, gm.Power(),
-           gm.MaxPower, Ref().PlayerMotor->GetUltimateHpPercantage());
+    displays.SetUltimateBar();
 }
-
 void UIManager::SetScoreMultiplier() {
-    int m = Gm().ScoreMultiplier;
-    GameObject& text = *Objects().GameUIScoreMultiplier;
-    if (m == 1)
-        text.SetActive(false);
-    else if (m >= 2)
-        text.SetActive(true);
-    SetText(text, "[" + std::to_string(m) + "]XSCORE");
+    displays.SetScoreMultiplier();
 }
-
 void UIManager::SetGulpoExtraLife() {
-    SetText(*Objects().GameUIGulpoExtraLifeText, std::to_string(Gm().GulpoExtraLives));
+    displays.SetGulpoExtraLife();
 }
-
 void UIManager::SetFortuneWheelWinningText(const std::string& prize) {
-    SetText(*Objects().MenuUIWheelOfFortuneWinningText, prize);
-    Ref().AnimationPlayer->PlayInfoMassageAnimation("Bravo dobio si role " + prize + " !!!");
+    displays.SetFortuneWheelWinningText(prize);
 }
-
 void UIManager::UpdateScoreColor() {
-    const int s = Gm().Score();
-    const std::vector<int>& T = changeScoreCollorTriggers;
-    if (T.size() < 9) return;
-    int band;
-    if (T[0] <= s && s <= T[1])
-        band = 0;
-    else if (T[1] < s && s <= T[2])
-        band = 1;
-    else if (T[2] < s && s <= T[3])
-        band = 2;
-    else if (T[3] < s && s <= T[4])
-        band = 3;
-    else if (T[4] < s && s <= T[5])
-        band = 4;
-    else if (T[5] < s && s <= T[6])
-        band = 5;
-    else if (T[6] < s && s <= T[7])
-        band = 6;
-    else if (s > T[8])
-        band = 7;
-    else
-        return;  // between T7 and T8, or below T0: nothing changes
-    auto& text = Objects().GameUIScoreText->Require<platform::UIText>();
-    if (size_t(band) < scoreGradients.size()) text.gradient = scoreGradients[size_t(band)];
-    if (s < triggerGameUIScoreAnimation) return;
-    static const int kNext[8] = {25001, 35001, 50001, 75001, 100001, 125001, 150001, INT_MAX};
-    triggerGameUIScoreAnimation = kNext[band];
-    Reference& ref = Ref();
-    ref.AnimationPlayer->PlayGameUIScoreAniamtiom();
-    switch (band) {
-        case 0: {
-            StartSequence(ref.PlayerMotor->EnableSaveMode());
-            platform::Vec3 p = Player->transform().position();
-            ref.ParticleManager->SpawnUltimateExposion(p.x, p.y, p.z);
-            ref.AudioManager->PlayEffect("levelup");
-            break;
-        }
-        case 1:
-            platform::Log::Info("radi skor na 10K predjenih pusta se pjesma mario");
-            break;
-        case 4:
-            ref.AudioManager->PlayEffect("levelup");
-            ref.AudioManager->PlaySong("mario");
-            break;
-        case 7:
-            ref.AudioManager->PlaySong("100k");
-            ref.AudioManager->PlayEffect("levelup");
-            break;
-        default:
-            ref.AudioManager->PlayEffect("levelup");
-    }
-}
-
-void UIManager::UpdateScoreProgress() {
-    TheGameManager& gm = Gm();
-    GameObjects& o = Objects();
-    if (gm.HighScore == 0 || gm.Score() > gm.HighScore) {
-        o.GameUIHighScoreProgressContainer->SetActive(false);
-        return;
-    }
-    float x = std::fmod(float(gm.Score()) / float(gm.HighScore), 1.0f);
-    if (x >= 1) {
-        o.GameUIHighScoreProgressContainer->SetActive(false);
-        return;
-    }
-    platform::Transform& bar = o.GameUIHighScoreProgress->transform();
-    platform::Vec3 s = bar.localScale();
-    bar.SetLocalScale({x, s.y, s.z});
+    displays.UpdateScoreColor(*this, Player);
 }
 
 }  // namespace gulpo

@@ -1,17 +1,17 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform/core/Component.hpp"
 #include "platform/core/GameObject.hpp"
-#include "platform/ui/Gradient.hpp"
 #include "platform/core/Ref.hpp"
 #include "platform/core/Sequence.hpp"
+#include "presentation/UIDisplays.hpp"
 
 namespace gulpo {
 
-// The five screens and their controls, and the displays of the game state on them.
+// The five screens, their switching and their controls; the displays of the game state on them
+// are kept by UIDisplays, to which the display calls here are handed on.
 class UIManager : public platform::Behaviour<UIManager> {
   public:
     platform::Ref<platform::GameObject> Player;
@@ -45,7 +45,7 @@ class UIManager : public platform::Behaviour<UIManager> {
     void EnableHomeButtonInPausePanel(bool enable);
     void EnableResetButtonInPausePanel(bool enable);
 
-    // Displays.
+    // Displays (UIDisplays).
     void SetScore();
     void SetHighScore();
     void SetMoney();
@@ -56,20 +56,15 @@ class UIManager : public platform::Behaviour<UIManager> {
     void SetFortuneWheelWinningText(const std::string& prize);
     void UpdateScoreColor();
 
-    int TriggerGameUIScoreAnimation() const { return triggerGameUIScoreAnimation; }
+    int TriggerGameUIScoreAnimation() const { return displays.TriggerGameUIScoreAnimation(); }
     // The next level-up score lasts from run to run; a replayed run resumes it.
-    void SetTriggerGameUIScoreAnimation(int score) { triggerGameUIScoreAnimation = score; }
+    void SetTriggerGameUIScoreAnimation(int score) { displays.SetTriggerGameUIScoreAnimation(score); }
 
   private:
     void ClearFloatingTexts();
     platform::Sequence ContinuePlayingMenuAfterGulpoDezoriSong();
-    void UpdateScoreProgress();
-    void SetBar(platform::GameObject& bar, platform::GameObject& percentText, platform::GameObject& extraText,
-                float value, int max, int percent);
 
-    std::vector<platform::GradientRef> scoreGradients;
-    std::vector<int> changeScoreCollorTriggers;
-    int triggerGameUIScoreAnimation = 5;
+    UIDisplays displays;
     // The player's mode when the pause panel opened, for the resume.
     std::string modeBeforePause = "normal";
 };

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "TestGame.hpp"
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
@@ -212,6 +215,24 @@ TEST(FocusLostEarly, BeforeTheFirstFrameChangesNothing) {
     gulpo::GameScene::FocusLost(*game.scene);
     EXPECT_TRUE(Reference::Instance->UIManager->MenuUI->activeSelf());
     EXPECT_FALSE(Reference::Instance->UIManager->PauseUI->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+// The screens are taken by their place among the canvas's children; a canvas whose child is not
+// the screen the order names says so instead of driving the wrong panel silently.
+TEST(ScreenOrderTest, AChildOutOfOrderIsNamedInTheLog) {
+    TempDir dir;
+    TestGame game(dir.str());
+    game.ExpectErrors();
+    platform::GameObject* canvas = game.scene->FindWithTag("Canvas");
+    ASSERT_NE(canvas, nullptr);
+    canvas->transform().GetChild(3)->name = "NotThePause";
+    platform::Log::Clear();
+    game.Frames(1);
+    EXPECT_EQ(platform::Log::Errors(), std::vector<std::string>{"UI: canvas child 3 is not the screen PauseUI"});
 }
 
 }  // namespace
