@@ -66,9 +66,9 @@ platform::HouseAdverts& AdvertLayout::Build(platform::Scene& scene, platform::Sp
     UiBuilder b{scene, sprites};
     GameObject& overlay = b.Node("AdvertOverlay", canvas);
     auto& adverts = overlay.AddComponent<platform::HouseAdverts>();
-    b.Image(b.Node("AdvertBackdrop", overlay), nullptr, {2220, 1080}, {0.08f, 0.05f, 0.12f, 0.94f});
+    b.Image(b.Node("AdvertBackdrop", overlay), nullptr, kUiWholeCanvas, {0.08f, 0.05f, 0.12f, 0.94f});
     // Nothing under the advert can be pressed while it shows.
-    b.Node("AdvertBlocker", overlay).AddComponent<platform::UIButton>().size = {2220, 1080};
+    b.Node("AdvertBlocker", overlay).AddComponent<platform::UIButton>().size = kUiWholeCanvas;
 
     for (const Poster& p : kPosters) {
         GameObject& poster = b.Node(p.name, overlay);

@@ -152,11 +152,11 @@ void CueTexts(UiBuilder& b, GameObject& game, GameObjects& o) {
 // The full-screen tints the cues lay over a run.
 void Tints(UiBuilder& b, GameObject& game, GameObjects& o) {
     o.GameUIBlurImage = b.Node("GameUIBlurImage", game).ref();
-    b.Image(*o.GameUIBlurImage, nullptr, {2220, 1080}, {0.55f, 0.2f, 0.6f, 0.22f});
+    b.Image(*o.GameUIBlurImage, nullptr, kUiWholeCanvas, {0.55f, 0.2f, 0.6f, 0.22f});
     AnimationStates::Add(*o.GameUIBlurImage, {"GameUIBlurEffectAnimation"});
     o.GameUIBlurImage->SetActive(false);
     o.GameUIToxicFlashing = b.Node("GameUIToxicFlashing", game).ref();
-    b.Image(*o.GameUIToxicFlashing, nullptr, {2220, 1080}, {0.3f, 0.9f, 0.2f, 0.2f});
+    b.Image(*o.GameUIToxicFlashing, nullptr, kUiWholeCanvas, {0.3f, 0.9f, 0.2f, 0.2f});
     AnimationStates::Add(*o.GameUIToxicFlashing, {"GameUIToxicFlashing"});
     o.GameUIToxicFlashing->GetComponent<platform::Animator>()->Play("GameUIToxicFlashing");
     o.GameUIToxicFlashing->SetActive(false);

@@ -41,7 +41,7 @@ void SettingsPanel::Build(platform::Scene& scene, platform::SpriteLibrary& sprit
 
     GameObject& root = p.Node(UiNames::kSettingsUI, canvas);
     // Takes every press over the screen below, so nothing there reacts while it is open.
-    p.Node("SettingsBlocker", root).AddComponent<platform::UIButton>().size = {2220, 1080};
+    p.Node("SettingsBlocker", root).AddComponent<platform::UIButton>().size = kUiWholeCanvas;
     GameObject& panel = p.Node("SettingsPanel", root);
     p.Image(panel, "ui_panel", {1100, 900});
     p.Text(p.Node("SettingsTitle", panel, {0, 360, 0}), "POSTAVKE", 96, kUiOrange, UIText::Align::Center, 8);

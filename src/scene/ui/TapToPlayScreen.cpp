@@ -16,7 +16,7 @@ using platform::UIText;
 
 void TapToPlayScreen::Build(UiBuilder& b, GameObject& tap) {
     GameObject& area = b.Node(UiNames::kTapArea, tap);
-    area.AddComponent<platform::UIButton>().size = {2220, 1080};
+    area.AddComponent<platform::UIButton>().size = kUiWholeCanvas;
     b.Text(b.Node("TapTitle", tap, {0, 120, 0}), "DRŽI PRST DA LETIŠ!", 100, Color::White(),
            UIText::Align::Center, 8);
     b.Text(b.Node("TapHint", tap, {0, 0, 0}), "Pusti i Gulpo pada. Jedi, skupljaj pare, ne pij!", 52,

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/GameFacts.hpp"
 #include "platform/core/Math.hpp"
 #include "platform/ui/UIText.hpp"
 
@@ -18,6 +19,8 @@ namespace gulpo {
 inline const platform::Color kUiInk{0.17f, 0.11f, 0.08f, 1};
 inline const platform::Color kUiCream{1, 0.95f, 0.84f, 1};
 inline const platform::Color kUiOrange{1, 0.6f, 0.2f, 1};
+// The whole canvas: the size of what blocks or tints every screen under it.
+inline constexpr platform::Vec2 kUiWholeCanvas{GameFacts::kCanvasWidth, GameFacts::kCanvasHeight};
 
 // Small steps every screen and panel is built from, so they all look alike.
 struct UiBuilder {

@@ -35,7 +35,7 @@ void Overlays(UiBuilder& b, GameObject& canvas, GameObjects& o) {
     b.Hidden(*o.InfoMessage, 46, Color::White()).wrapWidth = kInfoMessageWidth;
     AnimationStates::Add(*o.InfoMessage, {"ShopSkinBoughtMessage"});
     o.TransitionImage = b.Node("TransitionImage", canvas).ref();
-    b.Image(*o.TransitionImage, nullptr, {2220, 1080}, {1, 0.97f, 0.9f, 1});
+    b.Image(*o.TransitionImage, nullptr, kUiWholeCanvas, {1, 0.97f, 0.9f, 1});
     AnimationStates::Add(*o.TransitionImage, {"TransitionImageAnimation"});
 }
 
