@@ -40,11 +40,17 @@ int Physics::bodyCount() const {
     return world_->box2d.GetBodyCount();
 }
 
+void Physics::Register(Rigidbody2D* rb) {
+    world_->bodies.push_back({rb, rb->handle_->body});
+}
 void Physics::Unregister(Rigidbody2D* rb) {
-    std::erase(bodies_, rb);
+    std::erase_if(world_->bodies, [rb](const auto& e) { return e.first == rb; });
+}
+void Physics::Register(Collider2D* c) {
+    world_->staticColliders.push_back({c, c->handle_->ownBody});
 }
 void Physics::Unregister(Collider2D* c) {
-    std::erase(staticColliders_, c);
+    std::erase_if(world_->staticColliders, [c](const auto& e) { return e.first == c; });
 }
 
 namespace {
@@ -76,32 +82,29 @@ void Physics::SetParked(GameObject& o, bool parked) {
     }
 }
 
-void Physics::RebuildChanged(Rigidbody2D& rb) {
-    // The body's fixtures name their colliders; a rebuild replaces a fixture, so collect first.
-    Collider2D* changed[8];
-    int n = 0;
-    for (b2Fixture* f = rb.handle_->body->GetFixtureList(); f && n < 8; f = f->GetNext())
-        if (Collider2D* col = ColliderOf(f); col && !col->IsRemoved() && col->NeedsRebuild()) changed[n++] = col;
-    for (int i = 0; i < n; ++i) changed[i]->AttachTo(&rb);
-}
-
 void Physics::SyncToBodies() {
-    for (Rigidbody2D* rb : bodies_) {
-        b2Body* body = rb->handle_->body;
+    auto rebuildChanged = [](Rigidbody2D& rb, b2Body* body) {
+        // The body's fixtures name their colliders; a rebuild replaces a fixture, so collect first.
+        Collider2D* changed[8];
+        int n = 0;
+        for (b2Fixture* f = body->GetFixtureList(); f && n < 8; f = f->GetNext())
+            if (Collider2D* col = ColliderOf(f); col && !col->IsRemoved() && col->NeedsRebuild()) changed[n++] = col;
+        for (int i = 0; i < n; ++i) changed[i]->AttachTo(&rb);
+    };
+    for (auto [rb, body] : world_->bodies) {
         if (!body) continue;
         GameObject& o = rb->gameObject();
         bool live = Live(o);
         if (body->IsEnabled() != live) body->SetEnabled(live);
         rb->ApplySettings();
-        RebuildChanged(*rb);
+        rebuildChanged(*rb, body);
         uint32_t v = o.transform().version();
         if (v == rb->syncedVersion_) continue;
         Place(body, o.transform());
         if (!body->IsAwake()) body->SetAwake(true);  // moved by the game: contacts again
         rb->syncedVersion_ = v;
     }
-    for (Collider2D* c : staticColliders_) {
-        b2Body* own = c->handle_->ownBody;
+    for (auto [c, own] : world_->staticColliders) {
         if (!own) continue;
         GameObject& o = c->gameObject();
         bool live = Live(o) && !c->IsRemoved();
@@ -115,9 +118,8 @@ void Physics::SyncToBodies() {
 }
 
 void Physics::SyncFromBodies() {
-    for (Rigidbody2D* rb : bodies_) {
+    for (auto [rb, body] : world_->bodies) {
         // A sleeping body has not moved since the last step.
-        const b2Body* body = rb->handle_->body;
         if (!body || !body->IsEnabled() || !body->IsAwake() || rb->bodyType == Rigidbody2D::Type::Static) continue;
         Transform& t = rb->gameObject().transform();
         b2Vec2 p = body->GetPosition();

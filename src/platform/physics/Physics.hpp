@@ -52,19 +52,17 @@ class Physics : public FrameSystem {
         Ref<Collider2D> a, b;
     };
 
-    void Register(Rigidbody2D* rb) { bodies_.push_back(rb); }
+    // The bodies synced each step, in the world's list with their Box2D bodies beside them.
+    void Register(Rigidbody2D* rb);
     void Unregister(Rigidbody2D* rb);
-    void Register(Collider2D* c) { staticColliders_.push_back(c); }
+    void Register(Collider2D* c);
     void Unregister(Collider2D* c);
     void SyncToBodies();
-    static void RebuildChanged(Rigidbody2D& rb);
     void SyncFromBodies();
     void Deliver();
 
     Scene& scene_;
     std::unique_ptr<World> world_;
-    std::vector<Rigidbody2D*> bodies_;
-    std::vector<Collider2D*> staticColliders_;
     std::vector<Entry> pending_;
     // Pairs that touched before a shape was rebuilt: their new contact is no new entry.
     std::vector<std::pair<Collider2D*, Collider2D*>> stillTouching_;

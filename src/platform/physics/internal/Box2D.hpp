@@ -35,6 +35,10 @@ class Physics::ContactBuffer : public b2ContactListener {
 struct Physics::World {
     b2World box2d{b2Vec2(0, kGravity)};
     ContactBuffer contacts;
+    // The components synced each step, in the order they joined; their Box2D bodies are kept
+    // beside them so the step's loops read no handle.
+    std::vector<std::pair<Rigidbody2D*, b2Body*>> bodies;
+    std::vector<std::pair<Collider2D*, b2Body*>> staticColliders;
 };
 
 struct Rigidbody2D::Handle {
