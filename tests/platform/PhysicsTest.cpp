@@ -139,6 +139,70 @@ TEST_F(PhysicsTest, TemplateCopiesGetBodiesOfTheirOwnAndRemovalFreesThem) {
     EXPECT_TRUE(platform::Log::Errors().empty());
 }
 
+TEST_F(PhysicsTest, ParkedObjectsLeaveTheWorldsWorkAndComeBackAsTheyWere) {
+    float line = -100;
+    scene.parkingLine = [&] { return line; };
+    GameObject& mover = Body("mover", {0, 0, 0});
+    mover.parkable = true;
+    auto& rb = *mover.GetComponent<Rigidbody2D>();
+    rb.SetVelocity({0, 3});
+    GameObject& food = Pickup("food", "GoodFood", {10, 0, 0});
+    food.parkable = true;
+    scene.Frame();
+    scene.Frame();
+    ASSERT_EQ(scene.physics().bodyCount(), 2);
+
+    line = 50;  // both behind it
+    scene.Frame();
+    EXPECT_EQ(scene.physics().bodyCount(), 1) << "the trigger's own body leaves; the moving one is disabled";
+    const float parkedY = mover.transform().position().y;
+    for (int i = 0; i < 30; ++i) scene.Frame();
+    EXPECT_EQ(mover.transform().position().y, parkedY) << "neither stepped nor synced while parked";
+    EXPECT_TRUE(scene.physics().OverlapCircle({10, 0}, 1).empty());
+
+    line = -100;
+    scene.Frame();
+    scene.Frame();
+    EXPECT_EQ(scene.physics().bodyCount(), 2);
+    EXPECT_GT(mover.transform().position().y, parkedY);
+    EXPECT_NEAR(rb.velocity().y, 3, 1e-4) << "the velocity it had when parked";
+    mover.transform().SetPosition({10, 0, 0});
+    scene.Frame();
+    scene.Frame();
+    ASSERT_EQ(g_hits.size(), 1u) << "the trigger is back in the world";
+    EXPECT_EQ(g_hits[0].self, "food");
+}
+
+// Removal waits for the end of the frame: an object destroyed by the first of a step's entries
+// still hears of the second.
+class DestroyOnEntry : public platform::Behaviour<DestroyOnEntry> {
+  public:
+    void OnTriggerEnter(GameObject& other) override {
+        g_hits.push_back({gameObject().name, other.name, scene().frameCount(), scene().inFixedStep()});
+        scene().Destroy(gameObject());
+    }
+};
+
+TEST_F(PhysicsTest, AnObjectDestroyedByAnEntryStillGetsTheStepsLaterOnes) {
+    GameObject& player = Body("player", {0, 0, 0});
+    player.AddComponent<DestroyOnEntry>();
+    Pickup("a", "GoodFood", {0.2f, 0, 0});
+    Pickup("b", "GoodFood", {-0.2f, 0, 0});
+    scene.Frame();
+    scene.Frame();
+    int toPlayer = 0, fromPlayer = 0;
+    for (const Hit& h : g_hits) {
+        toPlayer += h.self == "player";
+        fromPlayer += h.other == "Player";
+    }
+    EXPECT_EQ(toPlayer, 2);
+    EXPECT_EQ(fromPlayer, 2);
+    EXPECT_EQ(scene.FindByName("player"), nullptr);
+    for (int i = 0; i < 10; ++i) scene.Frame();
+    EXPECT_EQ(g_hits.size(), 4u) << "gone at the end of that frame: no entries after it";
+    EXPECT_TRUE(platform::Log::Errors().empty());
+}
+
 TEST_F(PhysicsTest, ABareCopyKeepsItsOwnBodiesAfterTheSceneFreesTheOriginals) {
     GameObject& faller = Body("faller", {0, 5, 0});
     faller.GetComponent<Rigidbody2D>()->SetGravityScale(1);
