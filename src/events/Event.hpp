@@ -13,7 +13,9 @@ namespace gulpo {
 class PlayerMotor;
 
 // The gameplay event handlers: what touching food, money and encounters does, and the
-// per-frame checks of the bars.
+// per-frame checks of the bars. One component; its definitions sit in one file per concern
+// (Event.cpp for the lifecycle, then EventBars, EventFood, EventScore, EventEncounters and
+// EventTimedEnds). The food's HP ranges are EventFood's tables.
 class Event : public platform::Behaviour<Event> {
   public:
     void Start() override;
@@ -84,34 +86,16 @@ class Event : public platform::Behaviour<Event> {
     void SpawnPigPoisonText(int damage);
     int GoodFoodGain(const std::string& lowerName);
     int BadFoodLoss(const std::string& lowerName);
-    int Draw(int min, int max);
+    int RandomHalfOpen(int min, int max);
 
     platform::Ref<platform::GameObject> Player;
-    int baklavaMinHP = 3, baklavaMaxHP = 5;
-    int cevapiMinHP = 2, cevapiMaxHP = 6;
-    int sarmaMinHP = 2, sarmaMaxHP = 5;
-    int suhoMesoMinHP = 2, suhoMesoMaxHP = 6;
-    int bosanskiLonacMinHP = 3, bosanskiLonacMaxHP = 7;
-    int tortaMinHP = 3, tortaMaxHP = 5;
-    int pitaMinHP = 3, pitaMaxHP = 6;
-    int teglaMinHP = 2, teglaMaxHP = 6;
-    int voceMinHp = 3, voceMaxHP = 9;
-    int sendvicMinHP = 2, sendvicMaxHP = 4;
-    int kolacarMinHP = 10, kolacarMaxHP = 15;
-    int cakeMinHP = 4, cakeMaxHP = 15;
-    int muffinMinHP = 3, muffinMaxHP = 6;
-    int meatMinHP = 6, meatMaxHP = 12;
-    int chickenMinHP = 6, chickenMaxHP = 11;
-    int fastFoodMinHP = 4, fastFoodMaxHP = 10;
-    int pivaMinHP = 3, pivaMaxHP = 6;
-    int rakijaMinHP = 5, rakijaMaxHP = 10;
-    int gajbaMinHP = 10, gajbaMaxHP = 15;
+    // The latest "+N" text's range, drawn from min to max - 1; each colour sets both.
     int extraScoreMin = 0, extraScoreMax = 0;
-    float pigPoisonTime = 0;
-    float pigPoisonDuration = 3.0f;
-    float pigPoisonTick = 0.2f;
-    float carTime = 10.0f;
-    float moneyRainSpawnCount = 0;
+    float pigPoisonTime = 0;         // seconds of poison so far
+    float pigPoisonDuration = 3.0f;  // seconds
+    float pigPoisonTick = 0.2f;      // seconds between two ticks of 1 HP
+    float carTime = 10.0f;           // seconds a vehicle or character mode lasts
+    float moneyRainSpawnCount = 0;   // coins the running rain has dropped
     float maxMoneyRainSpawnCount = 5.0f;
     bool isPlayerAlreadyInDrunkMode = false;
     // Counts EndTimedEffects calls; a timed end begun in an earlier round does nothing.

@@ -67,6 +67,31 @@ TEST_F(FoodTest, GoodFoodHealsWithinItsRangeAnyCase) {
     }
 }
 
+// The handlers know food and money by sprite name: every look the spawner can give must be one
+// they know, or eating it silently changes nothing.
+TEST_F(FoodTest, EveryLookTheSpawnerGivesIsKnownFoodOrMoney) {
+    const Resources& r = *Resources::Instance;
+    for (const auto* list : {&r.GoodFoodSprites, &r.SpecialGoodFoodSprites})
+        for (const platform::SpriteRef& s : *list) {
+            gm->SetHP(1);
+            ev->GoodFoodOnTriggerEnter(s->name, "Player");
+            EXPECT_GE(gm->HP(), 1 + 2) << s->name;
+        }
+    for (const platform::SpriteRef& s : r.BadFoodSprites) {
+        gm->SetHP(30);
+        ev->BadFoodOnTriggerEnter(s->name);
+        if (s->name == "svinja")
+            EXPECT_TRUE(GameObjects::Instance->GameUIToxicFlashing->activeSelf()) << "the pig poisons";
+        else
+            EXPECT_LE(gm->HP(), 30 - 3) << s->name;
+    }
+    for (const platform::SpriteRef& s : r.MoneySprites) {
+        int before = gm->Money();
+        ev->MoneyOnTriggerEnter(s->name);
+        EXPECT_GE(gm->Money(), before + 1) << s->name;
+    }
+}
+
 TEST_F(FoodTest, FullHpFoodGivesPowerOnlyWhenThePlayerEatsIt) {
     gm->SetHP(float(gm->MaxHP));
     ev->GoodFoodOnTriggerEnter("baklava", "Weapon");
