@@ -45,6 +45,8 @@ class ParticleManager : public platform::Behaviour<ParticleManager> {
     void Burn(float sparkY);
 
     int vomitingAlkoholCount = 0;
+    // Where the burn's sparks sit on Gulpo while he touches the top or the bottom border: a y
+    // offset from his centre, in his local units (it scales with him).
     float playerSparkParticleTopY = 0.577f;
     float playerSparkParticleBottomY = -0.577f;
     bool playerVomitingAlkohol = false;

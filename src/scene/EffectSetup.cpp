@@ -3,10 +3,10 @@
 #include "core/GameObjects.hpp"
 #include "core/Resources.hpp"
 #include "events/Trigger.hpp"
-#include "platform/physics/Collider2D.hpp"
-#include "platform/render/ParticleSystem.hpp"
-#include "platform/physics/Rigidbody2D.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/physics/Collider2D.hpp"
+#include "platform/physics/Rigidbody2D.hpp"
+#include "platform/render/ParticleSystem.hpp"
 #include "platform/render/SpriteLibrary.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/ui/UIText.hpp"
@@ -23,12 +23,43 @@ using platform::Color;
 using platform::GameObject;
 using platform::ParticleSystem;
 
+// One effect's look. Colours are RGBA, 0–1, blended from start to end over each particle's life.
 struct Look {
     const char* sprite;
-    int burst;
-    float rate, duration, lifetime, speed, spread, gravity, startSize, endSize;
+    int burst = 0;        // particles at once on Play
+    float rate = 0;       // particles per second while playing
+    float duration = 0;   // seconds of the stream; 0: until stopped
+    float lifetime = 0;   // seconds
+    float speed = 0;      // world units per second
+    float spread = 0;     // degrees, the whole fan around the direction
+    float gravity = 0;    // world units per second², down (negative: they rise)
+    float startSize = 0;  // world units
+    float endSize = 0;    // world units
     Color start, end;
 };
+
+// Every particle's lifetime and speed vary by these shares of the preset's.
+constexpr float kLifetimeJitter = 0.3f;
+constexpr float kSpeedJitter = 0.5f;
+// The sets on the player stream backwards, behind him as he flies right (degrees, 0 = right).
+constexpr float kTrailDirection = 180;
+
+// The floating texts: font size and outline in canvas units.
+constexpr float kTextOutline = 4;
+struct TextLook {
+    float fontSize;
+    Color color;
+};
+constexpr TextLook kExtraScoreText{.fontSize = 52, .color = {1, 1, 1, 1}};
+constexpr TextLook kPigPoisonText{.fontSize = 46, .color = {0.75f, 0.4f, 0.95f, 1}};
+constexpr TextLook kBurningText{.fontSize = 44, .color = {1, 0.45f, 0.1f, 1}};
+
+// Drawing order: vomit lies over the food (10) and under the encounters (20); projectiles fly
+// under Gulpo (50).
+constexpr int kVomitOrder = 15;
+constexpr int kWeaponOrder = 40;
+constexpr float kWeaponSize = 0.4f;  // world units, square trigger area
+constexpr float kBodyMass = 1;       // kg, both templates
 
 ParticleSystem& Effect(platform::Scene& scene, platform::SpriteLibrary& sprites, const char* name,
                        const Look& l, GameObject* parent = nullptr) {
@@ -39,9 +70,9 @@ ParticleSystem& Effect(platform::Scene& scene, platform::SpriteLibrary& sprites,
     ps.ratePerSecond = l.rate;
     ps.duration = l.duration;
     ps.lifetime = l.lifetime;
-    ps.lifetimeJitter = l.lifetime * 0.3f;
+    ps.lifetimeJitter = l.lifetime * kLifetimeJitter;
     ps.speed = l.speed;
-    ps.speedJitter = l.speed * 0.5f;
+    ps.speedJitter = l.speed * kSpeedJitter;
     ps.spread = l.spread;
     ps.gravity = l.gravity;
     ps.startSize = l.startSize;
@@ -51,13 +82,13 @@ ParticleSystem& Effect(platform::Scene& scene, platform::SpriteLibrary& sprites,
     return ps;
 }
 
-GameObject& FloatingText(platform::Scene& scene, const char* name, float size, Color color) {
+GameObject& FloatingText(platform::Scene& scene, const char* name, const TextLook& look) {
     GameObject& o = scene.CreateObject(name);
     o.SetActive(false);
     auto& t = o.AddComponent<platform::UIText>();
-    t.fontSize = size;
-    t.color = color;
-    t.outline = 4;
+    t.fontSize = look.fontSize;
+    t.color = look.color;
+    t.outline = kTextOutline;
     return o;
 }
 
@@ -66,6 +97,7 @@ GameObject& FloatingText(platform::Scene& scene, const char* name, float size, C
 void EffectSetup::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, GameObjects& o,
                         Resources& r, GameObject& player) {
     const Color gold{1, 0.85f, 0.2f, 1}, goldOut{1, 0.6f, 0.1f, 0};
+    // Bursts, moved to where something happens and played there.
     struct Positioned {
         platform::Ref<GameObject>* slot;
         const char* name;
@@ -73,79 +105,116 @@ void EffectSetup::Build(platform::Scene& scene, platform::SpriteLibrary& sprites
     } positioned[] = {
         {&o.BadFoodParticles,
          "BadFoodParticles",
-         {"particle_drop",
-          24,
-          0,
-          0,
-          0.7f,
-          4,
-          360,
-          6,
-          0.3f,
-          0.05f,
-          {0.6f, 0.9f, 0.2f, 1},
-          {0.4f, 0.6f, 0.1f, 0}}},
+         {.sprite = "particle_drop",
+          .burst = 24,
+          .lifetime = 0.7f,
+          .speed = 4,
+          .spread = 360,
+          .gravity = 6,
+          .startSize = 0.3f,
+          .endSize = 0.05f,
+          .start = {0.6f, 0.9f, 0.2f, 1},
+          .end = {0.4f, 0.6f, 0.1f, 0}}},
         {&o.GoodFoodParticle,
          "GoodFoodParticle",
-         {"particle_heart",
-          16,
-          0,
-          0,
-          0.8f,
-          3,
-          360,
-          -1,
-          0.3f,
-          0.1f,
-          {1, 0.45f, 0.55f, 1},
-          {1, 0.8f, 0.8f, 0}}},
+         {.sprite = "particle_heart",
+          .burst = 16,
+          .lifetime = 0.8f,
+          .speed = 3,
+          .spread = 360,
+          .gravity = -1,
+          .startSize = 0.3f,
+          .endSize = 0.1f,
+          .start = {1, 0.45f, 0.55f, 1},
+          .end = {1, 0.8f, 0.8f, 0}}},
         {&o.ZumbarExplosion,
          "ZumbarExplosion",
-         {"particle_coin", 18, 0, 0, 0.8f, 5, 360, 8, 0.35f, 0.15f, gold, goldOut}},
+         {.sprite = "particle_coin",
+          .burst = 18,
+          .lifetime = 0.8f,
+          .speed = 5,
+          .spread = 360,
+          .gravity = 8,
+          .startSize = 0.35f,
+          .endSize = 0.15f,
+          .start = gold,
+          .end = goldOut}},
         {&o.TarmunExplosion,
          "TarmunExplosion",
-         {"particle_smoke",
-          24,
-          0,
-          0,
-          1.0f,
-          2.5f,
-          360,
-          -1,
-          0.6f,
-          0.9f,
-          {0.4f, 0.4f, 0.45f, 0.9f},
-          {0.3f, 0.3f, 0.3f, 0}}},
+         {.sprite = "particle_smoke",
+          .burst = 24,
+          .lifetime = 1.0f,
+          .speed = 2.5f,
+          .spread = 360,
+          .gravity = -1,
+          .startSize = 0.6f,
+          .endSize = 0.9f,
+          .start = {0.4f, 0.4f, 0.45f, 0.9f},
+          .end = {0.3f, 0.3f, 0.3f, 0}}},
         {&o.UltimateExplosion,
          "UltimateExplosion",
-         {"particle_star", 60, 0, 0, 1.0f, 8, 360, 0, 0.5f, 0.1f, {1, 0.95f, 0.4f, 1}, {1, 0.3f, 0.1f, 0}}},
+         {.sprite = "particle_star",
+          .burst = 60,
+          .lifetime = 1.0f,
+          .speed = 8,
+          .spread = 360,
+          .gravity = 0,
+          .startSize = 0.5f,
+          .endSize = 0.1f,
+          .start = {1, 0.95f, 0.4f, 1},
+          .end = {1, 0.3f, 0.1f, 0}}},
         {&o.MoneyExplosion,
          "MoneyExplosion",
-         {"particle_coin", 50, 0, 0, 1.2f, 7, 360, 9, 0.4f, 0.2f, gold, goldOut}},
+         {.sprite = "particle_coin",
+          .burst = 50,
+          .lifetime = 1.2f,
+          .speed = 7,
+          .spread = 360,
+          .gravity = 9,
+          .startSize = 0.4f,
+          .endSize = 0.2f,
+          .start = gold,
+          .end = goldOut}},
         {&o.AudiExplosion,
          "AudiExplosion",
-         {"particle_spark", 50, 0, 0, 0.8f, 9, 360, 0, 0.4f, 0.05f, {0.8f, 0.9f, 1, 1}, {0.4f, 0.5f, 1, 0}}},
+         {.sprite = "particle_spark",
+          .burst = 50,
+          .lifetime = 0.8f,
+          .speed = 9,
+          .spread = 360,
+          .gravity = 0,
+          .startSize = 0.4f,
+          .endSize = 0.05f,
+          .start = {0.8f, 0.9f, 1, 1},
+          .end = {0.4f, 0.5f, 1, 0}}},
         {&o.VWExplosion,
          "VWExplosion",
-         {"particle_smoke",
-          40,
-          0,
-          0,
-          1.0f,
-          5,
-          360,
-          -2,
-          0.5f,
-          1.0f,
-          {0.2f, 0.2f, 0.2f, 0.9f},
-          {0.1f, 0.1f, 0.1f, 0}}},
+         {.sprite = "particle_smoke",
+          .burst = 40,
+          .lifetime = 1.0f,
+          .speed = 5,
+          .spread = 360,
+          .gravity = -2,
+          .startSize = 0.5f,
+          .endSize = 1.0f,
+          .start = {0.2f, 0.2f, 0.2f, 0.9f},
+          .end = {0.1f, 0.1f, 0.1f, 0}}},
         {&o.StarExposion,
          "StarExposion",
-         {"particle_star", 20, 0, 0, 1.0f, 4, 360, 2, 0.35f, 0.1f, {1, 1, 0.5f, 1}, {1, 0.8f, 0.2f, 0}}},
+         {.sprite = "particle_star",
+          .burst = 20,
+          .lifetime = 1.0f,
+          .speed = 4,
+          .spread = 360,
+          .gravity = 2,
+          .startSize = 0.35f,
+          .endSize = 0.1f,
+          .start = {1, 1, 0.5f, 1},
+          .end = {1, 0.8f, 0.2f, 0}}},
     };
     for (auto& p : positioned) *p.slot = Effect(scene, sprites, p.name, p.look).gameObject().ref();
 
-    // Sets that follow the player.
+    // Streams that follow the player, at an offset from his centre (his local units).
     struct Attached {
         platform::Ref<GameObject>* slot;
         const char* name;
@@ -154,50 +223,74 @@ void EffectSetup::Build(platform::Scene& scene, platform::SpriteLibrary& sprites
     } attached[] = {
         {&o.PlayerFlagParticles,
          "PlayerFlagParticles",
-         {"particle_circle", 0, 30, 0, 0.5f, 1.5f, 40, 0, 0.22f, 0.02f, {1, 1, 1, 0.8f}, {0.7f, 0.85f, 1, 0}},
+         {.sprite = "particle_circle",
+          .rate = 30,
+          .lifetime = 0.5f,
+          .speed = 1.5f,
+          .spread = 40,
+          .gravity = 0,
+          .startSize = 0.22f,
+          .endSize = 0.02f,
+          .start = {1, 1, 1, 0.8f},
+          .end = {0.7f, 0.85f, 1, 0}},
          {-0.6f, 0, 0}},
         {&o.PlayerUltimateParticles,
          "PlayerUltimateParticles",
-         {"particle_flame",
-          0,
-          60,
-          0,
-          0.5f,
-          2.5f,
-          60,
-          -3,
-          0.45f,
-          0.05f,
-          {1, 0.8f, 0.2f, 1},
-          {1, 0.2f, 0.05f, 0}},
+         {.sprite = "particle_flame",
+          .rate = 60,
+          .lifetime = 0.5f,
+          .speed = 2.5f,
+          .spread = 60,
+          .gravity = -3,
+          .startSize = 0.45f,
+          .endSize = 0.05f,
+          .start = {1, 0.8f, 0.2f, 1},
+          .end = {1, 0.2f, 0.05f, 0}},
          {-0.5f, 0, 0}},
         {&o.PlayerDrunkStarParticle,
          "PlayerDrunkStarParticle",
-         {"particle_star", 0, 8, 0, 1.0f, 0.8f, 360, -0.5f, 0.25f, 0.1f, {1, 1, 0.4f, 1}, {1, 0.7f, 0.2f, 0}},
+         {.sprite = "particle_star",
+          .rate = 8,
+          .lifetime = 1.0f,
+          .speed = 0.8f,
+          .spread = 360,
+          .gravity = -0.5f,
+          .startSize = 0.25f,
+          .endSize = 0.1f,
+          .start = {1, 1, 0.4f, 1},
+          .end = {1, 0.7f, 0.2f, 0}},
          {0, 0.6f, 0}},
+        // Placed for the top border; the burn moves it to whichever border he touches.
         {&o.PlayerSparkParticles,
          "PlayerSparkParticles",
-         {"particle_spark", 0, 80, 0, 0.35f, 5, 120, 6, 0.25f, 0.02f, {1, 0.9f, 0.3f, 1}, {1, 0.3f, 0, 0}},
+         {.sprite = "particle_spark",
+          .rate = 80,
+          .lifetime = 0.35f,
+          .speed = 5,
+          .spread = 120,
+          .gravity = 6,
+          .startSize = 0.25f,
+          .endSize = 0.02f,
+          .start = {1, 0.9f, 0.3f, 1},
+          .end = {1, 0.3f, 0, 0}},
          {0, 0.577f, 0}},
         {&o.GulpoDezoriParticles,
          "GulpoDezoriParticles",
-         {"particle_star",
-          0,
-          25,
-          0,
-          0.7f,
-          1.2f,
-          360,
-          0,
-          0.2f,
-          0.02f,
-          {0.9f, 0.6f, 1, 1},
-          {1, 0.85f, 0.2f, 0}},
+         {.sprite = "particle_star",
+          .rate = 25,
+          .lifetime = 0.7f,
+          .speed = 1.2f,
+          .spread = 360,
+          .gravity = 0,
+          .startSize = 0.2f,
+          .endSize = 0.02f,
+          .start = {0.9f, 0.6f, 1, 1},
+          .end = {1, 0.85f, 0.2f, 0}},
          {0, 0, 0}},
     };
     for (auto& a : attached) {
         ParticleSystem& ps = Effect(scene, sprites, a.name, a.look, &player);
-        ps.direction = 180;
+        ps.direction = kTrailDirection;
         ps.gameObject().transform().SetLocalPosition(a.at);
         ps.Play();
         ps.gameObject().SetActive(false);
@@ -206,17 +299,17 @@ void EffectSetup::Build(platform::Scene& scene, platform::SpriteLibrary& sprites
 
     // Floating texts on the in-game screen.
     {
-        GameObject& t = FloatingText(scene, "ExtraScoreText", 52, {1, 1, 1, 1});
+        GameObject& t = FloatingText(scene, "ExtraScoreText", kExtraScoreText);
         t.AddComponent<ExtraScoreMotor>();
         r.ExtraScorePrefab = t.ref();
     }
     {
-        GameObject& t = FloatingText(scene, "PigPoisonText", 46, {0.75f, 0.4f, 0.95f, 1});
+        GameObject& t = FloatingText(scene, "PigPoisonText", kPigPoisonText);
         t.AddComponent<PigPoisonMotor>();
         r.PigPoisonTextPrefab = t.ref();
     }
     {
-        GameObject& t = FloatingText(scene, "PlayerBurningText", 44, {1, 0.45f, 0.1f, 1});
+        GameObject& t = FloatingText(scene, "PlayerBurningText", kBurningText);
         t.AddComponent<PlayerBurningTextMotor>();
         r.PlayerBurningTextPrefab = t.ref();
     }
@@ -228,11 +321,11 @@ void EffectSetup::Build(platform::Scene& scene, platform::SpriteLibrary& sprites
         v.SetActive(false);
         auto& look = v.AddComponent<platform::SpriteRenderer>();
         look.sprite = sprites.Get("bljuvotina");
-        look.sortingOrder = 15;
+        look.sortingOrder = kVomitOrder;
         auto& body = v.AddComponent<platform::Rigidbody2D>();
-        body.mass = 1;
-        body.SetGravityScale(1);
-        body.canSleep = true;  // a thousand of them come to rest on the bottom
+        body.mass = kBodyMass;
+        body.SetGravityScale(1);  // falls as everything does
+        body.canSleep = true;     // a thousand of them come to rest on the bottom
         v.AddComponent<VomitingAlkoholMotor>();
         r.VomitingAlkoholPrefab = v.ref();
     }
@@ -244,13 +337,13 @@ void EffectSetup::Build(platform::Scene& scene, platform::SpriteLibrary& sprites
         w.SetActive(false);
         auto& look = w.AddComponent<platform::SpriteRenderer>();
         look.sprite = sprites.Get("Weapon1");
-        look.sortingOrder = 40;
+        look.sortingOrder = kWeaponOrder;
         auto& body = w.AddComponent<platform::Rigidbody2D>();
-        body.mass = 1;
-        body.SetGravityScale(0);
+        body.mass = kBodyMass;
+        body.SetGravityScale(0);  // flies straight
         auto& shape = w.AddComponent<platform::Collider2D>();
         shape.isTrigger = true;
-        shape.size = {0.4f, 0.4f};
+        shape.size = {kWeaponSize, kWeaponSize};
         w.AddComponent<WeaponMotor>();
         r.WeaponPrefab = w.ref();
     }

@@ -25,25 +25,25 @@ class ParticleSystem : public Behaviour<ParticleSystem> {
         Color color;
     };
 
-    SpriteRef sprite;         // none: a plain square of the particle's colour
-    int burst = 20;           // particles emitted at once by Play()
-    float ratePerSecond = 0;  // continuous emission while playing
-    float duration = 0.5f;    // seconds of emission after Play (0 or less with a rate: until Stop)
-    float lifetime = 0.8f;
-    float lifetimeJitter = 0.3f;
-    float speed = 3;
-    float speedJitter = 1.5f;
-    float direction = 90;  // degrees, 0 = right, turned by the object's rotation
-    float spread = 360;    // degrees around the direction
-    float gravity = 0;     // world units / s², down
-    float startSize = 0.25f;
-    float endSize = 0.05f;
-    float spin = 0;  // degrees / s
-    Color startColor = Color::White();
+    SpriteRef sprite;             // none: a plain square of the particle's colour
+    int burst = 20;               // particles emitted at once by Play()
+    float ratePerSecond = 0;      // particles per second, emitted continuously while playing
+    float duration = 0.5f;        // seconds of emission after Play (0 or less with a rate: until Stop)
+    float lifetime = 0.8f;        // seconds
+    float lifetimeJitter = 0.3f;  // seconds, ± around lifetime
+    float speed = 3;              // world units / s at emission
+    float speedJitter = 1.5f;     // world units / s, ± around speed
+    float direction = 90;         // degrees, 0 = right, turned by the object's rotation
+    float spread = 360;           // degrees, the whole fan: up to half of it either side of the direction
+    float gravity = 0;            // world units / s², down
+    float startSize = 0.25f;      // world units, at birth
+    float endSize = 0.05f;        // world units, at the end of its life
+    float spin = 0;               // degrees / s
+    Color startColor = Color::White();  // RGBA 0–1 at birth, blended to endColor over its life
     Color endColor{1, 1, 1, 0};
-    int sortingOrder = 60;
+    int sortingOrder = 60;  // drawing order among sprites: higher is drawn over lower
     bool localSpace = false;
-    int maxParticles = 500;
+    int maxParticles = 500;  // live particles at most
 
     // Emits the burst and (re)starts the continuous emission; live particles go on. Each Play takes
     // one draw from the scene's generator to seed the effect's own, so an effect's particle count
