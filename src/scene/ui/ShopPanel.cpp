@@ -1,6 +1,5 @@
 #include "scene/ui/ShopPanel.hpp"
 
-#include <functional>
 #include <string>
 
 #include "core/GameObjects.hpp"
@@ -26,39 +25,32 @@ using platform::Vec3;
 
 const Color kInk = kUiInk;
 
-}  // namespace
+// A ribbon across a card's top corner: a plain band with a bold word on it.
+GameObject& Ribbon(UiBuilder& b, GameObject& parent, const std::string& name, Vec3 at, const char* word,
+                   Color band, Color ink) {
+    GameObject& r = b.Node(name, parent, at);
+    b.Image(r, nullptr, {104, 40}, band);
+    b.Text(b.Node("Word", r, {0, 1, 0}), word, 27, ink, UIText::Align::Center, 0);
+    return r;
+}
 
-void ShopPanel::Build(UiBuilder& b, GameObject& menu, GameObjects& o) {
-    GameObject& shop = b.Node(UiNames::kShopUI, menu);
-    // Takes every press on the panel, so nothing of the menu below reacts.
-    b.Node("ShopBlocker", shop).AddComponent<platform::UIButton>().size = kUiWholeCanvas;
-    b.Image(b.Node("ShopPanel", shop), "ui_panel", {2140, 1040});
-    b.Text(b.Node("ShopTitle", shop, {-700, 445, 0}), "DUĆAN", 96, {1, 0.6f, 0.2f, 1}, UIText::Align::Center,
-           8);
-    o.ShopUIMoneyText = b.Node("ShopUIMoneyText", shop, {650, 445, 0}).ref();
-    b.Text(*o.ShopUIMoneyText, "", 64, {1, 0.85f, 0.3f, 1});
-    auto& worn = shop.AddComponent<ShopWornMarks>();
-    // A ribbon across a card's top corner: a plain band with a bold word on it.
-    auto ribbon = [&](GameObject& parent, const std::string& name, Vec3 at, const char* word, Color band,
-                      Color ink) {
-        GameObject& r = b.Node(name, parent, at);
-        b.Image(r, nullptr, {104, 40}, band);
-        b.Text(b.Node("Word", r, {0, 1, 0}), word, 27, ink, UIText::Align::Center, 0);
-        return std::ref(r);
-    };
-    // The look he wears now: a gold frame round its card and a ribbon saying so.
-    auto wornMark = [&](GameObject& card, Vec2 size) {
-        const Color gold{1, 0.74f, 0.1f, 1};
-        GameObject& mark = b.Node("Worn", card);
-        const float t = 9, hw = size.x * 0.5f, hh = size.y * 0.5f;
-        b.Image(b.Node("Top", mark, {0, hh - t * 0.5f, 0}), nullptr, {size.x, t}, gold);
-        b.Image(b.Node("Bottom", mark, {0, -hh + t * 0.5f, 0}), nullptr, {size.x, t}, gold);
-        b.Image(b.Node("Left", mark, {-hw + t * 0.5f, 0, 0}), nullptr, {t, size.y}, gold);
-        b.Image(b.Node("Right", mark, {hw - t * 0.5f, 0, 0}), nullptr, {t, size.y}, gold);
-        ribbon(mark, "WornRibbon", {-hw + 56, hh - 22, 0}, "NOSIŠ", gold, kInk);
-        mark.SetActive(false);
-        return mark.ref();
-    };
+// The look he wears now: a gold frame round its card and a ribbon saying so, hidden until worn.
+platform::Ref<GameObject> WornMark(UiBuilder& b, GameObject& card, Vec2 size) {
+    const Color gold{1, 0.74f, 0.1f, 1};
+    GameObject& mark = b.Node("Worn", card);
+    const float t = 9, hw = size.x * 0.5f, hh = size.y * 0.5f;
+    b.Image(b.Node("Top", mark, {0, hh - t * 0.5f, 0}), nullptr, {size.x, t}, gold);
+    b.Image(b.Node("Bottom", mark, {0, -hh + t * 0.5f, 0}), nullptr, {size.x, t}, gold);
+    b.Image(b.Node("Left", mark, {-hw + t * 0.5f, 0, 0}), nullptr, {t, size.y}, gold);
+    b.Image(b.Node("Right", mark, {hw - t * 0.5f, 0, 0}), nullptr, {t, size.y}, gold);
+    Ribbon(b, mark, "WornRibbon", {-hw + 56, hh - 22, 0}, "NOSIŠ", gold, kInk);
+    mark.SetActive(false);
+    return mark.ref();
+}
+
+// Twelve cards in two rows: the two plain looks, then the eleven skins bought with money, each
+// with its price and an owned ribbon.
+void SkinCards(UiBuilder& b, GameObject& shop, ShopWornMarks& worn) {
     for (int k = 0; k < 12; ++k) {
         int index = k - 2;
         float x = -900 + float(k % 6) * 240, y = 230 - float(k / 6) * 280;
@@ -69,16 +61,20 @@ void ShopPanel::Build(UiBuilder& b, GameObject& menu, GameObjects& o) {
         std::string look =
             index == -2 ? "GulpoSprite" : "GulpoSkin" + std::string(number.size() < 2 ? "0" : "") + number;
         b.Image(b.Node("Look", card, {0, 15, 0}), look.c_str(), {196, 140});
-        worn.Marks.push_back({wornMark(card, {220, 200}), look});
+        worn.Marks.push_back({WornMark(b, card, {220, 200}), look});
         if (index == -2) {
             b.Text(b.Node("Free", card, {0, -80, 0}), "Obični", 34, kInk, UIText::Align::Center, 0);
             continue;
         }
         b.Text(b.Node(UiNames::ShopPrice(k - 1), card, {0, -80, 0}), "", 34, kInk, UIText::Align::Center, 0);
-        GameObject& owned = ribbon(card, UiNames::ShopOwned(k - 1), {56, 78, 0}, "IMAŠ",
+        GameObject& owned = Ribbon(b, card, UiNames::ShopOwned(k - 1), {56, 78, 0}, "IMAŠ",
                                    {0.18f, 0.62f, 0.24f, 1}, Color::White());
         owned.SetActive(false);
     }
+}
+
+// The three skins a high score unlocks, with the score each needs.
+void HighScoreCards(UiBuilder& b, GameObject& shop, ShopWornMarks& worn) {
     struct HighSkin {
         const char* name;
         const char* look;
@@ -93,9 +89,12 @@ void ShopPanel::Build(UiBuilder& b, GameObject& menu, GameObjects& o) {
         card.AddComponent<platform::UIButton>().size = {180, 200};
         b.Image(b.Node(highs[i].name, card, {0, 15, 0}), highs[i].look, {168, 120});
         b.Text(b.Node("Needs", card, {0, -80, 0}), highs[i].label, 28, kInk, UIText::Align::Center, 0);
-        worn.Marks.push_back({wornMark(card, {180, 200}), highs[i].look});
+        worn.Marks.push_back({WornMark(b, card, {180, 200}), highs[i].look});
     }
-    // The special skin: its song plays and the look switches on.
+}
+
+// The special skin: its song plays and the look switches on.
+void SpecialCard(UiBuilder& b, GameObject& shop, GameObjects& o, ShopWornMarks& worn) {
     o.ShopUIGulpoDezori = b.Node("ShopUIGulpoDezori", shop, {750, -50, 0}).ref();
     b.Image(*o.ShopUIGulpoDezori, nullptr, {560, 230}, {0.85f, 0.7f, 1, 1});
     o.ShopUIGulpoDezori->AddComponent<platform::UIButton>().size = {560, 230};
@@ -106,8 +105,11 @@ void ShopPanel::Build(UiBuilder& b, GameObject& menu, GameObjects& o) {
     o.ShopUIGulpoDezoriIsBougtText =
         b.Node("ShopUIGulpoDezoriIsBougtText", *o.ShopUIGulpoDezori, {110, -50, 0}).ref();
     b.Text(*o.ShopUIGulpoDezoriIsBougtText, "Sandžačka verzija", 30, kInk, UIText::Align::Center, 0);
-    worn.DezoriMark = wornMark(*o.ShopUIGulpoDezori, {560, 230});
+    worn.DezoriMark = WornMark(b, *o.ShopUIGulpoDezori, {560, 230});
+}
 
+// The row of buttons along the bottom, with the gamble's chance over its button.
+void Actions(UiBuilder& b, GameObject& shop) {
     const Vec2 small{310, 120};
     auto price = [](int km) { return "\n" + platform::NumberFormat::Grouped(km) + "KM"; };
     struct Action {
@@ -116,7 +118,7 @@ void ShopPanel::Build(UiBuilder& b, GameObject& menu, GameObjects& o) {
         const char* art;
         float x;
     } actions[] = {
-        {UiNames::kShopLifeButton, "+1 ŽIVOT" + price(kExtraLifePrice), "ui_button_green", -790},
+        {UiNames::kShopLifeButton, "+1 ŽIVOT" + price(ShopPanel::kExtraLifePrice), "ui_button_green", -790},
         {UiNames::kShopX2Button, "2X SKOR" + price(2500), "ui_button", -460},
         {UiNames::kShopX3Button, "3X SKOR" + price(5000), "ui_button", -130},
         {UiNames::kShopX5Button, "5X SKOR" + price(10000), "ui_button", 200},
@@ -127,9 +129,27 @@ void ShopPanel::Build(UiBuilder& b, GameObject& menu, GameObjects& o) {
         GameObject& button = b.Button(a.name, shop, {a.x, -380, 0}, a.caption, a.art, small);
         button.transform().GetChild(0)->GetComponent<UIText>()->fontSize = 34;
     }
-    // The gamble's chance over its button, written by the shop.
+    // Written by the shop.
     b.Text(b.Node(UiNames::kShopGambleOddsText, shop, {530, -278, 0}), "", 26, kInk, UIText::Align::Center,
            0);
+}
+
+}  // namespace
+
+void ShopPanel::Build(UiBuilder& b, GameObject& menu, GameObjects& o) {
+    GameObject& shop = b.Node(UiNames::kShopUI, menu);
+    // Takes every press on the panel, so nothing of the menu below reacts.
+    b.Node("ShopBlocker", shop).AddComponent<platform::UIButton>().size = kUiWholeCanvas;
+    b.Image(b.Node("ShopPanel", shop), "ui_panel", {2140, 1040});
+    b.Text(b.Node("ShopTitle", shop, {-700, 445, 0}), "DUĆAN", 96, {1, 0.6f, 0.2f, 1}, UIText::Align::Center,
+           8);
+    o.ShopUIMoneyText = b.Node("ShopUIMoneyText", shop, {650, 445, 0}).ref();
+    b.Text(*o.ShopUIMoneyText, "", 64, {1, 0.85f, 0.3f, 1});
+    auto& worn = shop.AddComponent<ShopWornMarks>();
+    SkinCards(b, shop, worn);
+    HighScoreCards(b, shop, worn);
+    SpecialCard(b, shop, o, worn);
+    Actions(b, shop);
     shop.SetActive(false);
 }
 
