@@ -95,7 +95,6 @@ class Game {
         o.dataDir = dir_.string();
         o.seed = kSeed;
         session = std::make_unique<gulpo::GameSession>(o);
-        session->scene().drawEnabled = window;
         // The clips are ready about 0.8 s after start, before a player can press play; the scenes
         // run faster than real time, so they wait for that moment.
         if (!window)

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
+#include "TestSupport.hpp"
+#include "app/GameSession.hpp"
 #include "core/GameFacts.hpp"
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
@@ -18,72 +20,56 @@
 #include "platform/core/Scene.hpp"
 #include "platform/render/SpriteLibrary.hpp"
 #include "presentation/UIManager.hpp"
-#include "scene/AudioWiring.hpp"
 #include "scene/GameScene.hpp"
 
 namespace gulpo::test {
 
-// A fresh temporary folder, removed afterwards.
-class TempDir {
-  public:
-    TempDir() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() /
-                ("gulpo-test-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
+// Writes values into the game's store in that folder, as an earlier start would have left them.
+inline void StoreBeforeStart(const std::string& dataDir,
+                             const std::vector<std::pair<std::string, std::variant<int, std::string>>>& values) {
+    platform::PrefsStore s;
+    s.Open(dataDir, GameFacts::kSaveFile);
+    for (const auto& [key, value] : values) {
+        if (const int* n = std::get_if<int>(&value))
+            s.SetInt(key, *n);
+        else
+            s.SetString(key, std::get<std::string>(value));
     }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string str() const { return path_.string(); }
-    std::filesystem::path path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
-// The seed of every test scene: $GULPO_TEST_SEED when set, else 7. The suite runs for several
-// seeds, so no test may hold only by the luck of one.
-inline uint64_t TestSeed() {
-    const char* s = std::getenv("GULPO_TEST_SEED");
-    if (!s || !*s) return 7;
-    char* end = nullptr;
-    unsigned long long v = std::strtoull(s, &end, 10);
-    return end && *end == '\0' ? uint64_t(v) : 7;
+    s.Save();
 }
 
-// The whole game scene on a real preferences database in a temporary folder.
+// The whole game scene on a real preferences database in a temporary folder, started as the
+// program starts it (GameSession) but quiet: no log file or echo, no drawing, a given seed.
 class TestGame {
   public:
     // With sound the real mixer runs on the loopback device and plays the game's rendered clips.
     // Error lines the test did not ask for (ExpectErrors) fail it.
-    explicit TestGame(const std::string& dataDir, uint64_t seed = TestSeed(), bool withSound = false) {
-        platform::Log::SetEcho(false);
-        platform::Log::Clear();
-        prefs.Open(dataDir, gulpo::GameFacts::kSaveFile);
-        scene = std::make_unique<platform::Scene>();
-        scene->random().Seed(seed);
-        scene->drawEnabled = false;
-        scene->SetPrefs(&prefs);
-        sprites.LoadFolder(std::string(GULPO_ASSET_DIR) + "/sprites");
-        // The real clips always (only their headers are read); without sound no mixer plays them.
-        clips.LoadFolder(AudioWiring::ClipDir());
-        if (withSound) {
-            audio.OpenLoopback();
-            scene->AddSystem(&audio);
-            GameScene::Build(*scene, sprites, &clips, &audio);
-        } else {
-            GameScene::Build(*scene, sprites, &clips, nullptr);
-        }
-    }
+    explicit TestGame(const std::string& dataDir, uint64_t seed = TestSeed(), bool withSound = false)
+        : session_(std::make_unique<GameSession>(SetupFor(dataDir, seed, withSound))),
+          prefs(session_->prefs()),
+          sprites(session_->sprites()),
+          audio(session_->audio()),
+          clips(session_->clips()),
+          scene(&session_->scene()) {}
     ~TestGame() {
-        scene.reset();
-        audio.Close();
+        session_.reset();
         // A fault the test did not ask for shows up as an error line: that fails the test.
         if (!errorsExpected)
             for (const std::string& line : platform::Log::Errors()) ADD_FAILURE() << "unexpected error line: " << line;
     }
+    TestGame(const TestGame&) = delete;
+    TestGame& operator=(const TestGame&) = delete;
+
+    static GameSession::Setup SetupFor(const std::string& dataDir, uint64_t seed, bool withSound) {
+        GameSession::Setup s;
+        s.dataDir = dataDir;
+        s.seed = seed;
+        // The real clips always; without sound no mixer plays them.
+        s.sound = withSound ? GameSession::Setup::Sound::Loopback : GameSession::Setup::Sound::None;
+        s.draw = false;
+        return s;
+    }
+
     // The test provokes error lines on purpose (and checks them itself).
     void ExpectErrors() { errorsExpected = true; }
     bool errorsExpected = false;
@@ -107,11 +93,16 @@ class TestGame {
         Frames(1);
     }
 
-    platform::PrefsStore prefs;
-    platform::SpriteLibrary sprites;
-    platform::Audio audio;
-    platform::ClipLibrary clips;
-    std::unique_ptr<platform::Scene> scene;
+  private:
+    // First: the references below point into it.
+    std::unique_ptr<GameSession> session_;
+
+  public:
+    platform::PrefsStore& prefs;
+    platform::SpriteLibrary& sprites;
+    platform::Audio& audio;
+    platform::ClipLibrary& clips;
+    platform::Scene* const scene;
 };
 
 }  // namespace gulpo::test

@@ -12,26 +12,48 @@
 
 namespace gulpo {
 
-GameSession::GameSession(const Options& options) {
+GameSession::Setup GameSession::ForProgram(const Options& options) {
+    Setup s;
+    s.dataDir = options.dataDir;
+    s.logFile = options.logFile.empty() ? options.dataDir + "/gulpo.log" : options.logFile;
+    s.seed = options.seed ? *options.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    s.sound = options.headless ? Setup::Sound::Loopback : Setup::Sound::Device;
+    s.prepareClips = true;
+    s.audioOut = options.audioOut;
+    s.draw = !options.headless;
+    return s;
+}
+
+GameSession::GameSession(const Setup& setup) {
     std::error_code ec;
-    std::filesystem::create_directories(options.dataDir, ec);
-    platform::Log::OpenFile(options.logFile.empty() ? options.dataDir + "/gulpo.log" : options.logFile);
-    prefs_.Open(options.dataDir, GameFacts::kSaveFile);
+    std::filesystem::create_directories(setup.dataDir, ec);
+    if (setup.logFile.empty()) {
+        platform::Log::SetEcho(false);
+        platform::Log::Clear();
+    } else {
+        platform::Log::OpenFile(setup.logFile);
+    }
+    prefs_.Open(setup.dataDir, GameFacts::kSaveFile);
     scene_ = std::make_unique<platform::Scene>();
-    uint64_t seed =
-        options.seed ? *options.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
-    scene_->random().Seed(seed);
+    scene_->random().Seed(setup.seed);
+    scene_->drawEnabled = setup.draw;
     scene_->SetPrefs(&prefs_);
     sprites_.LoadFolder(AssetDir() + "/sprites");
-    if (options.headless)
-        audio_.OpenLoopback();
-    else
-        audio_.OpenDefault();
-    if (!options.audioOut.empty()) audio_.StartCapture(options.audioOut);
+    if (setup.sound == Setup::Sound::Loopback) audio_.OpenLoopback();
+    if (setup.sound == Setup::Sound::Device) audio_.OpenDefault();
+    if (!setup.audioOut.empty()) audio_.StartCapture(setup.audioOut);
+    // The real clips always (only their headers are read until one plays).
     clips_.LoadFolder(AudioWiring::ClipDir());
-    clips_.PrepareAhead(audio_);
-    scene_->AddSystem(&audio_);
-    GameScene::Build(*scene_, sprites_, &clips_, &audio_);
+    if (setup.prepareClips) clips_.PrepareAhead(audio_);
+    if (setup.sound == Setup::Sound::None) {
+        GameScene::Build(*scene_, sprites_, &clips_, nullptr);
+    } else {
+        scene_->AddSystem(&audio_);
+        GameScene::Build(*scene_, sprites_, &clips_, &audio_);
+    }
+}
+
+GameSession::GameSession(const Options& options) : GameSession(ForProgram(options)) {
     notifications_ = MakeNotifications(options);
     GameScene::UseNotifications(*scene_, notifications_.get());
     // The leaderboard's address: the option (kept for later starts), else the stored one.
@@ -45,7 +67,6 @@ GameSession::GameSession(const Options& options) {
     }
     if (options.transition) GameScene::StartOpeningTransition(*scene_);
 }
-
 std::unique_ptr<platform::Notifications> GameSession::MakeNotifications(const Options& options) {
 #ifdef __EMSCRIPTEN__
     (void)options;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/Options.hpp"
 #include "platform/audio/Audio.hpp"
@@ -13,10 +15,41 @@
 
 namespace gulpo {
 
-// One running game: its data folder, log file, preferences store and scene.
+// One running game: its data folder, log, preferences store, sprites, sounds and scene. The
+// program, the benchmark and the tests all start the game through it.
+//
+// How the scene starts: the data folder is made and the log file opened; the store is opened
+// (a damaged one moved aside); the scene is seeded and given the store; the sprites, the mixer
+// and the clips are loaded; GameScene::Build creates every object, template and wiring and runs
+// the creation hooks (Awake) in creation order, so the registries, TheGameManager (which loads
+// the stored values) and CloudOneServices are in their slots when Build returns. The program
+// then hands in the reminder and leaderboard services and may start the opening transition.
+// Nothing has had its first frame yet: the first Scene::Frame runs every Start hook (the UI shows
+// the menu, the player is frozen at his start, the menu sound plays, the leaderboard request
+// goes out, ...) before its physics step and Update hooks.
 class GameSession {
   public:
+    // What one start builds. The program's choice comes from its options (ForProgram); a test
+    // or a benchmark states its own.
+    struct Setup {
+        std::string dataDir;
+        // The log file; empty: none, and the log starts empty and echoes nothing (a test reads
+        // its lines).
+        std::string logFile;
+        uint64_t seed = 0;
+        enum class Sound { None, Loopback, Device };
+        // None: the clips are known but no mixer plays them.
+        Sound sound = Sound::None;
+        bool prepareClips = false;  // decode the clips ahead on a worker (the program)
+        std::string audioOut;       // a WAV file that records what the mixer played
+        bool draw = true;           // drawing is part of each frame
+    };
+    static Setup ForProgram(const Options& options);
+
+    // The program: its set-up, then the reminder and leaderboard services and the opening
+    // transition as the options ask.
     explicit GameSession(const Options& options);
+    explicit GameSession(const Setup& setup);
     ~GameSession();
 
     platform::Scene& scene() { return *scene_; }

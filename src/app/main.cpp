@@ -61,7 +61,6 @@ int main(int argc, char** argv) {
         // Headless output is for programs: ordinary log lines go only to the log file.
         platform::Log::SetEcho(false);
         gulpo::GameSession session(options);
-        session.scene().drawEnabled = false;
         if (!options.audioOut.empty() && !session.audio().capturing()) {
             std::cerr << "gulpo: cannot write the sound recording " << options.audioOut << "\n";
             return 2;

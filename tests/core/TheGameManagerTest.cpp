@@ -20,6 +20,8 @@ namespace {
 using gulpo::GameObjects;
 using gulpo::Reference;
 using gulpo::TheGameManager;
+using gulpo::test::CountStartingWith;
+using gulpo::test::StoreBeforeStart;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 
@@ -58,17 +60,12 @@ TEST_F(TheGameManagerTest, FirstStartWritesDefaultsAndSecondStartLoadsThem) {
 }
 
 TEST_F(TheGameManagerTest, OldStoreIsClearedOnceKeepingLivesAndSpinTime) {
-    {
-        platform::PrefsStore s;
-        s.Open(dir.str(), gulpo::GameFacts::kSaveFile);
-        s.SetInt("HighScore", 5000);
-        s.SetInt("Money", 900);
-        s.SetInt("GulpoExtraLives", 7);
-        s.SetString("SkinData", "-1N 0S 3N");
-        s.SetString("LastRewardRecivedTime", "123");
-        s.SetInt("SomethingOld", 1);
-        s.Save();
-    }
+    StoreBeforeStart(dir.str(), {{"HighScore", 5000},
+                                 {"Money", 900},
+                                 {"GulpoExtraLives", 7},
+                                 {"SkinData", "-1N 0S 3N"},
+                                 {"LastRewardRecivedTime", "123"},
+                                 {"SomethingOld", 1}});
     {
         TestGame g(dir.str());
         TheGameManager& gm = *TheGameManager::Instance;
@@ -116,22 +113,13 @@ TEST_F(TheGameManagerTest, AWronglyTypedValueLosesOnlyItself) {
         EXPECT_EQ(gm.LastRewardRecivedTime, "99");
         gm.Save();
         EXPECT_EQ(g.prefs.GetInt("Money"), 777);
-        int copies = 0;
-        for (auto& e : std::filesystem::directory_iterator(d.path()))
-            copies += e.path().filename().string().starts_with("prefs.db.before-reset-");
-        EXPECT_EQ(copies, c.copies) << c.highScore;
+        EXPECT_EQ(CountStartingWith(d.path(), "prefs.db.before-reset-"), c.copies) << c.highScore;
     }
 }
 
 // The clearing of an old version's store keeps what it clears in a copy beside it.
 TEST_F(TheGameManagerTest, ClearingKeepsACopyOfTheOldValues) {
-    {
-        platform::PrefsStore s;
-        s.Open(dir.str(), gulpo::GameFacts::kSaveFile);
-        s.SetInt("HighScore", 5000);
-        s.SetInt("Money", 900);
-        s.Save();
-    }
+    StoreBeforeStart(dir.str(), {{"HighScore", 5000}, {"Money", 900}});
     { TestGame g(dir.str()); }
     std::vector<std::filesystem::path> copies;
     for (auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -144,21 +132,12 @@ TEST_F(TheGameManagerTest, ClearingKeepsACopyOfTheOldValues) {
     EXPECT_EQ(copy.GetInt("HighScore"), 5000);
     EXPECT_EQ(copy.GetInt("Money"), 900);
     { TestGame again(dir.str()); }
-    int after = 0;
-    for (auto& e : std::filesystem::directory_iterator(dir.path()))
-        after += e.path().filename().string().starts_with("prefs.db.before-reset-");
-    EXPECT_EQ(after, 1) << "a later start clears nothing and copies nothing";
+    EXPECT_EQ(CountStartingWith(dir.path(), "prefs.db.before-reset-"), 1)
+        << "a later start clears nothing and copies nothing";
 }
 
 TEST_F(TheGameManagerTest, MissingSpinTimeAndNegativeMoneyAreRepaired) {
-    {
-        platform::PrefsStore s;
-        s.Open(dir.str(), gulpo::GameFacts::kSaveFile);
-        s.SetInt("HighScore", 10);
-        s.SetInt("Money", -40);
-        s.SetInt("HasPlayedBeforeNewUpdate", 1);
-        s.Save();
-    }
+    StoreBeforeStart(dir.str(), {{"HighScore", 10}, {"Money", -40}, {"HasPlayedBeforeNewUpdate", 1}});
     TestGame g(dir.str());
     EXPECT_EQ(TheGameManager::Instance->Money(), 0);
     EXPECT_EQ(TheGameManager::Instance->LastRewardRecivedTime, "9223372036854775807");

@@ -22,15 +22,9 @@ using gulpo::AdManager;
 using gulpo::GameObjects;
 using gulpo::Reference;
 using gulpo::TheGameManager;
+using gulpo::test::Logged;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
-
-// A log line holding that text.
-bool Logged(std::string_view part) {
-    for (const auto& l : platform::Log::Lines())
-        if (l.text.find(part) != std::string::npos) return true;
-    return false;
-}
 
 class AdvertTest : public ::testing::Test {
   protected:
@@ -186,13 +180,8 @@ TEST(AdvertSettingTest, TheGameIdentifierComesFromTheStore) {
     } cases[] = {{"1234567", "1234567", false}, {"12ab; rm", AdManager::kDefaultGameId, true}};
     for (const Case& c : cases) {
         TempDir dir;
-        {
-            platform::PrefsStore store;
-            store.Open(dir.str(), gulpo::GameFacts::kSaveFile);
-            store.SetString(AdManager::kGameIdSetting, c.stored);
-            store.SetInt("HasPlayedBeforeNewUpdate", 1);
-            store.Save();
-        }
+        gulpo::test::StoreBeforeStart(
+            dir.str(), {{AdManager::kGameIdSetting, std::string(c.stored)}, {"HasPlayedBeforeNewUpdate", 1}});
         TestGame game(dir.str());
         game.Frames(1);
         EXPECT_EQ(Reference::Instance->AdManager->gameId(), c.used);

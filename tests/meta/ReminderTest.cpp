@@ -14,6 +14,7 @@ namespace {
 
 using gulpo::NotificationManager;
 using gulpo::test::FakeDesktop;
+using gulpo::test::Logged;
 using gulpo::test::SessionBus;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
@@ -21,12 +22,6 @@ using platform::DesktopNotifications;
 using platform::NotificationStatus;
 
 constexpr uint64_t kEightHoursUs = 8ull * 3600 * 1'000'000;
-
-bool Logged(std::string_view part) {
-    for (const auto& l : platform::Log::Lines())
-        if (l.text.find(part) != std::string::npos) return true;
-    return false;
-}
 
 // The game on a private session bus with a fake desktop: no reminder reaches this machine's own
 // desktop, whatever runs the tests.

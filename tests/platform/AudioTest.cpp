@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "TestGame.hpp"
+#include "TestSupport.hpp"
 #include "platform/audio/Audio.hpp"
 #include "platform/audio/AudioClip.hpp"
 #include "platform/audio/AudioSource.hpp"

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "TestGame.hpp"
+#include "TestSupport.hpp"
 #include "platform/core/Log.hpp"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-#include "TestGame.hpp"
+#include "TestSupport.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/store/PrefsStore.hpp"
 
@@ -24,6 +24,8 @@ namespace {
 // The store's file in these tests; the paths below name it too.
 constexpr const char* kFile = "prefs.db";
 
+using gulpo::test::CountStartingWith;
+using gulpo::test::Logged;
 using gulpo::test::TempDir;
 using platform::PrefsStore;
 
@@ -41,18 +43,6 @@ std::string ReadAll(const std::filesystem::path& p) {
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();
-}
-
-int CountStartingWith(const std::filesystem::path& dir, const std::string& prefix) {
-    int n = 0;
-    for (auto& e : std::filesystem::directory_iterator(dir)) n += e.path().filename().string().starts_with(prefix);
-    return n;
-}
-
-bool LogHas(const std::string& part) {
-    for (const auto& l : platform::Log::Lines())
-        if (l.text.find(part) != std::string::npos) return true;
-    return false;
 }
 
 // A second connection, as another program holding the database would have it.
@@ -193,8 +183,8 @@ TEST_F(PrefsStoreTest, AStoreLockedLongerThanTheWaitIsLeftAloneAndNothingIsSaved
     PrefsStore s;
     s.SetBusyWait(300);
     EXPECT_FALSE(s.Open(dir.str(), kFile));
-    EXPECT_TRUE(LogHas("is locked by another program; waiting up to 0.3 s"));
-    EXPECT_TRUE(LogHas("stayed locked by another program"));
+    EXPECT_TRUE(Logged("is locked by another program; waiting up to 0.3 s"));
+    EXPECT_TRUE(Logged("stayed locked by another program"));
     EXPECT_FALSE(s.notSavingReason().empty());
     s.SetInt("Money", 100);
     EXPECT_FALSE(s.Save());
@@ -225,14 +215,14 @@ TEST_F(PrefsStoreTest, AStoreFreedWhileWaitedForIsReadAndABusySaveStaysPending) 
     bool opened = s.Open(dir.str(), kFile);
     release.join();
     ASSERT_TRUE(opened);
-    EXPECT_TRUE(LogHas("waiting up to 20.0 s"));
+    EXPECT_TRUE(Logged("waiting up to 20.0 s"));
     EXPECT_EQ(s.GetInt("Money"), 4321);
 
     // A program that holds the write lock through a save: the save fails, its change stays.
     ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), SQLITE_OK);
     s.SetInt("Money", 50);
     EXPECT_FALSE(s.Save());
-    EXPECT_TRUE(LogHas("the changes stay pending"));
+    EXPECT_TRUE(Logged("the changes stay pending"));
     other.Exec("COMMIT");
     s.SetInt("GulpoExtraLives", 2);
     ASSERT_TRUE(s.Save());
@@ -281,7 +271,7 @@ TEST_F(PrefsStoreTest, AStoreThisUserMayNotReadIsNamedAndLeftWhereItIs) {
             platform::Log::Clear();
             PrefsStore s;
             if (s.Open(dir.str(), kFile)) return 1;
-            if (!LogHas(file.string()) || !LogHas(c.message) || !LogHas("permissions ")) return 2;
+            if (!Logged(file.string()) || !Logged(c.message) || !Logged("permissions ")) return 2;
             if ((s.GetInt("Money") == 4321) != c.valuesShown) return 3;
             s.SetInt("Money", 100);
             if (s.Save()) return 4;
@@ -318,7 +308,7 @@ TEST_F(PrefsStoreTest, AJournalOfAnotherDatabaseIsSetAsideAndOursIsReplayed) {
     PrefsStore s;
     ASSERT_TRUE(s.Open(dir.str(), kFile));
     EXPECT_EQ(s.GetInt("Money"), 4321);
-    EXPECT_TRUE(LogHas("belongs to another database; moved it to"));
+    EXPECT_TRUE(Logged("belongs to another database; moved it to"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "prefs.db-journal"));
     EXPECT_EQ(CountStartingWith(dir.path(), "prefs.db-journal.foreign-"), 1);
     EXPECT_EQ(CountStartingWith(dir.path(), "prefs.db.damaged-"), 0);
@@ -338,7 +328,7 @@ TEST_F(PrefsStoreTest, OnAFullDiskSavesStayPendingUntilThereIsRoom) {
         s.SetInt("Money", 50);
         s.SetString("SkinData", std::string(20000, 'S'));
         EXPECT_FALSE(s.Save());
-        EXPECT_TRUE(LogHas("save failed"));
+        EXPECT_TRUE(Logged("save failed"));
         disk.Free();
         s.SetInt("GulpoExtraLives", 2);
         ASSERT_TRUE(s.Save());
@@ -360,8 +350,8 @@ TEST_F(PrefsStoreTest, AStartOnAFullDiskWithNoStoreLeavesNoFileAndSavesWhenThere
         platform::Log::Clear();
         PrefsStore s;
         EXPECT_FALSE(s.Open(folder.string(), kFile));
-        EXPECT_TRUE(LogHas("the disk is full"));
-        EXPECT_FALSE(LogHas("moved it to"));
+        EXPECT_TRUE(Logged("the disk is full"));
+        EXPECT_FALSE(Logged("moved it to"));
         s.SetInt("Money", 100);
         EXPECT_FALSE(s.Save());
     }
@@ -388,10 +378,7 @@ TEST_F(PrefsStoreTest, DamagedDatabaseIsMovedAsideAndStoreStartsFresh) {
     EXPECT_TRUE(s.values().empty());
     s.SetInt("HighScore", 3);
     EXPECT_TRUE(s.Save());
-    int aside = 0;
-    for (auto& e : std::filesystem::directory_iterator(dir.path()))
-        aside += e.path().filename().string().starts_with("prefs.db.damaged-");
-    EXPECT_EQ(aside, 1) << "the damaged file is kept, never deleted";
+    EXPECT_EQ(CountStartingWith(dir.path(), "prefs.db.damaged-"), 1) << "the damaged file is kept, never deleted";
     ASSERT_EQ(platform::Log::Errors().size(), 1u);
     EXPECT_NE(platform::Log::Errors()[0].find("damaged"), std::string::npos);
 }
@@ -423,8 +410,7 @@ TEST_F(PrefsStoreTest, KilledDuringSavesLeavesAWholeSave) {
         EXPECT_EQ(std::to_string(s.GetInt("A")), s.GetString("B"));
         EXPECT_EQ(s.GetInt("A"), s.GetInt("C"));
     }
-    for (auto& e : std::filesystem::directory_iterator(dir.path()))
-        EXPECT_FALSE(e.path().filename().string().starts_with("prefs.db.damaged-"));
+    EXPECT_EQ(CountStartingWith(dir.path(), "prefs.db.damaged-"), 0);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TestGame.hpp"
+#include "TestSupport.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/render/Renderer.hpp"
@@ -17,6 +17,7 @@
 
 namespace {
 
+using gulpo::test::WriteFile;
 using platform::Camera;
 using platform::GameObject;
 using platform::Log;
@@ -29,10 +30,6 @@ constexpr platform::CanvasSize kCanvas{2220, 1080};
 constexpr Uint32 kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kBlack = 0xFF000000,
                  kMagenta = 0xFFFF00FF;
 
-void Write(const std::filesystem::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
-
 // Draws into a 1110 × 540 output: the view fills it and one world unit is 54 pixels with the
 // camera's size of 5, so the world origin is at pixel (555, 270).
 class RendererTest : public ::testing::Test {
@@ -42,12 +39,12 @@ class RendererTest : public ::testing::Test {
     void SetUp() override {
         Log::SetEcho(false);
         Log::Clear();
-        Write(dir.path() / "Red.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+        WriteFile(dir.path() / "Red.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
                                       R"(<rect width="100" height="100" fill="#ff0000"/></svg>)");
-        Write(dir.path() / "Green.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+        WriteFile(dir.path() / "Green.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
                                         R"(<rect width="100" height="100" fill="#00ff00"/></svg>)");
         // 2 × 1 units: green on the left, red on the right, so mirroring and turning show.
-        Write(dir.path() / "Arrow.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)"
+        WriteFile(dir.path() / "Arrow.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)"
                                         R"(<rect width="100" height="100" fill="#00ff00"/>)"
                                         R"(<rect x="100" width="100" height="100" fill="#ff0000"/></svg>)");
         ASSERT_TRUE(library.LoadFolder(dir.str()));
@@ -140,7 +137,7 @@ TEST_F(RendererTest, SpriteCacheKeepsPixelsByContentAndSize) {
     }
     drawRedAtCentre(kGreen);
     // A new look of the file is a new entry, not the old pixels.
-    Write(dir.path() / "Red.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+    WriteFile(dir.path() / "Red.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
                                   R"(<rect width="100" height="100" fill="#ff0000" stroke="#ff0000"/></svg>)");
     drawRedAtCentre(kRed);
     EXPECT_EQ(cached(), 4u);
@@ -284,7 +281,7 @@ TEST_F(RendererTest, BrokenFilesAndUnknownNamesDrawACheckerWithOneError) {
     for (Fault fault : {Fault::Garbage, Fault::FileGone, Fault::UnknownName}) {
         SCOPED_TRACE(int(fault));
         gulpo::test::TempDir art;
-        Write(art.path() / "Bad.svg",
+        WriteFile(art.path() / "Bad.svg",
               fault == Fault::Garbage ? "<<garbage\x01" : R"(<svg width="100" height="100"/>)");
         library = platform::SpriteLibrary();
         Log::Clear();

@@ -4,18 +4,15 @@
 #include <optional>
 #include <string>
 
-#include "TestGame.hpp"
+#include "TestSupport.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/render/SpriteLibrary.hpp"
 
 namespace {
 
+using gulpo::test::WriteFile;
 using platform::Log;
 using platform::SpriteLibrary;
-
-void Write(const std::filesystem::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
 
 struct SizeCase {
     const char* what;
@@ -67,10 +64,10 @@ class SpriteLibraryTest : public ::testing::Test {
     void SetUp() override {
         Log::SetEcho(false);
         Log::Clear();
-        Write(dir.path() / "Wide.svg", R"(<svg width="140" height="100"><rect width="9" height="9"/></svg>)");
-        Write(dir.path() / "Coin.SVG", R"(<svg viewBox="0 0 50 50"/>)");
-        Write(dir.path() / "Broken.svg", "\x89PNG not an svg at all");
-        Write(dir.path() / "notes.txt", R"(<svg width="1" height="1">)");
+        WriteFile(dir.path() / "Wide.svg", R"(<svg width="140" height="100"><rect width="9" height="9"/></svg>)");
+        WriteFile(dir.path() / "Coin.SVG", R"(<svg viewBox="0 0 50 50"/>)");
+        WriteFile(dir.path() / "Broken.svg", "\x89PNG not an svg at all");
+        WriteFile(dir.path() / "notes.txt", R"(<svg width="1" height="1">)");
     }
     gulpo::test::TempDir dir;
     SpriteLibrary lib;
@@ -115,7 +112,7 @@ TEST_F(SpriteLibraryTest, UnknownNameLogsOnceAndGivesANamedPlaceholder) {
 TEST_F(SpriteLibraryTest, ReloadingPicksUpFilesThatArrivedLater) {
     ASSERT_TRUE(lib.LoadFolder(dir.str()));
     EXPECT_TRUE(lib.Get("Late")->path.empty());
-    Write(dir.path() / "Late.svg", R"(<svg width="200" height="50"/>)");
+    WriteFile(dir.path() / "Late.svg", R"(<svg width="200" height="50"/>)");
     ASSERT_TRUE(lib.LoadFolder(dir.str()));
     EXPECT_EQ(lib.All().size(), 4u);
     EXPECT_FLOAT_EQ(lib.Get("Late")->size.x, 2.0f);

@@ -158,26 +158,18 @@ TEST_F(SettingsTest, VolumesGoInStepsOfTenBetweenNoneAndFull) {
 TEST_F(SettingsTest, BadStoredSettingsFallBackToTheirDefaultsAlone) {
     struct Case {
         const char* key;
-        std::variant<int, const char*> stored;
+        std::variant<int, std::string> stored;
     } cases[] = {{"MusicVolume", 55},          {"MusicVolume", 110}, {"EffectVolume", -10},
                  {"EffectVolume", "glasno"},   {"ShowSpeedometer", 2}, {"MuteEffects", "da"},
                  {"FullScreen", -1}};
     for (const Case& c : cases) {
         TempDir here;
-        {
-            platform::PrefsStore s;
-            s.Open(here.str(), gulpo::GameFacts::kSaveFile);
-            s.SetInt("HasPlayedBeforeNewUpdate", 1);
-            s.SetInt("HighScore", 4321);
-            s.SetInt("Money", 999);
-            s.SetInt("MusicVolume", 30);
-            s.SetInt("MuteEffects", 1);
-            if (auto* n = std::get_if<int>(&c.stored))
-                s.SetInt(c.key, *n);
-            else
-                s.SetString(c.key, std::get<const char*>(c.stored));
-            s.Save();
-        }
+        gulpo::test::StoreBeforeStart(here.str(), {{"HasPlayedBeforeNewUpdate", 1},
+                                                   {"HighScore", 4321},
+                                                   {"Money", 999},
+                                                   {"MusicVolume", 30},
+                                                   {"MuteEffects", 1},
+                                                   {c.key, c.stored}});
         TestGame g(here.str());
         g.ExpectErrors();  // each bad value is named in an error line
         auto before = g.prefs.values();
