@@ -18,15 +18,18 @@ namespace gulpo {
 // One running game: its data folder, log, preferences store, sprites, sounds and scene. The
 // program, the benchmark and the tests all start the game through it.
 //
-// How the scene starts: the data folder is made and the log file opened; the store is opened
-// (a damaged one moved aside); the scene is seeded and given the store; the sprites, the mixer
-// and the clips are loaded; GameScene::Build creates every object, template and wiring and runs
-// the creation hooks (Awake) in creation order, so the registries, TheGameManager (which loads
-// the stored values) and CloudOneServices are in their slots when Build returns. The program
-// then hands in the reminder and leaderboard services and may start the opening transition.
-// Nothing has had its first frame yet: the first Scene::Frame runs every Start hook (the UI shows
-// the menu, the player is frozen at his start, the menu sound plays, the leaderboard request
-// goes out, ...) before its physics step and Update hooks.
+// How the scene starts, in this order: the data folder is made and the log opened; the store is
+// opened (a damaged one is moved aside); the scene is seeded and given the store; the sprites,
+// the mixer and the clips are loaded. GameScene::Build then creates every object, template and
+// wiring with the creation hooks held back, and runs them (Awake) at its end, in creation order,
+// for every object active in the hierarchy (templates and hidden objects wake when first
+// activated): the registries, TheGameManager (which loads the stored values) and
+// CloudOneServices take their static slots. The program next hands in the reminder and
+// leaderboard services and may start the opening transition. No frame has run yet: the first
+// Scene::Frame runs the systems' input step (the mixer, the leaderboard's answers), then every
+// Start hook (the UI shows the menu, the player is frozen at his start, the intro sound plays,
+// the leaderboard request goes out, the reminder is scheduled), then its physics steps and
+// Update hooks.
 class GameSession {
   public:
     // What one start builds. The program's choice comes from its options (ForProgram); a test

@@ -11,7 +11,7 @@ struct Options {
     bool help = false;
     std::string dataDir;  // empty: the user's data folder
     std::string logFile;  // empty: gulpo.log in the data folder
-    std::optional<uint64_t> seed;
+    std::optional<uint64_t> seed;  // none: from the steady clock (what a run repeats: ScriptRunner)
     std::string scriptFile;  // headless: empty reads standard input
     std::string audioOut;    // headless: a WAV file that records what the mixer played
     // The opening transition: always in a window; headless runs start at the menu unless asked.

@@ -19,6 +19,17 @@ class GameSession;
 
 // Drives a headless game from a scenario script, one line at a time. Output of each line is
 // flushed before the next is read, so another program can steer the game through a pipe.
+//
+// Determinism: the same binary, --seed, script and an empty data folder give the same standard
+// output, byte for byte, on any machine and at any speed. Every frame is the fixed 1/60 s step
+// (headless runs never pace by the wall clock); the one random generator is seeded before the
+// scene is built; the mixer runs on the loopback device; reminders stay off (no --reminder-bus);
+// drawing, only for a screenshot, changes no state. Not covered: what is read from the local
+// clock (lastRewardTime, and the wheel, timed-reward and reminder waits computed from it); the
+// log's timestamps; a store an earlier run left; a run without --seed (seeded from the steady
+// clock); and the leaderboard, whose answers come back from a worker thread and are handed in at
+// the first frame after they arrive, so what shows of them can land a frame apart (even without
+// an address, where each answer is an immediate failure).
 class ScriptRunner {
   public:
     ScriptRunner(GameSession& session, std::ostream& out, std::ostream& err);

@@ -19,7 +19,8 @@ class NotificationManager;
 // The authored scene: every object, template, registry entry and wiring of the game.
 class GameScene {
   public:
-    // Builds the whole scene into an empty engine scene and runs the creation hooks.
+    // Builds the whole scene into an empty engine scene and runs the creation hooks at the end,
+    // in creation order (the start-up order is written at GameSession).
     // Without clips the audio manager has no sources and stays silent.
     static void Build(platform::Scene& scene, platform::SpriteLibrary& sprites,
                       platform::ClipLibrary* clips = nullptr, platform::Audio* audio = nullptr);
