@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
@@ -48,6 +49,12 @@ inline bool Logged(std::string_view part) {
     for (const auto& l : platform::Log::Lines())
         if (l.text.find(part) != std::string::npos) return true;
     return false;
+}
+
+// The whole file (empty when it cannot be read).
+inline std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Writes the text as the whole file.

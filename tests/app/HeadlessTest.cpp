@@ -13,6 +13,7 @@
 
 namespace {
 
+using gulpo::test::ReadFile;
 using gulpo::test::TempDir;
 
 struct RunResult {
@@ -36,8 +37,7 @@ RunResult RunGulpo(const TempDir& dir, const std::string& script,
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
     int status = pclose(p);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream e(errPath);
-    r.err.assign(std::istreambuf_iterator<char>(e), {});
+    r.err = ReadFile(errPath);
     return r;
 }
 
@@ -252,17 +252,12 @@ TEST(HeadlessTest, ASecondGameOnTheSameFolderIsRefusedWithExitCodeThree) {
     std::fflush(first);
     // The first game is up once it has answered; it then waits for more input.
     for (int i = 0; i < 3000; ++i) {
-        std::ifstream f(firstOut);
-        std::string text((std::istreambuf_iterator<char>(f)), {});
-        if (text.find("\"Money\": 555") != std::string::npos) break;
+        if (ReadFile(firstOut).find("\"Money\": 555") != std::string::npos) break;
         usleep(10000);
     }
     auto snapshot = [&] {
         std::string all;
-        for (const char* name : {"/prefs.db", "/gulpo.log"}) {
-            std::ifstream f(data + name, std::ios::binary);
-            all += std::string((std::istreambuf_iterator<char>(f)), {}) + "|";
-        }
+        for (const char* name : {"/prefs.db", "/gulpo.log"}) all += ReadFile(data + name) + "|";
         return all;
     };
     const std::string before = snapshot();

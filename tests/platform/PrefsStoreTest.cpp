@@ -12,7 +12,6 @@
 #include <fstream>
 #include <functional>
 #include <random>
-#include <sstream>
 #include <thread>
 
 #include "TestSupport.hpp"
@@ -26,6 +25,7 @@ constexpr const char* kFile = "prefs.db";
 
 using gulpo::test::CountStartingWith;
 using gulpo::test::Logged;
+using gulpo::test::ReadFile;
 using gulpo::test::TempDir;
 using platform::PrefsStore;
 
@@ -37,13 +37,6 @@ class PrefsStoreTest : public ::testing::Test {
     }
     TempDir dir;
 };
-
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 // A second connection, as another program holding the database would have it.
 class OtherProgram {
@@ -179,7 +172,7 @@ TEST_F(PrefsStoreTest, AStoreLockedLongerThanTheWaitIsLeftAloneAndNothingIsSaved
     const std::filesystem::path file = dir.path() / "prefs.db";
     OtherProgram other(file);
     ASSERT_EQ(other.Exec("BEGIN EXCLUSIVE"), SQLITE_OK);
-    const std::string before = ReadAll(file);
+    const std::string before = ReadFile(file);
     PrefsStore s;
     s.SetBusyWait(300);
     EXPECT_FALSE(s.Open(dir.str(), kFile));
@@ -190,7 +183,7 @@ TEST_F(PrefsStoreTest, AStoreLockedLongerThanTheWaitIsLeftAloneAndNothingIsSaved
     EXPECT_FALSE(s.Save());
     other.Exec("COMMIT");
     EXPECT_FALSE(s.Save()) << "a store once found locked is not written over later";
-    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_EQ(ReadFile(file), before);
     EXPECT_EQ(CountStartingWith(dir.path(), "prefs.db.damaged-"), 0);
     PrefsStore again;
     ASSERT_TRUE(again.Open(dir.str(), kFile));
@@ -253,7 +246,7 @@ TEST_F(PrefsStoreTest, AStoreThisUserMayNotReadIsNamedAndLeftWhereItIs) {
         ASSERT_TRUE(s.Save());
     }
     const std::filesystem::path file = dir.path() / "prefs.db";
-    const std::string before = ReadAll(file);
+    const std::string before = ReadFile(file);
     struct Case {
         std::filesystem::perms perms;
         const char* message;
@@ -279,7 +272,7 @@ TEST_F(PrefsStoreTest, AStoreThisUserMayNotReadIsNamedAndLeftWhereItIs) {
         });
         if (result == 100) GTEST_SKIP() << "cannot become an unprivileged user to test permissions";
         EXPECT_EQ(result, 0) << c.message;
-        EXPECT_EQ(ReadAll(file), before) << c.message;
+        EXPECT_EQ(ReadFile(file), before) << c.message;
         EXPECT_EQ(CountStartingWith(dir.path(), "prefs.db.damaged-"), 0) << c.message;
     }
 }

@@ -11,6 +11,7 @@
 namespace {
 
 using gulpo::test::ServiceUnderTest;
+using gulpo::test::ReadFile;
 using gulpo::test::TempDir;
 
 std::string One(const std::string& db, const std::string& sql) {
@@ -45,13 +46,7 @@ void PlayARecordAndGetKilled(const std::string& dataDir, const std::string& url)
     // Until the state line shows the run over.
     for (int i = 0; i < 1200; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        FILE* out = std::fopen((dataDir + "/out.txt").c_str(), "r");
-        std::string text;
-        char buf[4096];
-        size_t n;
-        while (out && (n = std::fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, n);
-        if (out) std::fclose(out);
-        if (text.find("\"isPlaying\": false") != std::string::npos) break;
+        if (ReadFile(dataDir + "/out.txt").find("\"isPlaying\": false") != std::string::npos) break;
     }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
