@@ -102,6 +102,7 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, 
     camera.tag = "MainCamera";
     camera.transform().SetPosition({0, 0, -1});
     auto& lens = camera.AddComponent<platform::Camera>();
+    lens.background = {0.55f, 0.78f, 0.95f, 1};  // the sky, wherever no tile covers the view
     camera.AddComponent<CameraMotor>();
     // World objects this far behind the view are parked: beyond the magnet's reach of 2000 units
     // from the player and well off the widest view, so parking them changes nothing one can see.

@@ -27,6 +27,7 @@ using gulpo::test::CountStartingWith;
 using gulpo::test::Logged;
 using gulpo::test::ReadFile;
 using gulpo::test::TempDir;
+using gulpo::test::WriteFile;
 using platform::PrefsStore;
 
 class PrefsStoreTest : public ::testing::Test {
@@ -359,6 +360,22 @@ TEST_F(PrefsStoreTest, AStartOnAFullDiskWithNoStoreLeavesNoFileAndSavesWhenThere
     ASSERT_TRUE(again.Open(folder.string(), kFile));
     EXPECT_EQ(again.GetInt("Money"), 100);
     EXPECT_EQ(again.GetInt("HighScore"), 9);
+}
+
+// The file is the caller's to name: its copies follow that name and nothing else appears.
+TEST_F(PrefsStoreTest, TheGivenFileNameIsTheOnlyOneUsed) {
+    WriteFile(dir.path() / "saves.sqlite", std::string(4096, 'x'));
+    {
+        PrefsStore s;
+        ASSERT_TRUE(s.Open(dir.str(), "saves.sqlite"));
+        s.SetInt("HighScore", 3);
+        ASSERT_TRUE(s.Save());
+    }
+    PrefsStore again;
+    ASSERT_TRUE(again.Open(dir.str(), "saves.sqlite"));
+    EXPECT_EQ(again.GetInt("HighScore"), 3);
+    EXPECT_EQ(CountStartingWith(dir.path(), "saves.sqlite.damaged-"), 1);
+    EXPECT_EQ(CountStartingWith(dir.path(), kFile), 0);
 }
 
 TEST_F(PrefsStoreTest, DamagedDatabaseIsMovedAsideAndStoreStartsFresh) {

@@ -14,7 +14,7 @@ class Scene;
 class Camera : public Behaviour<Camera> {
   public:
     float orthographicSize = 5;
-    Color background{0.55f, 0.78f, 0.95f, 1};
+    Color background{0, 0, 0, 1};  // fills the view where nothing is drawn
 
     // The camera of the object tagged "MainCamera", or null.
     static Camera* Main(const Scene& scene);
