@@ -11,6 +11,7 @@
 #include "TestSupport.hpp"
 #include "app/GameSession.hpp"
 #include "core/GameFacts.hpp"
+#include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
 #include "platform/audio/Audio.hpp"
@@ -19,10 +20,23 @@
 #include "platform/store/PrefsStore.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/SpriteLibrary.hpp"
+#include "platform/ui/UIText.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/GameScene.hpp"
 
 namespace gulpo::test {
+
+// What an object's text element shows.
+inline const std::string& TextOf(const platform::GameObject& o) {
+    return o.Require<platform::UIText>().text;
+}
+inline const std::string& TextOf(const platform::Ref<platform::GameObject>& o) {
+    return TextOf(*o);
+}
+// The latest info message: the one channel through which the game tells the player something.
+inline const std::string& InfoMessage() {
+    return TextOf(GameObjects::Instance->InfoMessage);
+}
 
 // Writes values into the game's store in that folder, as an earlier start would have left them.
 inline void StoreBeforeStart(const std::string& dataDir,

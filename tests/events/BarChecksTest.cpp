@@ -15,6 +15,7 @@ namespace {
 using gulpo::GameObjects;
 using gulpo::Reference;
 using gulpo::TheGameManager;
+using gulpo::test::InfoMessage;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 
@@ -108,7 +109,7 @@ TEST_F(BarChecksTest, PoliceTapeHealsAndStays) {
     EXPECT_EQ(gm->HP(), float(gm->MaxHP));
     EXPECT_TRUE(GameObjects::Instance->NewHighScoreAlert.Alive());
     Reference::Instance->Event->RaceCarTapeOnTriggerEnter();
-    EXPECT_EQ(GameObjects::Instance->InfoMessage->GetComponent<platform::UIText>()->text, "Bravoo!!!");
+    EXPECT_EQ(InfoMessage(), "Bravoo!!!");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ using gulpo::GameObjects;
 using gulpo::Reference;
 using gulpo::Resources;
 using gulpo::TheGameManager;
+using gulpo::test::InfoMessage;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 
@@ -300,7 +301,7 @@ TEST_F(EncounterTest, HodzaHealsAndTurnsBadFoodGood) {
     int near = 0;
     for (auto* o : game.scene->FindAllWithTag("GoodFood")) near += o->transform().position().x >= 500;
     EXPECT_EQ(near, 2) << "each bad food became a good one where it was";
-    EXPECT_EQ(GameObjects::Instance->InfoMessage->GetComponent<platform::UIText>()->text,
+    EXPECT_EQ(InfoMessage(),
               "Hodza vas je izlecijo od alkohola!");
 }
 

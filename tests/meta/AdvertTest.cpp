@@ -23,6 +23,7 @@ using gulpo::GameObjects;
 using gulpo::Reference;
 using gulpo::TheGameManager;
 using gulpo::test::Logged;
+using gulpo::test::InfoMessage;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 
@@ -34,7 +35,6 @@ class AdvertTest : public ::testing::Test {
         house = dynamic_cast<platform::HouseAdverts*>(ads->Service.Get());
         gm = TheGameManager::Instance.Get();
     }
-    std::string Info() { return GameObjects::Instance->InfoMessage->GetComponent<platform::UIText>()->text; }
     bool RewardButtonOn() {
         return GameObjects::Instance->RestartUIRewardAddButton->GetComponent<platform::UIButton>()->interactable;
     }
@@ -210,11 +210,11 @@ TEST_F(RewardedAdvertTest, AWatchedRewardedAdvertPaysTheLuckyDraw) {
             sawLucky = true;
             EXPECT_EQ(gm->Score(), before * 2);
             EXPECT_EQ(am->State("special").clip, "VratiMeni200Eura");
-            EXPECT_EQ(Info(), "KAKAVA SRECA DOBIO SI 1/4 SANSU I SKOR SE POVECAO 2X!!!");
+            EXPECT_EQ(InfoMessage(), "KAKAVA SRECA DOBIO SI 1/4 SANSU I SKOR SE POVECAO 2X!!!");
         } else {
             sawUnlucky = true;
             EXPECT_EQ(gm->Score(), before);
-            EXPECT_EQ(Info(), "E jesi peh...");
+            EXPECT_EQ(InfoMessage(), "E jesi peh...");
         }
         Reference::Instance->UIManager->HomeBtn();
         EXPECT_TRUE(RewardButtonOn());

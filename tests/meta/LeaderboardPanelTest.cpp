@@ -10,11 +10,8 @@ namespace {
 using gulpo::CloudOneServices;
 using gulpo::LeaderboardPanel;
 using gulpo::test::TempDir;
+using gulpo::test::TextOf;
 using gulpo::test::TestGame;
-
-std::string Text(const platform::Ref<platform::GameObject>& o) {
-    return o->GetComponent<platform::UIText>()->text;
-}
 
 TEST(LeaderboardPanelTest, ShowsTheRowsTheOwnRankAndThatNoServiceIsThere) {
     TempDir dir;
@@ -24,13 +21,13 @@ TEST(LeaderboardPanelTest, ShowsTheRowsTheOwnRankAndThatNoServiceIsThere) {
     CloudOneServices::Instance->Rows = {{1, "Mujo", 12500, false}, {2, "Đuro", 300, true}};
     panel.OpenPanel();
     EXPECT_TRUE(panel.Panel->activeSelf());
-    EXPECT_EQ(Text(panel.RowTexts[0]), "1. Mujo   12.500");
-    EXPECT_EQ(Text(panel.RowTexts[1]), "2. Đuro   300  <") << "the player's own row is marked";
-    EXPECT_EQ(Text(panel.RowTexts[2]), "");
-    EXPECT_EQ(Text(panel.MeText), "Još nemaš ime na listi");
-    EXPECT_EQ(Text(panel.StatusText), "Nema servera: rezultati čekaju na slanje");
+    EXPECT_EQ(TextOf(panel.RowTexts[0]), "1. Mujo   12.500");
+    EXPECT_EQ(TextOf(panel.RowTexts[1]), "2. Đuro   300  <") << "the player's own row is marked";
+    EXPECT_EQ(TextOf(panel.RowTexts[2]), "");
+    EXPECT_EQ(TextOf(panel.MeText), "Još nemaš ime na listi");
+    EXPECT_EQ(TextOf(panel.StatusText), "Nema servera: rezultati čekaju na slanje");
     panel.NewName();
-    EXPECT_EQ(Text(panel.StatusText), "Nema servera, ime ostaje");
+    EXPECT_EQ(TextOf(panel.StatusText), "Nema servera, ime ostaje");
     panel.ClosePanel();
     EXPECT_FALSE(panel.Panel->activeSelf());
 }

@@ -14,6 +14,7 @@ namespace {
 using gulpo::CloudOneServices;
 using gulpo::GameObjects;
 using gulpo::TheGameManager;
+using gulpo::test::InfoMessage;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 
@@ -35,7 +36,7 @@ TEST(RivalTapeTest, TheNextRivalsScoreIsMarkedAheadWithTheirName) {
     ASSERT_TRUE(tape.activeSelf());
     float x = gm.Player->transform().position().x;
     EXPECT_NEAR(tape.transform().position().x, x + 40, 1.0f);
-    EXPECT_EQ(GameObjects::Instance->InfoMessage->GetComponent<platform::UIText>()->text, "Ispred tebe je Mujo (120)!");
+    EXPECT_EQ(InfoMessage(), "Ispred tebe je Mujo (120)!");
     // Past both rivals' scores nothing more is laid.
     gm.SetScore(5000);
     game.Frames(2);

@@ -19,8 +19,10 @@ namespace {
 using gulpo::GameObjects;
 using gulpo::Reference;
 using gulpo::TheGameManager;
+using gulpo::test::InfoMessage;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
+using gulpo::test::TextOf;
 
 class ShopTest : public ::testing::Test {
   protected:
@@ -31,7 +33,6 @@ class ShopTest : public ::testing::Test {
         player = Reference::Instance->PlayerMotor.Get();
         shop->OpenShop();
     }
-    std::string Info() { return GameObjects::Instance->InfoMessage->GetComponent<platform::UIText>()->text; }
     const std::string& Look() {
         return player->gameObject().GetComponent<platform::SpriteRenderer>()->spriteName();
     }
@@ -45,7 +46,7 @@ class ShopTest : public ::testing::Test {
 TEST_F(ShopTest, BuyingASkinCostsItsPriceOnceAndIsSaved) {
     gm->SetMoney(549);
     shop->BuySkin(-1);
-    EXPECT_EQ(Info(), "Fali ti jos : 1KM! rodjacino");
+    EXPECT_EQ(InfoMessage(), "Fali ti jos : 1KM! rodjacino");
     EXPECT_EQ(gm->Money(), 549);
     gm->SetMoney(550);
     shop->BuySkin(-1);
@@ -75,12 +76,12 @@ TEST_F(ShopTest, OnlyTheStandardSkinSwitchesTheSpecialSkinOff) {
 }
 
 TEST_F(ShopTest, SkinButtonsAndPricesAreWired) {
-    EXPECT_EQ(shop->ShopSkinCostText[0]->GetComponent<platform::UIText>()->text, "550KM");
+    EXPECT_EQ(TextOf(shop->ShopSkinCostText[0]), "550KM");
     // Every amount is grouped the Bosnian way, hand-written captions included.
-    EXPECT_EQ(shop->ShopSkinCostText[1]->GetComponent<platform::UIText>()->text, "1.100KM");
-    EXPECT_EQ(shop->ShopSkinCostText[10]->GetComponent<platform::UIText>()->text, "1.000.000KM");
+    EXPECT_EQ(TextOf(shop->ShopSkinCostText[1]), "1.100KM");
+    EXPECT_EQ(TextOf(shop->ShopSkinCostText[10]), "1.000.000KM");
     auto caption = [&](const char* button) {
-        return game.scene->FindByName(button)->transform().GetChild(0)->GetComponent<platform::UIText>()->text;
+        return TextOf(*game.scene->FindByName(button)->transform().GetChild(0));
     };
     EXPECT_EQ(caption("ShopLifeButton"), "+1 ŽIVOT\n1.000KM");
     EXPECT_EQ(caption("ShopX5Button"), "5X SKOR\n10.000KM");
@@ -95,7 +96,7 @@ TEST_F(ShopTest, GambleNeedsElevenAndPaysTwentyTimesOrNothing) {
     gm->SetMoney(10);
     shop->GamlingButton();
     EXPECT_EQ(gm->Money(), 10);
-    EXPECT_EQ(Info(), "Moras imati vise od 10 KM da bi odigro!, jbg rodjak :(");
+    EXPECT_EQ(InfoMessage(), "Moras imati vise od 10 KM da bi odigro!, jbg rodjak :(");
     // One in five wins: 200 of 1000 expected, sigma about 12.6; the bounds are 4 sigma out.
     int wins = 0, losses = 0;
     for (int i = 0; i < 1000; ++i) {
@@ -115,7 +116,7 @@ TEST_F(ShopTest, GambleNeedsElevenAndPaysTwentyTimesOrNothing) {
         shop->GamlingButton();
         if (gm->Money() != 0) {
             EXPECT_EQ(gm->Money(), INT_MAX);
-            EXPECT_EQ(Info(), "SADA IMAS +2.147.483.647KM!!!");
+            EXPECT_EQ(InfoMessage(), "SADA IMAS +2.147.483.647KM!!!");
             sawWin = true;
         }
     }
@@ -126,7 +127,7 @@ TEST_F(ShopTest, LivesAndMultipliers) {
     gm->SetMoney(999);
     int lives = gm->GulpoExtraLives;
     shop->BuyGulpoExtraLife(1000);
-    EXPECT_EQ(Info(), "Jos sakupi para rodjak!");
+    EXPECT_EQ(InfoMessage(), "Jos sakupi para rodjak!");
     gm->SetMoney(1000);
     shop->BuyGulpoExtraLife(1000);
     EXPECT_EQ(gm->GulpoExtraLives, lives + 1);
@@ -138,17 +139,17 @@ TEST_F(ShopTest, LivesAndMultipliers) {
     EXPECT_EQ(gm->ScoreMultiplier, 2);
     EXPECT_EQ(gm->Money(), 500);
     shop->ScoreMultiplier(2);
-    EXPECT_EQ(Info(), "Vex je kupljen 2X Score!");
+    EXPECT_EQ(InfoMessage(), "Vex je kupljen 2X Score!");
     shop->ScoreMultiplier(4);
     EXPECT_EQ(gm->ScoreMultiplier, 4) << "an unlisted multiplier costs nothing";
     EXPECT_EQ(gm->Money(), 500);
     shop->ScoreMultiplier(5);
-    EXPECT_EQ(Info(), "Fali Para Role!");
+    EXPECT_EQ(InfoMessage(), "Fali Para Role!");
     gm->ScoreMultiplier = 1;
     gm->SetMoney(100);
     shop->ScoreMultiplier(2);
     EXPECT_EQ(gm->ScoreMultiplier, 2) << "a house advert showed instead of the money";
-    EXPECT_EQ(Info(), "Fali Para Rodjak!");
+    EXPECT_EQ(InfoMessage(), "Fali Para Rodjak!");
 }
 
 TEST_F(ShopTest, HighScoreSkinsRaiseTheHpCapacity) {

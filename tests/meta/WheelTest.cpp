@@ -15,8 +15,10 @@ namespace {
 using gulpo::GameObjects;
 using gulpo::Reference;
 using gulpo::TheGameManager;
+using gulpo::test::InfoMessage;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
+using gulpo::test::TextOf;
 
 constexpr int64_t kNow = 638'700'000'000'000'000;
 constexpr int64_t kTicksPerMs = 10'000;
@@ -31,9 +33,8 @@ class WheelTest : public ::testing::Test {
         wheel = Reference::Instance->SpiningManager.Get();
     }
     ~WheelTest() override { platform::LocalClock::SetFixed(std::nullopt); }
-    std::string Info() { return GameObjects::Instance->InfoMessage->GetComponent<platform::UIText>()->text; }
     bool Ready() { return timed->Button->GetComponent<platform::UIButton>()->interactable; }
-    std::string Caption() { return timed->Text->GetComponent<platform::UIText>()->text; }
+    std::string Caption() { return TextOf(timed->Text); }
     TempDir dir;
     TestGame game;
     TheGameManager* gm = nullptr;
@@ -98,7 +99,7 @@ TEST_F(WheelTest, ASpinPaysItsSectionAndRestartsTheWait) {
     EXPECT_TRUE(wheel->IsSpinning);
     EXPECT_EQ(gm->LastRewardRecivedTime, std::to_string(kNow)) << "the wait restarts with the press";
     wheel->StartSpinning();
-    EXPECT_EQ(Info(), "Vec se okrece ko janje rodjak! ili Nije proslo vrijeme za novi!");
+    EXPECT_EQ(InfoMessage(), "Vec se okrece ko janje rodjak! ili Nije proslo vrijeme za novi!");
     wheel->Close();
     EXPECT_TRUE(GameObjects::Instance->MenuUIWhellOfFortune->activeSelf()) << "no closing mid-spin";
     game.Frames(60 * 10);
@@ -159,7 +160,7 @@ TEST_F(WheelTest, APrizeIsDecidedAndSavedWhenTheSpinStarts) {
     EXPECT_EQ(game.prefs.GetInt("Money"), expectMoney);
     EXPECT_EQ(game.prefs.GetInt("GulpoExtraLives"), expectLives);
     EXPECT_EQ(game.prefs.GetString("LastRewardRecivedTime"), std::to_string(kNow));
-    EXPECT_EQ(Info(), "") << "nothing is shown before the wheel stops";
+    EXPECT_EQ(InfoMessage(), "") << "nothing is shown before the wheel stops";
 
     // The turning only shows the prize: it is not paid a second time.
     game.Frames(60 * 10);
@@ -167,7 +168,7 @@ TEST_F(WheelTest, APrizeIsDecidedAndSavedWhenTheSpinStarts) {
     EXPECT_EQ(wheel->finalAngle, plan.finalAngle);
     EXPECT_EQ(gm->Money(), expectMoney);
     EXPECT_EQ(gm->GulpoExtraLives, expectLives);
-    EXPECT_EQ(Info(), "Bravo dobio si role " + prize + " !!!");
+    EXPECT_EQ(InfoMessage(), "Bravo dobio si role " + prize + " !!!");
     EXPECT_EQ(wheel->DecidedPrize(), "");
 }
 
@@ -207,7 +208,7 @@ TEST_F(WheelTest, PrizesByTheirText) {
     gm->SetMoney(0);
     wheel->Award("299");
     EXPECT_EQ(gm->Money(), 299);
-    EXPECT_EQ(Info(), "Bravo dobio si role 299 !!!");
+    EXPECT_EQ(InfoMessage(), "Bravo dobio si role 299 !!!");
     wheel->Award("5x");
     EXPECT_EQ(gm->ScoreMultiplier, 5);
     int lives = gm->GulpoExtraLives;
@@ -215,7 +216,7 @@ TEST_F(WheelTest, PrizesByTheirText) {
     EXPECT_EQ(gm->GulpoExtraLives, lives + 1);
     wheel->Award("5X");
     EXPECT_EQ(gm->Money(), 299) << "case matters: 5X is no prize";
-    EXPECT_EQ(GameObjects::Instance->MenuUIWheelOfFortuneWinningText->GetComponent<platform::UIText>()->text,
+    EXPECT_EQ(TextOf(GameObjects::Instance->MenuUIWheelOfFortuneWinningText),
               "5X");
 }
 

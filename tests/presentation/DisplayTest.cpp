@@ -19,6 +19,7 @@ using gulpo::GameObjects;
 using gulpo::Reference;
 using gulpo::TheGameManager;
 using gulpo::test::TempDir;
+using gulpo::test::TextOf;
 using gulpo::test::TestGame;
 
 class DisplayTest : public ::testing::Test {
@@ -27,9 +28,6 @@ class DisplayTest : public ::testing::Test {
         game.Frames(1);
         ui = Reference::Instance->UIManager.Get();
         gm = TheGameManager::Instance.Get();
-    }
-    const std::string& Text(const platform::Ref<platform::GameObject>& o) {
-        return o->GetComponent<platform::UIText>()->text;
     }
     int ScoreCues() {
         return GameObjects::Instance->GameUIScoreText->GetComponent<platform::Animator>()->playCount(
@@ -49,12 +47,12 @@ TEST_F(DisplayTest, NumbersInTheirFormats) {
     ui->SetScore();
     ui->SetHighScore();
     ui->SetMoney();
-    EXPECT_EQ(Text(o.GameUIScoreText), "1234567");
-    EXPECT_EQ(Text(o.ResetUIScoreText), "1.234.567");
-    EXPECT_EQ(Text(o.MenuUIHighScoreText), "Najveci skor : 98.765");
-    EXPECT_EQ(Text(o.MenuUIMoneyText), "25.000KM");
-    EXPECT_EQ(Text(o.GameUIMoneyText), "25.000");
-    EXPECT_EQ(Text(o.ShopUIMoneyText), "25.000KM");
+    EXPECT_EQ(TextOf(o.GameUIScoreText), "1234567");
+    EXPECT_EQ(TextOf(o.ResetUIScoreText), "1.234.567");
+    EXPECT_EQ(TextOf(o.MenuUIHighScoreText), "Najveci skor : 98.765");
+    EXPECT_EQ(TextOf(o.MenuUIMoneyText), "25.000KM");
+    EXPECT_EQ(TextOf(o.GameUIMoneyText), "25.000");
+    EXPECT_EQ(TextOf(o.ShopUIMoneyText), "25.000KM");
     EXPECT_EQ(platform::NumberFormat::Grouped(999), "999");
     EXPECT_EQ(platform::NumberFormat::Grouped(INT_MAX), "2.147.483.647");
 }
@@ -71,14 +69,14 @@ TEST_F(DisplayTest, BarsClampTheirScaleAndTruncateTheirText) {
     for (const Case& c : cases) {
         gm->SetHP(c.hp);
         EXPECT_NEAR(o.HPBar->transform().localScale().x, c.scale, 1e-5);
-        EXPECT_EQ(Text(o.GameUIGulpoBarExtraInfo), c.extra);
-        EXPECT_EQ(Text(o.GameUIHpPercantage), c.percent);
+        EXPECT_EQ(TextOf(o.GameUIGulpoBarExtraInfo), c.extra);
+        EXPECT_EQ(TextOf(o.GameUIHpPercantage), c.percent);
     }
     gm->MaxPower = 30;
     gm->SetPower(15);
     ui->SetUltimateBar();
     EXPECT_NEAR(o.UltimateBar->transform().localScale().x, 0.5f, 1e-5);
-    EXPECT_EQ(Text(o.GameUIGulpoUltimateBarExtraInfo), "(15/30)");
+    EXPECT_EQ(TextOf(o.GameUIGulpoUltimateBarExtraInfo), "(15/30)");
     EXPECT_EQ(o.HPBar->transform().localScale().y, 1) << "only the length follows the value";
 }
 
@@ -87,14 +85,14 @@ TEST_F(DisplayTest, MultiplierShowsFromTwoAndZeroLeavesItAlone) {
     gm->ScoreMultiplier = 3;
     ui->SetScoreMultiplier();
     EXPECT_TRUE(text.activeSelf());
-    EXPECT_EQ(text.GetComponent<platform::UIText>()->text, "[3]XSCORE");
+    EXPECT_EQ(TextOf(text), "[3]XSCORE");
     gm->ScoreMultiplier = 0;
     ui->SetScoreMultiplier();
     EXPECT_TRUE(text.activeSelf());
     gm->ScoreMultiplier = 1;
     ui->SetScoreMultiplier();
     EXPECT_FALSE(text.activeSelf());
-    EXPECT_EQ(text.GetComponent<platform::UIText>()->text, "[1]XSCORE");
+    EXPECT_EQ(TextOf(text), "[1]XSCORE");
 }
 
 TEST_F(DisplayTest, ScoreLevelUpsFollowTheBandsAndTheTriggerSurvivesRuns) {
