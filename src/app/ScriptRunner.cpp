@@ -7,6 +7,7 @@
 
 #include "app/GameSession.hpp"
 #include "app/GameView.hpp"
+#include "core/GameFacts.hpp"
 #include "platform/core/Json.hpp"
 #include "platform/render/Renderer.hpp"
 #include "platform/core/FloatChars.hpp"
@@ -30,7 +31,9 @@ ScriptRunner::~ScriptRunner() {
 std::string ScriptRunner::Screenshot(const std::string& path) {
     if (!offscreen_) {
         auto o = std::make_unique<Offscreen>();
-        o->target = platform::Renderer::CreateOffscreen(1110, 540);
+        // Half the canvas's size: 1110 × 540 pixels.
+        o->target = platform::Renderer::CreateOffscreen(int(GameFacts::kCanvasWidth) / 2,
+                                                        int(GameFacts::kCanvasHeight) / 2);
         if (!o->target) return "cannot draw offscreen";
         o->view = std::make_unique<GameView>(o->target->renderer(), session_);
         offscreen_ = std::move(o);
