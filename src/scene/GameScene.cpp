@@ -146,7 +146,7 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, 
     canvas.tag = "Canvas";
     UiLayout::Build(scene, sprites, canvas, objects);
     platform::HouseAdverts& adverts = AdvertLayout::Build(scene, sprites, canvas);
-    LeaderboardLayout::Build(scene, sprites, canvas, *scene.FindByName(ScreenName(Screen::Menu)));
+    LeaderboardLayout::Build(scene, sprites, canvas);
 
     // The speedometer's label and needle, reading the player's body.
     {

@@ -8,9 +8,12 @@
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
+#include "meta/ShopManager.hpp"
+#include "meta/SpiningManager.hpp"
 #include "platform/render/Animator.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UICheckbox.hpp"
+#include "platform/ui/UIInput.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/GameScene.hpp"
@@ -233,6 +236,38 @@ TEST(ScreenOrderTest, AChildOutOfOrderIsNamedInTheLog) {
     platform::Log::Clear();
     game.Frames(1);
     EXPECT_EQ(platform::Log::Errors(), std::vector<std::string>{"UI: canvas child 3 is not the screen PauseUI"});
+}
+
+}  // namespace
+
+namespace {
+
+// The menu's corner buttons lie under the shop and the wheel: a press where one of them shows
+// through nothing while a panel is open, so it must reach the panel, not the button.
+TEST(MenuCornerButtonsTest, AnOpenShopOrWheelCoversThem) {
+    struct Corner {
+        const char* button;
+        const char* panel;
+        platform::Vec2 at;
+    } corners[] = {{"MenuLeaderboardButton", "LeaderboardUI", {-880, 450}},
+                   {"MenuSettingsButton", "SettingsUI", {880, 450}}};
+    enum class Open { Nothing, Shop, Wheel };
+    const char* openName[] = {"nothing", "the shop", "the wheel"};
+    for (const Corner& corner : corners) {
+        for (Open open : {Open::Nothing, Open::Shop, Open::Wheel}) {
+            TempDir dir;
+            TestGame game(dir.str());
+            platform::UIInput clicks(*game.scene);
+            game.Frames(1);
+            if (open == Open::Shop) Reference::Instance->ShopManager->OpenShop();
+            if (open == Open::Wheel) Reference::Instance->SpiningManager->EnableWheel(true);
+            game.Frames(30);
+            clicks.Press(corner.at);
+            game.Frames(2);
+            bool opened = game.scene->FindByName(corner.panel)->activeSelf();
+            EXPECT_EQ(opened, open == Open::Nothing) << corner.button << " with " << openName[int(open)] << " open";
+        }
+    }
 }
 
 }  // namespace

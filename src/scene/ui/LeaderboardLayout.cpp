@@ -17,11 +17,12 @@ namespace gulpo {
 using platform::GameObject;
 using platform::UIText;
 
-void LeaderboardLayout::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, GameObject& canvas,
-                              GameObject& menu) {
-    UiBuilder p{scene, sprites};
+void LeaderboardLayout::BuildMenuButton(UiBuilder& p, GameObject& menu) {
     p.Button(UiNames::kMenuLeaderboardButton, menu, {-880, 450, 0}, "RANG LISTA", "ui_button", {340, 100});
+}
 
+void LeaderboardLayout::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, GameObject& canvas) {
+    UiBuilder p{scene, sprites};
     GameObject& root = p.Node(UiNames::kLeaderboardUI, canvas);
     // Takes every press over the screen below, so nothing there reacts while it is open.
     p.Node("LeaderboardBlocker", root).AddComponent<platform::UIButton>().size = kUiWholeCanvas;

@@ -9,13 +9,15 @@ class GameObject;
 namespace gulpo {
 
 class LeaderboardPanel;
+class UiBuilder;
 
-// The leaderboard panel ("RANG LISTA"): a canvas child after the five screens, over the menu, with
+// The leaderboard panel ("RANG LISTA"): a canvas child after the five screens, over the menu, and
 // the menu's button that opens it.
 class LeaderboardLayout {
   public:
-    static void Build(platform::Scene& scene, platform::SpriteLibrary& sprites, platform::GameObject& canvas,
-                      platform::GameObject& menu);
+    // Built with the menu, under the wheel and the shop, so an open panel covers it.
+    static void BuildMenuButton(UiBuilder& p, platform::GameObject& menu);
+    static void Build(platform::Scene& scene, platform::SpriteLibrary& sprites, platform::GameObject& canvas);
     static void Wire(platform::Scene& scene, LeaderboardPanel& panel);
     static constexpr int kRows = 10;
 };

@@ -6,6 +6,7 @@
 #include "platform/ui/UIText.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/AnimationStates.hpp"
+#include "scene/ui/LeaderboardLayout.hpp"
 #include "scene/ui/NamedWiring.hpp"
 #include "scene/ui/SettingsPanel.hpp"
 #include "scene/ui/ShopPanel.hpp"
@@ -40,6 +41,7 @@ void MenuScreen::Build(UiBuilder& b, GameObject& menu, GameObjects& o) {
     b.Button(UiNames::kWheelButton, menu, {700, -380, 0}, "", "ui_button", {340, 120});
     // Under the wheel and the shop, which cover it when open.
     SettingsPanel::BuildMenuButton(b, menu);
+    LeaderboardLayout::BuildMenuButton(b, menu);
     WheelPanel::Build(b, menu, o);
     ShopPanel::Build(b, menu, o);
 }
