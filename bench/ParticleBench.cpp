@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/core/Log.hpp"
-#include "platform/render/ParticleSystem.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/render/ParticleSystem.hpp"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "app/Options.hpp"
 #include "platform/audio/Audio.hpp"
 #include "platform/audio/ClipLibrary.hpp"
-#include "platform/store/PrefsStore.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/SpriteLibrary.hpp"
 #include "platform/services/Leaderboard.hpp"
 #include "platform/services/Notifications.hpp"
+#include "platform/store/PrefsStore.hpp"
 
 namespace gulpo {
 

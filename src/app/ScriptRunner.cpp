@@ -8,9 +8,9 @@
 #include "app/GameSession.hpp"
 #include "app/GameView.hpp"
 #include "core/GameFacts.hpp"
+#include "platform/core/FloatChars.hpp"
 #include "platform/core/Json.hpp"
 #include "platform/render/Renderer.hpp"
-#include "platform/core/FloatChars.hpp"
 #include "scene/StateReport.hpp"
 
 namespace gulpo {

@@ -9,11 +9,11 @@
 #include "app/GameSession.hpp"
 #include "app/GameView.hpp"
 #include "app/ScriptRunner.hpp"
-#include "platform/ui/UIInput.hpp"
-#include "platform/render/Window.hpp"
-#include "platform/input/GameController.hpp"
-#include "platform/ui/UIFocus.hpp"
 #include "platform/core/StepClock.hpp"
+#include "platform/input/GameController.hpp"
+#include "platform/render/Window.hpp"
+#include "platform/ui/UIFocus.hpp"
+#include "platform/ui/UIInput.hpp"
 
 namespace gulpo {
 

@@ -7,10 +7,10 @@
 #include "app/GameSession.hpp"
 #include "app/GameView.hpp"
 #include "platform/core/Log.hpp"
-#include "platform/ui/UIInput.hpp"
 #include "platform/input/GameController.hpp"
-#include "platform/ui/UIFocus.hpp"
 #include "platform/render/Window.hpp"
+#include "platform/ui/UIFocus.hpp"
+#include "platform/ui/UIInput.hpp"
 #include "scene/GameScene.hpp"
 
 namespace gulpo {

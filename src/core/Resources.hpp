@@ -6,9 +6,9 @@
 
 #include "platform/core/Component.hpp"
 #include "platform/core/GameObject.hpp"
-#include "platform/ui/Gradient.hpp"
 #include "platform/core/Ref.hpp"
 #include "platform/render/Sprite.hpp"
+#include "platform/ui/Gradient.hpp"
 
 namespace gulpo {
 

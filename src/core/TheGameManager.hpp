@@ -5,9 +5,9 @@
 
 #include "core/Settings.hpp"
 #include "platform/core/Component.hpp"
-#include "platform/store/PrefsStore.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Ref.hpp"
+#include "platform/store/PrefsStore.hpp"
 
 namespace gulpo {
 

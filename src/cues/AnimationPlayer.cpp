@@ -6,10 +6,10 @@
 #include "core/GameObjects.hpp"
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
-#include "platform/render/Animator.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/core/Text.hpp"
+#include "platform/render/Animator.hpp"
 #include "platform/ui/UIText.hpp"
 
 namespace gulpo {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/core/Component.hpp"
-#include "platform/store/PrefsStore.hpp"
 #include "platform/core/Ref.hpp"
+#include "platform/store/PrefsStore.hpp"
 
 namespace platform {
 class Leaderboard;

@@ -5,8 +5,8 @@
 #include "meta/CloudOneServices.hpp"
 #include "platform/core/NumberFormat.hpp"
 #include "platform/core/Scene.hpp"
-#include "platform/ui/UIText.hpp"
 #include "platform/services/Leaderboard.hpp"
+#include "platform/ui/UIText.hpp"
 
 namespace gulpo {
 namespace {

@@ -1,9 +1,9 @@
 #include "meta/RivalTape.hpp"
 
 #include "core/GameObjects.hpp"
+#include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
-#include "core/Reference.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/RunRecorder.hpp"
 #include "platform/core/NumberFormat.hpp"

@@ -1,10 +1,10 @@
 #include "player/CameraMotor.hpp"
 
 #include "core/Reference.hpp"
-#include "platform/render/Camera.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/core/Text.hpp"
+#include "platform/render/Camera.hpp"
 #include "player/PlayerMotor.hpp"
 
 namespace gulpo {

@@ -1,8 +1,8 @@
 #include "player/CameraZoomOut.hpp"
 
 #include "core/Reference.hpp"
-#include "platform/render/Camera.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/render/Camera.hpp"
 #include "player/PlayerMotor.hpp"
 
 namespace gulpo {

@@ -8,11 +8,11 @@
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
-#include "platform/render/Camera.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
-#include "platform/render/SpriteRenderer.hpp"
 #include "platform/core/Text.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/render/SpriteRenderer.hpp"
 #include "player/CameraMotor.hpp"
 
 namespace gulpo {

@@ -5,8 +5,8 @@
 #include "platform/core/Component.hpp"
 #include "platform/core/Math.hpp"
 #include "platform/core/Ref.hpp"
-#include "platform/physics/Rigidbody2D.hpp"
 #include "platform/core/Sequence.hpp"
+#include "platform/physics/Rigidbody2D.hpp"
 #include "platform/render/Sprite.hpp"
 
 namespace platform {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/GameFacts.hpp"
-#include "platform/render/Camera.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/render/Camera.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/ui/UIGroup.hpp"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/Reference.hpp"
-#include "platform/physics/Rigidbody2D.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/physics/Rigidbody2D.hpp"
 #include "player/PlayerMotor.hpp"
 
 namespace gulpo {

@@ -1,7 +1,7 @@
 #include "presentation/WeaponMotor.hpp"
 
-#include "platform/physics/Rigidbody2D.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/physics/Rigidbody2D.hpp"
 
 namespace gulpo {
 

@@ -2,9 +2,9 @@
 
 #include "core/Resources.hpp"
 #include "events/Trigger.hpp"
+#include "platform/core/Scene.hpp"
 #include "platform/physics/Collider2D.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
-#include "platform/core/Scene.hpp"
 #include "platform/render/SpriteLibrary.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "presentation/MagnetAttractor.hpp"

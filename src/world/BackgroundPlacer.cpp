@@ -4,8 +4,8 @@
 
 #include "core/GameFacts.hpp"
 #include "core/Resources.hpp"
-#include "platform/render/Camera.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/render/Camera.hpp"
 
 namespace gulpo {
 

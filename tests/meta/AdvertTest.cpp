@@ -8,12 +8,12 @@
 #include "meta/AdManager.hpp"
 #include "meta/ShopManager.hpp"
 #include "platform/render/Sprite.hpp"
+#include "platform/services/HouseAdverts.hpp"
 #include "platform/ui/UIButton.hpp"
+#include "platform/ui/UIFocus.hpp"
 #include "platform/ui/UIImage.hpp"
 #include "platform/ui/UIInput.hpp"
-#include "platform/ui/UIFocus.hpp"
 #include "platform/ui/UIText.hpp"
-#include "platform/services/HouseAdverts.hpp"
 #include "scene/ui/AdvertLayout.hpp"
 
 namespace {

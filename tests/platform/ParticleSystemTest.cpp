@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/render/internal/ParticleRenderer.hpp"
-#include "platform/render/ParticleSystem.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/render/ParticleSystem.hpp"
+#include "platform/render/internal/ParticleRenderer.hpp"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Log.hpp"
+#include "platform/core/Scene.hpp"
 #include "platform/physics/BareWorld.hpp"
 #include "platform/physics/Collider2D.hpp"
-#include "platform/core/Log.hpp"
 #include "platform/physics/Physics.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
-#include "platform/core/Scene.hpp"
 
 namespace {
 

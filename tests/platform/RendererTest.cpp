@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "TestSupport.hpp"
-#include "platform/render/Camera.hpp"
 #include "platform/core/Log.hpp"
-#include "platform/render/Renderer.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/render/Renderer.hpp"
 #include "platform/render/SpriteLibrary.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 

@@ -7,15 +7,15 @@
 
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
-#include "platform/render/Renderer.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/render/Renderer.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UICheckbox.hpp"
+#include "platform/ui/UIGroup.hpp"
 #include "platform/ui/UIImage.hpp"
 #include "platform/ui/UIInput.hpp"
 #include "platform/ui/UIRenderer.hpp"
 #include "platform/ui/UIText.hpp"
-#include "platform/ui/UIGroup.hpp"
 
 namespace {
 

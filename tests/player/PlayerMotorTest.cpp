@@ -4,8 +4,8 @@
 #include "core/Reference.hpp"
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
-#include "platform/render/Camera.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
+#include "platform/render/Camera.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "player/PlayerMotor.hpp"
 

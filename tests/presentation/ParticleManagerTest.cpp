@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "TestGame.hpp"
-#include "platform/physics/Rigidbody2D.hpp"
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
+#include "platform/physics/Rigidbody2D.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/ui/UIImage.hpp"
 #include "platform/ui/UIText.hpp"

@@ -8,10 +8,10 @@
 #include "core/GameObjects.hpp"
 #include "cues/AudioManager.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
+#include "platform/render/SpriteRenderer.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UIInput.hpp"
 #include "platform/ui/UIRenderer.hpp"
-#include "platform/render/SpriteRenderer.hpp"
 #include "presentation/GulpoTransition.hpp"
 #include "scene/StateReport.hpp"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "ServerFixture.hpp"
-#include "platform/store/PrefsStore.hpp"
 #include "platform/services/Leaderboard.hpp"
+#include "platform/store/PrefsStore.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "platform/audio/AudioClip.hpp"
 #include "platform/audio/AudioSource.hpp"
-#include "platform/core/Log.hpp"
 #include "platform/audio/internal/OpenAL.hpp"
+#include "platform/core/Log.hpp"
 
 namespace platform {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/audio/Audio.hpp"
-#include "platform/core/Log.hpp"
 #include "platform/audio/internal/OpenAL.hpp"
+#include "platform/core/Log.hpp"
 
 namespace platform {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/core/GameObject.hpp"
-#include "platform/input/Input.hpp"
-#include "platform/store/PrefsStore.hpp"
 #include "platform/core/Random.hpp"
 #include "platform/core/Sequence.hpp"
+#include "platform/input/Input.hpp"
+#include "platform/store/PrefsStore.hpp"
 
 namespace platform {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "platform/core/GameObject.hpp"
+#include "platform/core/Scene.hpp"
 #include "platform/physics/Physics.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
-#include "platform/core/Scene.hpp"
 #include "platform/physics/internal/Box2D.hpp"
 
 namespace platform {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/physics/Collider2D.hpp"
 #include "platform/core/GameObject.hpp"
+#include "platform/physics/Collider2D.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
 #include "platform/physics/internal/Box2D.hpp"
 

@@ -1,9 +1,9 @@
 #include "platform/physics/Rigidbody2D.hpp"
 
-#include "platform/physics/Collider2D.hpp"
 #include "platform/core/GameObject.hpp"
-#include "platform/physics/Physics.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/physics/Collider2D.hpp"
+#include "platform/physics/Physics.hpp"
 #include "platform/physics/internal/Box2D.hpp"
 
 namespace platform {

@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/render/Camera.hpp"
 #include "platform/core/Log.hpp"
-#include "platform/render/internal/ParticleRenderer.hpp"
+#include "platform/render/Camera.hpp"
 #include "platform/render/SpriteLibrary.hpp"
 #include "platform/render/SpriteRenderer.hpp"
+#include "platform/render/internal/ParticleRenderer.hpp"
 
 namespace platform {
 namespace {

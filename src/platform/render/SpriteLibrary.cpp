@@ -11,8 +11,8 @@
 #include <memory>
 #include <system_error>
 
-#include "platform/core/Log.hpp"
 #include "platform/core/FloatChars.hpp"
+#include "platform/core/Log.hpp"
 
 namespace platform {
 namespace {

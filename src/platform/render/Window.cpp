@@ -5,8 +5,8 @@
 #include <thread>
 #include <string>
 
-#include "platform/input/Input.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/input/Input.hpp"
 
 namespace platform {
 

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/store/PrefsStore.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/store/PrefsStore.hpp"
 
 struct sqlite3;
 

@@ -8,9 +8,9 @@
 #include "platform/core/Scene.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UICheckbox.hpp"
+#include "platform/ui/UIGroup.hpp"
 #include "platform/ui/UIImage.hpp"
 #include "platform/ui/UIText.hpp"
-#include "platform/ui/UIGroup.hpp"
 
 namespace platform {
 namespace {

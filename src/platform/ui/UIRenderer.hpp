@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/Font.hpp"
 #include "platform/core/Math.hpp"
 #include "platform/render/CanvasSize.hpp"
 #include "platform/render/Sprite.hpp"
+#include "platform/ui/Font.hpp"
 
 namespace platform {
 

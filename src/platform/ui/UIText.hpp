@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/core/Component.hpp"
-#include "platform/ui/Gradient.hpp"
 #include "platform/core/Math.hpp"
+#include "platform/ui/Gradient.hpp"
 
 namespace platform {
 
