@@ -9,7 +9,7 @@ class GameObject;
 namespace gulpo {
 
 class LeaderboardPanel;
-class UiBuilder;
+struct UiBuilder;
 
 // The leaderboard panel ("RANG LISTA"): a canvas child after the five screens, over the menu, and
 // the menu's button that opens it.
