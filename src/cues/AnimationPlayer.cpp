@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/GameObjects.hpp"
+#include "core/Registries.hpp"
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
 #include "platform/core/Log.hpp"
@@ -13,6 +14,9 @@
 #include "platform/ui/UIText.hpp"
 
 namespace gulpo {
+
+using namespace registry;
+
 namespace {
 
 using platform::GameObject;
@@ -29,10 +33,6 @@ GameObject& FirstChild(GameObject& o) {
     GameObject* c = o.transform().GetChild(0);
     if (!c) throw platform::NullReference("NullReferenceException: " + o.name + " has no child");
     return *c;
-}
-
-GameObjects& Objects() {
-    return *GameObjects::Instance;
 }
 
 }  // namespace

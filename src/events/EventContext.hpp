@@ -2,6 +2,7 @@
 
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
+#include "core/Registries.hpp"
 #include "core/TheGameManager.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Transform.hpp"
@@ -9,17 +10,11 @@
 #include "platform/ui/UIImage.hpp"
 #include "presentation/ParticleManager.hpp"
 
-// What the Event*.cpp files share. The handlers reach every other component through the registry
-// at the moment of the call, never through a kept pointer, so these read the slots each time.
+// What the Event*.cpp files share; like every handler they reach the other components through
+// the registries at the moment of the call.
 namespace gulpo::event_context {
 
-inline Reference& Ref() {
-    return *Reference::Instance;
-}
-
-inline TheGameManager& Gm() {
-    return *TheGameManager::Instance;
-}
+using namespace registry;
 
 // Gulpo's face on the HP bar.
 inline void SetFace(const platform::SpriteRef& face) {

@@ -2,6 +2,7 @@
 
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
+#include "core/Registries.hpp"
 #include "core/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "meta/AdManager.hpp"
@@ -16,6 +17,9 @@
 #include "presentation/UIManager.hpp"
 
 namespace gulpo {
+
+using namespace registry;
+
 namespace {
 
 const char* const kOwnedMessages[] = {"Dobar!",
@@ -44,13 +48,6 @@ const char* const kNewMessages[] = {"Dobar!",
                                     "Extra ti je taj rodjak",
                                     "Cestitam Rodjak.. Nema kusura!",
                                     "Novi skin otlkjucan! (A gdje je kusur?)"};
-
-TheGameManager& Gm() {
-    return *TheGameManager::Instance;
-}
-Reference& Ref() {
-    return *Reference::Instance;
-}
 
 void SetText(platform::GameObject& o, const std::string& text) {
     if (auto* t = o.GetComponent<platform::UIText>()) t->text = text;

@@ -7,6 +7,7 @@
 
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
+#include "core/Registries.hpp"
 #include "core/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
@@ -19,14 +20,11 @@
 #include "presentation/UIManager.hpp"
 
 namespace gulpo {
+
+using namespace registry;
+
 namespace {
 
-Reference& Ref() {
-    return *Reference::Instance;
-}
-TheGameManager& Gm() {
-    return *TheGameManager::Instance;
-}
 void Say(const std::string& m) {
     Ref().AnimationPlayer->PlayInfoMassageAnimation(m);
 }

@@ -2,6 +2,7 @@
 
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
+#include "core/Registries.hpp"
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
@@ -16,10 +17,10 @@
 #include "presentation/UIManager.hpp"
 
 namespace gulpo {
+
+using namespace registry;
+
 namespace {
-GameObjects& Objects() {
-    return *GameObjects::Instance;
-}
 void Show(const platform::Ref<platform::GameObject>& o, bool on) {
     o->SetActive(on);
 }

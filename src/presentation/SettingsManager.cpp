@@ -4,6 +4,7 @@
 
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
+#include "core/Registries.hpp"
 #include "core/Settings.hpp"
 #include "core/TheGameManager.hpp"
 #include "cues/AudioManager.hpp"
@@ -12,11 +13,11 @@
 #include "presentation/UIManager.hpp"
 
 namespace gulpo {
+
+using namespace registry;
+
 namespace {
 
-TheGameManager& Gm() {
-    return *TheGameManager::Instance;
-}
 Settings& Stored() {
     return Gm().Settings;
 }

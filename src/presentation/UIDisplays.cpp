@@ -6,6 +6,7 @@
 
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
+#include "core/Registries.hpp"
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
@@ -19,19 +20,12 @@
 #include "presentation/ParticleManager.hpp"
 
 namespace gulpo {
+
+using namespace registry;
+
 namespace {
 
 using platform::GameObject;
-
-GameObjects& Objects() {
-    return *GameObjects::Instance;
-}
-Reference& Ref() {
-    return *Reference::Instance;
-}
-TheGameManager& Gm() {
-    return *TheGameManager::Instance;
-}
 
 void SetText(GameObject& o, const std::string& text) {
     o.Require<platform::UIText>().text = text;

@@ -2,6 +2,7 @@
 
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
+#include "core/Registries.hpp"
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
@@ -29,19 +30,12 @@
 #include "world/Spawner.hpp"
 
 namespace gulpo {
+
+using namespace registry;
+
 namespace {
 
 using platform::GameObject;
-
-GameObjects& Objects() {
-    return *GameObjects::Instance;
-}
-Reference& Ref() {
-    return *Reference::Instance;
-}
-TheGameManager& Gm() {
-    return *TheGameManager::Instance;
-}
 
 }  // namespace
 
