@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -492,3 +494,118 @@ TEST(ClipLibraryTest, AStreamedSongMixesLikeTheWholeSongDecoded) {
 }
 
 }  // namespace
+
+namespace {
+
+// A song driven hard: fast, looping switched on and off every few frames (so its end is reached
+// with and without looping, and looping comes back after the end), paused, restarted.
+struct StreamRun {
+    std::vector<float> mix;
+    std::vector<float> times;
+    std::vector<std::string> errors;
+};
+
+StreamRun DriveStream(const std::string& file, bool worker) {
+    Log::Clear();
+    StreamRun r;
+    Audio audio;
+    EXPECT_TRUE(audio.OpenLoopback());
+    audio.SetStreamWorker(worker);
+    {
+        ClipRef song = AudioClip::LoadOgg(file, "song");
+        EXPECT_TRUE(song && song->streamed());
+        if (!song) return r;
+        AudioSource source(&audio);
+        source.SetClip(song);
+        source.SetPitch(9);
+        source.Play();
+        for (int i = 0; i < 1500; ++i) {
+            if (i % 7 == 0) source.SetLoop(!source.loop());
+            if (i % 500 == 250) source.Pause();
+            if (i % 500 == 260) source.UnPause();
+            if (i % 601 == 0 || (!source.isPlaying() && !source.isPaused())) source.Play();
+            audio.Advance(platform::Scene::kFrameTime);
+            r.mix.insert(r.mix.end(), audio.LastMix().begin(), audio.LastMix().end());
+            r.times.push_back(source.time());
+        }
+    }
+    audio.Close();
+    r.errors = Log::Errors();
+    return r;
+}
+
+}  // namespace
+
+// The decoding worker changes when a song's samples are decoded, never which: the mix, the
+// positions and the log are the same with it and without it (as in the browser), for an intact
+// song and for one with damaged pages in its middle.
+TEST(StreamedSongTest, TheWorkerNeverChangesTheMix) {
+    Log::SetEcho(false);
+    gulpo::test::TempDir dir;
+    const std::string intact = std::string(GULPO_CLIPS_DIR) + "/MenuSong.ogg";
+    const std::string damaged = dir.str() + "/Damaged.ogg";
+    std::filesystem::copy_file(intact, damaged);
+    {
+        std::fstream f(damaged, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(0, std::ios::end);
+        const auto size = std::streamoff(f.tellp());
+        f.seekp(size / 3);
+        const std::string garbage(size_t(size / 20), '\x5a');
+        f.write(garbage.data(), std::streamsize(garbage.size()));
+    }
+    std::vector<float> intactMix;
+    for (const std::string& file : {intact, damaged}) {
+        SCOPED_TRACE(file);
+        StreamRun with = DriveStream(file, true);
+        StreamRun without = DriveStream(file, false);
+        EXPECT_GT(Peak(with.mix), 0.05f);
+        EXPECT_TRUE(with.mix == without.mix);
+        EXPECT_TRUE(with.times == without.times);
+        EXPECT_EQ(with.errors, without.errors);
+        if (file == intact) {
+            EXPECT_TRUE(with.errors.empty());
+            intactMix = with.mix;
+        } else {
+            EXPECT_FALSE(with.mix == intactMix) << "the damage is skipped over";
+        }
+    }
+}
+
+// Stopping, replacing or destroying a song while its next chunks are still being decoded lets
+// the decoder go at once and safely.
+TEST(StreamedSongTest, ASongLetGoWhileDecodingIsSafe) {
+    Log::SetEcho(false);
+    Log::Clear();
+    Audio audio;
+    ASSERT_TRUE(audio.OpenLoopback());
+    {
+        platform::ClipLibrary lib;
+        ASSERT_TRUE(lib.LoadFolder(GULPO_CLIPS_DIR));
+        ClipRef song = lib.Get("MenuSong");
+        ClipRef effect = lib.Get("LevelUpSoundEffect");
+        ASSERT_TRUE(song->streamed());
+        for (int round = 0; round < 20; ++round) {
+            auto source = std::make_unique<AudioSource>(&audio);
+            source->SetClip(song);
+            source->Play();
+            if (round % 4 == 1) source->Stop();
+            if (round % 4 == 2) {
+                source->SetClip(effect);
+                source->Play();
+            }
+            if (round % 4 == 3) source->Play();
+            audio.Advance(platform::Scene::kFrameTime);
+            EXPECT_EQ(source->isPlaying(), round % 4 != 1);
+            source.reset();
+        }
+        // Closed under a playing song: the source stays usable, silently.
+        AudioSource last(&audio);
+        last.SetClip(song);
+        last.Play();
+        audio.Close();
+        EXPECT_FALSE(last.isPlaying());
+        last.Play();
+        EXPECT_FALSE(last.isPlaying());
+    }
+    EXPECT_TRUE(Log::Errors().empty());
+}

@@ -56,6 +56,11 @@ class Audio : public FrameSystem {
     bool StopCapture();
     bool capturing() const { return capture_.is_open(); }
 
+    // Streamed songs decode ahead on a worker thread each (the default where there are threads);
+    // off, they decode on the main thread when the mix needs them. The mix is the same either way.
+    void SetStreamWorker(bool on) { streamWorker_ = on; }
+    bool streamWorker() const { return streamWorker_; }
+
   private:
     friend class AudioClip;
     friend class AudioSource;
@@ -78,6 +83,7 @@ class Audio : public FrameSystem {
     void* context_ = nullptr;  // ALCcontext
     bool loopback_ = false;
     bool floatMix_ = true;
+    bool streamWorker_ = true;
     double pendingSamples_ = 0;
     uint64_t mixedSamples_ = 0;
     std::vector<float> lastMix_;

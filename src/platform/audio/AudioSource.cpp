@@ -1,13 +1,12 @@
 #include "platform/audio/AudioSource.hpp"
 
-#include <vorbis/vorbisfile.h>
-
 #include <algorithm>
 #include <cmath>
 #include <deque>
 #include <vector>
 
 #include "platform/audio/Audio.hpp"
+#include "platform/audio/StreamDecoder.hpp"
 #include "platform/audio/internal/OpenAL.hpp"
 #include "platform/core/Log.hpp"
 
@@ -21,8 +20,10 @@ constexpr int kStreamChunk = 16384;
 }  // namespace
 
 struct AudioSource::Stream {
-    OggVorbis_File file{};
-    bool open = false;
+    StreamDecoder decoder;
+    StreamDecoder::Block block;  // the one being copied into buffers
+    size_t at = 0;               // next sample of block.pcm
+    bool haveBlock = false;      // false once its samples and its mark are used
     ALuint buffers[kStreamBuffers] = {};
     bool haveBuffers = false;
     int channels = 1;
@@ -35,10 +36,6 @@ struct AudioSource::Stream {
     bool wanted = false;             // playing as the game sees it: not paused, not stopped
     bool paused = false;
     std::vector<int16_t> pcm;
-
-    ~Stream() {
-        if (open) ov_clear(&file);
-    }
 };
 
 AudioSource::AudioSource(Audio* audio) {
@@ -109,12 +106,11 @@ void AudioSource::EndStream() {
 
 bool AudioSource::StartStream() {
     auto s = std::make_unique<Stream>();
-    if (ov_fopen(clip_->path_.c_str(), &s->file) != 0) {
+    if (!s->decoder.Open(clip_->path_, clip_->channels(), audio_->streamWorker())) {
         Log::Error("AudioSource: cannot stream " + clip_->path_ + "; the clip " + clip_->name() +
                    " is decoded whole instead");
         return false;
     }
-    s->open = true;
     s->channels = clip_->channels();
     s->frequency = clip_->frequency();
     s->total = clip_->samples();
@@ -141,41 +137,60 @@ bool AudioSource::StartStream() {
     return true;
 }
 
-// Decodes the next chunk into the buffer and queues it; false when there is nothing more.
+// Queues the next chunk of the song in the buffer; false when there is nothing more. The samples
+// come decoded from the decoder; whether the end leads back to the start is decided here, when
+// the chunk is needed, as the source loops at that moment.
 bool AudioSource::FillStreamBuffer(unsigned buffer) {
     Stream& s = *stream_;
-    const bool loop = loop_;
-    const std::string& name = clip_->name();
-    const ALuint source = id_;
     if (s.ended) return false;
-    char* out = reinterpret_cast<char*>(s.pcm.data());
-    const size_t room = s.pcm.size() * sizeof(int16_t);
+    const size_t room = s.pcm.size();
     size_t done = 0;
     bool seekedEmpty = false;
-    int section = 0;
     while (done < room) {
-        long got = ov_read(&s.file, out + done, int(room - done), 0, 2, 1, &section);
-        if (got == OV_HOLE) continue;
-        if (got < 0) Log::Error("AudioSource: damaged data while streaming " + name);
-        if (got <= 0) {
-            // A file that gives nothing right after a seek to its start would loop for ever.
-            if (!loop || seekedEmpty || ov_pcm_seek(&s.file, 0) != 0) {
+        if (!s.haveBlock) {
+            if (!s.decoder.Take(s.block)) {
                 s.ended = true;
                 break;
             }
-            seekedEmpty = true;
+            s.at = 0;
+            s.haveBlock = true;
+        }
+        const size_t n = std::min(room - done, s.block.pcm.size() - s.at);
+        if (n > 0) {
+            std::copy_n(s.block.pcm.begin() + ptrdiff_t(s.at), n, s.pcm.begin() + ptrdiff_t(done));
+            s.at += n;
+            done += n;
+            seekedEmpty = false;
             continue;
         }
-        seekedEmpty = false;
-        done += size_t(got);
+        s.haveBlock = false;
+        if (s.block.mark == StreamDecoder::Mark::kNone) continue;
+        if (s.block.mark == StreamDecoder::Mark::kDamaged)
+            Log::Error("AudioSource: damaged data while streaming " + clip_->name());
+        // A file that gives nothing right after going back to its start would loop for ever.
+        if (!loop_ || seekedEmpty) {
+            s.ended = true;
+            break;
+        }
+        seekedEmpty = true;
     }
-    const int frames = int(done / (sizeof(int16_t) * size_t(s.channels)));
+    const int frames = int(done / size_t(s.channels));
     if (frames <= 0) return false;
     alBufferData(buffer, s.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, s.pcm.data(),
                  ALsizei(size_t(frames) * size_t(s.channels) * sizeof(int16_t)), s.frequency);
     ALuint b = buffer;
-    alSourceQueueBuffers(source, 1, &b);
+    alSourceQueueBuffers(id_, 1, &b);
     s.queued.push_back(frames);
+    return true;
+}
+
+// Takes the block after the end, if the file has one: the start again.
+bool AudioSource::ResumeAfterEnd() {
+    Stream& s = *stream_;
+    if (s.haveBlock) return true;
+    if (!s.decoder.Take(s.block)) return false;
+    s.at = 0;
+    s.haveBlock = true;
     return true;
 }
 
@@ -192,7 +207,7 @@ void AudioSource::Refill() {
         if (!FillStreamBuffer(b)) s.spare.push_back(b);
     }
     // Looping was switched on after the file ran out: the spare buffers carry on from its start.
-    if (loop_ && s.ended && s.wanted && !s.spare.empty() && ov_pcm_seek(&s.file, 0) == 0) {
+    if (loop_ && s.ended && s.wanted && !s.spare.empty() && ResumeAfterEnd()) {
         s.ended = false;
         while (!s.spare.empty() && FillStreamBuffer(s.spare.back())) s.spare.pop_back();
     }

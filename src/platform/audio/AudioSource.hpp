@@ -61,6 +61,7 @@ class AudioSource {
     bool StartStream();
     void EndStream();
     bool FillStreamBuffer(unsigned buffer);
+    bool ResumeAfterEnd();
     int State() const;
     void ApplyGain();
 
