@@ -123,8 +123,10 @@ class Game {
         if (y > mid + 0.5f) touching_ = false;
         scene().input().SetTouchCount(touching_ ? 1 : 0);
     }
-    // One frame's update, timed.
+    // One frame's update, timed. Untimed before it, the songs' decoder gets the lead the time
+    // between a paced game's frames gives it; these frames follow each other at once.
     double Frame() {
+        while (!session->audio().StreamsDecodedAhead()) std::this_thread::sleep_for(std::chrono::microseconds(50));
         double c0 = ThreadCpuUs();
         auto t0 = Clock::now();
         scene().Frame();

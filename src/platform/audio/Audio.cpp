@@ -162,6 +162,11 @@ void Audio::UnregisterBuffer(const AudioClip* clip) {
     buffered_.erase(std::remove(buffered_.begin(), buffered_.end(), clip), buffered_.end());
 }
 
+bool Audio::StreamsDecodedAhead() const {
+    return std::all_of(sources_.begin(), sources_.end(),
+                       [](const AudioSource* s) { return s->streamDecodedAhead(); });
+}
+
 void Audio::Advance(float seconds) {
     if (!isOpen()) return;
     // Streamed songs get their next buffers before the mixer can reach them.

@@ -60,6 +60,9 @@ class Audio : public FrameSystem {
     // off, they decode on the main thread when the mix needs them. The mix is the same either way.
     void SetStreamWorker(bool on) { streamWorker_ = on; }
     bool streamWorker() const { return streamWorker_; }
+    // True when every streamed song has its next chunks decoded. A paced game gives the worker
+    // a whole frame for that; a benchmark that runs faster than real time waits for it.
+    bool StreamsDecodedAhead() const;
 
   private:
     friend class AudioClip;

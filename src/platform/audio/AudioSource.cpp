@@ -220,6 +220,10 @@ void AudioSource::Refill() {
     if (State() == AL_STOPPED) alSourcePlay(id_);
 }
 
+bool AudioSource::streamDecodedAhead() const {
+    return !stream_ || stream_->decoder.ahead();
+}
+
 void AudioSource::Play() {
     if (!audio_) return;
     alSourceStop(id_);

@@ -59,6 +59,7 @@ class AudioSource {
     // A streamed clip: fills the buffers the mixer has played and restarts a source that ran dry.
     void Refill();
     bool StartStream();
+    bool streamDecodedAhead() const;
     void EndStream();
     bool FillStreamBuffer(unsigned buffer);
     bool ResumeAfterEnd();

@@ -93,6 +93,12 @@ void StreamDecoder::Work() {
     }
 }
 
+bool StreamDecoder::ahead() const {
+    if (!worker_.joinable()) return true;
+    std::lock_guard lock(mutex_);
+    return done_ || readySamples_ >= kAheadSamples;
+}
+
 bool StreamDecoder::Take(Block& block) {
     if (!worker_.joinable()) return DecodeBlock(block);
     {

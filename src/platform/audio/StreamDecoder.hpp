@@ -40,6 +40,8 @@ class StreamDecoder {
     // file has nothing more to give, also after a failed seek back to its start.
     bool Take(Block& block);
     bool hasWorker() const { return worker_.joinable(); }
+    // True when the worker holds its full lead (or has finished, or there is none).
+    bool ahead() const;
 
   private:
     // On the worker, or on the taker without one; false when decoding has finished.
@@ -52,7 +54,7 @@ class StreamDecoder {
     bool finished_ = false;   // worker side: no more blocks will come
 
     std::thread worker_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Block> ready_;
     int64_t readySamples_ = 0;
