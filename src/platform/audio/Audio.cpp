@@ -170,7 +170,7 @@ bool Audio::StreamsDecodedAhead() const {
 void Audio::Advance(float seconds) {
     if (!isOpen()) return;
     // Streamed songs get their next buffers before the mixer can reach them.
-    for (AudioSource* source : sources_) source->Refill();
+    for (AudioSource* source : sources_) source->Refill(seconds);
     if (!loopback_ || !(seconds > 0)) return;
     pendingSamples_ += double(seconds) * kFrequency;
     auto n = static_cast<ALCsizei>(std::floor(pendingSamples_));

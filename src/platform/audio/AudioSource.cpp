@@ -126,8 +126,9 @@ bool AudioSource::StartStream() {
     // The stream loops by reading the file again from its start.
     alSourcei(id_, AL_LOOPING, AL_FALSE);
     stream_ = std::move(s);
-    for (ALuint b : stream_->buffers)
-        if (!FillStreamBuffer(b)) stream_->spare.push_back(b);
+    // One buffer now, the others over the next mixes (Refill), so the start waits for one chunk.
+    for (int i = kStreamBuffers - 1; i > 0; --i) stream_->spare.push_back(stream_->buffers[i]);
+    if (!FillStreamBuffer(stream_->buffers[0])) stream_->spare.push_back(stream_->buffers[0]);
     if (stream_->queued.empty()) {
         EndStream();
         return true;  // an empty file plays as silence, as a decoded one would
@@ -194,7 +195,7 @@ bool AudioSource::ResumeAfterEnd() {
     return true;
 }
 
-void AudioSource::Refill() {
+void AudioSource::Refill(float seconds) {
     if (!stream_ || !audio_) return;
     Stream& s = *stream_;
     ALint processed = 0;
@@ -205,6 +206,22 @@ void AudioSource::Refill() {
         s.consumed += s.queued.front();
         s.queued.pop_front();
         if (!FillStreamBuffer(b)) s.spare.push_back(b);
+    }
+    // The buffers left after the start: one per mix, and more while the coming mix could reach
+    // the end of what is queued. Counted in samples only, so the queue never hangs on timing.
+    if (!s.ended && !s.spare.empty()) {
+        ALint offset = 0;
+        alGetSourcei(id_, AL_SAMPLE_OFFSET, &offset);
+        int64_t ahead = -int64_t(offset);
+        for (int frames : s.queued) ahead += frames;
+        const double rate = double(pitch_) * double(s.frequency) / double(Audio::kFrequency);
+        const auto need = int64_t(std::ceil((std::max(0.0f, seconds) * Audio::kFrequency + 2) * rate)) + 256;
+        bool first = true;
+        while (!s.ended && !s.spare.empty() && (first || ahead < need) && FillStreamBuffer(s.spare.back())) {
+            ahead += s.queued.back();
+            s.spare.pop_back();
+            first = false;
+        }
     }
     // Looping was switched on after the file ran out: the spare buffers carry on from its start.
     if (loop_ && s.ended && s.wanted && !s.spare.empty() && ResumeAfterEnd()) {

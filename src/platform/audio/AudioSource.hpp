@@ -56,8 +56,9 @@ class AudioSource {
   private:
     friend class Audio;
     void Detach();
-    // A streamed clip: fills the buffers the mixer has played and restarts a source that ran dry.
-    void Refill();
+    // A streamed clip, before a mix of that many seconds: fills the buffers the mixer has played
+    // and restarts a source that ran dry.
+    void Refill(float seconds);
     bool StartStream();
     bool streamDecodedAhead() const;
     void EndStream();
