@@ -24,8 +24,7 @@ void LeaderboardLayout::BuildMenuButton(UiBuilder& p, GameObject& menu) {
 void LeaderboardLayout::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, GameObject& canvas) {
     UiBuilder p{scene, sprites};
     GameObject& root = p.Node(UiNames::kLeaderboardUI, canvas);
-    // Takes every press over the screen below, so nothing there reacts while it is open.
-    p.Node("LeaderboardBlocker", root).AddComponent<platform::UIButton>().size = kUiWholeCanvas;
+    p.Blocker("LeaderboardBlocker", root);
     GameObject& panel = p.Node("LeaderboardPanel", root);
     p.Image(panel, "ui_panel", {1300, 1000});
     p.Text(p.Node("LeaderboardTitle", panel, {0, 410, 0}), "RANG LISTA", 96, kUiOrange, UIText::Align::Center,

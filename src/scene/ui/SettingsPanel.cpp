@@ -40,8 +40,7 @@ void SettingsPanel::Build(platform::Scene& scene, platform::SpriteLibrary& sprit
     p.Button(UiNames::kPauseSettingsButton, pause, {330, 290, 0}, "POSTAVKE", "ui_button", {240, 90});
 
     GameObject& root = p.Node(UiNames::kSettingsUI, canvas);
-    // Takes every press over the screen below, so nothing there reacts while it is open.
-    p.Node("SettingsBlocker", root).AddComponent<platform::UIButton>().size = kUiWholeCanvas;
+    p.Blocker("SettingsBlocker", root);
     GameObject& panel = p.Node("SettingsPanel", root);
     p.Image(panel, "ui_panel", {1100, 900});
     p.Text(p.Node("SettingsTitle", panel, {0, 360, 0}), "POSTAVKE", 96, kUiOrange, UIText::Align::Center, 8);

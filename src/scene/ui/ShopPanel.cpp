@@ -138,8 +138,7 @@ void Actions(UiBuilder& b, GameObject& shop) {
 
 void ShopPanel::Build(UiBuilder& b, GameObject& menu, GameObjects& o) {
     GameObject& shop = b.Node(UiNames::kShopUI, menu);
-    // Takes every press on the panel, so nothing of the menu below reacts.
-    b.Node("ShopBlocker", shop).AddComponent<platform::UIButton>().size = kUiWholeCanvas;
+    b.Blocker("ShopBlocker", shop);
     b.Image(b.Node("ShopPanel", shop), "ui_panel", {2140, 1040});
     b.Text(b.Node("ShopTitle", shop, {-700, 445, 0}), "DUĆAN", 96, {1, 0.6f, 0.2f, 1}, UIText::Align::Center,
            8);

@@ -50,6 +50,13 @@ GameObject& UiBuilder::Button(const std::string& name, GameObject& parent, Vec3 
     return b;
 }
 
+GameObject& UiBuilder::Blocker(const std::string& name, GameObject& panel) {
+    GameObject& blocker = Node(name, panel);
+    Image(blocker, nullptr, kUiWholeCanvas, kUiModalDim);
+    blocker.AddComponent<platform::UIButton>().size = kUiWholeCanvas;
+    return blocker;
+}
+
 GameObject& UiBuilder::Checkbox(const std::string& name, GameObject& parent, Vec3 at,
                                 const std::string& label, bool on) {
     GameObject& row = Node(name, parent, at);

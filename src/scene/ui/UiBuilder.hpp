@@ -21,6 +21,8 @@ inline const platform::Color kUiCream{1, 0.95f, 0.84f, 1};
 inline const platform::Color kUiOrange{1, 0.6f, 0.2f, 1};
 // The whole canvas: the size of what blocks or tints every screen under it.
 inline constexpr platform::Vec2 kUiWholeCanvas{GameFacts::kCanvasWidth, GameFacts::kCanvasHeight};
+// Laid over the screen under an open panel: what shows through cannot be pressed, and looks it.
+inline const platform::Color kUiModalDim{0, 0, 0, 0.4f};
 
 // Small steps every screen and panel is built from, so they all look alike.
 struct UiBuilder {
@@ -39,6 +41,9 @@ struct UiBuilder {
     platform::GameObject& Button(const std::string& name, platform::GameObject& parent, platform::Vec3 at,
                                  const std::string& caption, const char* art = "ui_button",
                                  platform::Vec2 size = {400, 140});
+    // The first child of a panel: dims the whole canvas under it and takes every press there, so
+    // nothing below reacts while the panel is open.
+    platform::GameObject& Blocker(const std::string& name, platform::GameObject& panel);
     // A box with its label to the right, on the same parent.
     platform::GameObject& Checkbox(const std::string& name, platform::GameObject& parent, platform::Vec3 at,
                                    const std::string& label, bool on = false);

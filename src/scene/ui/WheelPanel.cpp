@@ -33,7 +33,7 @@ const char* const kWheelLabels[8] = {"100 KM", "5X",    "250 KM",   "+1 ŽIVOT",
 void WheelPanel::Build(UiBuilder& b, GameObject& menu, GameObjects& o) {
     GameObject& panel = b.Node("MenuUIWhellOfFortune", menu);
     o.MenuUIWhellOfFortune = panel.ref();
-    b.Node("WheelBlocker", panel).AddComponent<platform::UIButton>().size = kUiWholeCanvas;
+    b.Blocker("WheelBlocker", panel);
     b.Image(b.Node("WheelPanel", panel), "ui_panel", {1500, 1040});
     b.Text(b.Node("WheelTitle", panel, {0, 450, 0}), "KOLO SREĆE", 84, {1, 0.6f, 0.2f, 1},
            UIText::Align::Center, 8);
