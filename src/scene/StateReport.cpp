@@ -91,174 +91,217 @@ platform::Json PlayerState(PlayerMotor& m) {
     return p;
 }
 
+// The run's numbers as TheGameManager holds them.
+void AddRun(platform::Json& s) {
+    TheGameManager* gm = TheGameManager::Instance.Get();
+    if (!gm) return;
+    s.Set("score", gm->Score());
+    s.Set("highScore", gm->HighScore);
+    s.Set("money", gm->Money());
+    s.Set("hp", gm->HP());
+    s.Set("maxHp", gm->MaxHP);
+    s.Set("power", gm->Power());
+    s.Set("maxPower", gm->MaxPower);
+    s.Set("extraLives", gm->GulpoExtraLives);
+    s.Set("multiplier", gm->ScoreMultiplier);
+    s.Set("isPlaying", gm->IsPlaying);
+    s.Set("skinData", gm->SkinData);
+    s.Set("lastRewardTime", gm->LastRewardRecivedTime);
+}
+
+void AddSpawner(platform::Json& s) {
+    Reference* ref = Reference::Instance.Get();
+    Spawner* sp = ref ? ref->Spawner.Get() : nullptr;
+    if (!sp) return;
+    platform::Json j = platform::Json::MakeObject();
+    j.Set("spawnPositionX", sp->SpawnPositionX());
+    j.Set("specialObjectSpawnPositionX", sp->SpecialObjectSpawnPositionX());
+    j.Set("trigger", sp->Trigger());
+    j.Set("canSpawnMultipleOnSameX", sp->CanSpawnMultipleOnSameX());
+    s.Set("spawner", std::move(j));
+}
+
+// World objects by tag (active, not templates), tags in name order.
+void AddObjectCounts(platform::Scene& scene, platform::Json& s) {
+    std::map<std::string, int> counts;
+    for (const auto& o : scene.objects())
+        if (!o->tag.empty() && !o->IsBeingDestroyed() && o->ActiveInHierarchy() && !o->transform().parent())
+            ++counts[o->tag];
+    platform::Json j = platform::Json::MakeObject();
+    for (const auto& [tag, n] : counts) j.Set(tag, n);
+    s.Set("objects", std::move(j));
+}
+
+void AddScreens(platform::Json& s) {
+    Reference* ref = Reference::Instance.Get();
+    UIManager* ui = ref ? ref->UIManager.Get() : nullptr;
+    if (!ui) return;
+    platform::Json j = platform::Json::MakeObject();
+    auto shown = [](const platform::Ref<platform::GameObject>& o) { return o && o->activeSelf(); };
+    j.Set("menu", shown(ui->MenuUI));
+    j.Set("game", shown(ui->GameUI));
+    j.Set("reset", shown(ui->ResetUI));
+    j.Set("pause", shown(ui->PauseUI));
+    j.Set("tapToPlay", shown(ui->TapToPlayUI));
+    s.Set("screens", std::move(j));
+}
+
+// The buttons whose state a run changes, every registry text, and the info message.
+void AddButtonsAndTexts(platform::Json& s) {
+    GameObjects* objects = GameObjects::Instance.Get();
+    if (!objects) return;
+    platform::Json buttons = platform::Json::MakeObject();
+    for (auto* slot :
+         {&objects->RestartUIRewardAddButton, &objects->PauseUIHomeButton, &objects->PauseUIResetButtom})
+        if (auto* b = slot->Get() ? (*slot)->GetComponent<platform::UIButton>() : nullptr)
+            buttons.Set((*slot)->name, b->interactable);
+    if (objects->PauseButton) buttons.Set("PauseButtonShown", objects->PauseButton->activeSelf());
+    s.Set("buttons", std::move(buttons));
+    platform::Json texts = platform::Json::MakeObject();
+    for (auto& [name, slot] : objects->Entries()) {
+        platform::GameObject* o = slot->Get();
+        if (!o) continue;
+        auto* t = o->GetComponent<platform::UIText>();
+        if (!t && o->transform().childCount() > 0)
+            if (platform::GameObject* c = o->transform().GetChild(0)) t = c->GetComponent<platform::UIText>();
+        if (t) texts.Set(std::string(name), t->text);
+    }
+    s.Set("texts", std::move(texts));
+    if (auto* info = objects->InfoMessage ? objects->InfoMessage->GetComponent<platform::UIText>() : nullptr)
+        s.Set("info", info->text);
+}
+
+void AddAudio(platform::Json& s) {
+    Reference* ref = Reference::Instance.Get();
+    AudioManager* am = ref ? ref->AudioManager.Get() : nullptr;
+    if (!am) return;
+    platform::Json a = platform::Json::MakeObject();
+    for (const char* ch : {"normal", "special", "effect"}) {
+        AudioManager::SourceState st = am->State(ch);
+        platform::Json j = platform::Json::MakeObject();
+        j.Set("clip", st.clip);
+        j.Set("playing", st.playing);
+        j.Set("paused", st.paused);
+        j.Set("pitch", st.pitch);
+        j.Set("mute", st.mute);
+        a.Set(ch, std::move(j));
+    }
+    a.Set("whatIsPaused", am->whatIsPaused);
+    s.Set("audio", std::move(a));
+}
+
+// Each element of the canvas that is drawn now, with the alpha it is drawn at (its colour's,
+// times its groups', dimmed when its button cannot be pressed). A name used twice is told apart
+// by its parent's.
+void AddDrawnCanvas(platform::Scene& scene, platform::Json& s) {
+    platform::Json ui = platform::Json::MakeObject();
+    std::map<std::string, int> seen;
+    platform::UIRenderer::VisitCanvas(
+        scene, [&](platform::GameObject& o, const platform::UIRenderer::Placement& at) {
+            const platform::Color* c = nullptr;
+            if (auto* t = o.GetComponent<platform::UIText>(); t && t->enabled && !t->text.empty())
+                c = &t->color;
+            else if (auto* i = o.GetComponent<platform::UIImage>(); i && i->enabled)
+                c = &i->color;
+            if (!c) return;
+            std::string key = o.name;
+            if (seen[key]++ > 0)
+                if (platform::GameObject* p = o.transform().parent()) key = p->name + "/" + o.name;
+            ui.Set(key, platform::UIRenderer::Drawn(*c, at).a);
+        });
+    s.Set("ui", std::move(ui));
+}
+
+void AddWheel(platform::Json& s) {
+    Reference* ref = Reference::Instance.Get();
+    SpiningManager* wheel = ref ? ref->SpiningManager.Get() : nullptr;
+    if (!wheel) return;
+    // The prize is decided with the press; the turning only shows it.
+    platform::Json w = platform::Json::MakeObject();
+    w.Set("spinning", wheel->IsSpinning);
+    w.Set("decidedPrize", wheel->DecidedPrize());
+    w.Set("angle", wheel->transform().localRotation());
+    s.Set("wheel", std::move(w));
+}
+
+void AddLeaderboard(platform::Json& s) {
+    CloudOneServices* cloud = CloudOneServices::Instance.Get();
+    if (!cloud) return;
+    platform::Json l = platform::Json::MakeObject();
+    platform::Leaderboard* service = cloud->service;
+    l.Set("waiting", service ? service->waiting() : 0);
+    l.Set("online", service && service->online());
+    l.Set("player", service ? service->playerName() : "");
+    platform::Json rows = platform::Json::MakeArray();
+    for (const auto& r : cloud->Rows) {
+        platform::Json row = platform::Json::MakeObject();
+        row.Set("rank", r.rank);
+        row.Set("name", r.name);
+        row.Set("score", r.score);
+        row.Set("mine", r.mine);
+        rows.Push(std::move(row));
+    }
+    l.Set("rows", std::move(rows));
+    LeaderboardPanel* panel = LeaderboardPanel::Instance.Get();
+    l.Set("panel", panel && panel->Panel && panel->Panel->activeSelf());
+    s.Set("leaderboard", std::move(l));
+}
+
+void AddErrorLines(platform::Json& s) {
+    platform::Json log = platform::Json::MakeArray();
+    for (const std::string& e : platform::Log::Errors()) log.Push(e);
+    s.Set("log", std::move(log));
+}
+
+// The player's settings as saved, and whether their panel is open.
+void AddSettings(platform::Json& s) {
+    TheGameManager* gm = TheGameManager::Instance.Get();
+    if (!gm) return;
+    const Settings& st = gm->Settings;
+    platform::Json j = platform::Json::MakeObject();
+    j.Set("musicVolume", st.MusicVolume);
+    j.Set("effectVolume", st.EffectVolume);
+    j.Set("showSpeedometer", st.ShowSpeedometer);
+    j.Set("muteEffects", st.MuteEffects);
+    j.Set("fullScreen", st.FullScreen);
+    if (Reference* ref = Reference::Instance.Get())
+        if (SettingsManager* sm = ref->SettingsManager.Get()) j.Set("panelShown", sm->IsOpen());
+    s.Set("settings", std::move(j));
+}
+
+void AddCamera(platform::Scene& scene, platform::Json& s) {
+    platform::Camera* cam = platform::Camera::Main(scene);
+    if (!cam) return;
+    platform::Json c = platform::Json::MakeObject();
+    platform::Vec3 p = cam->transform().position();
+    c.Set("x", p.x);
+    c.Set("y", p.y);
+    c.Set("size", cam->orthographicSize);
+    s.Set("camera", std::move(c));
+}
+
 }  // namespace
 
+// One section after another, in the order the state line has always listed them: scripts and
+// tools that read it compare whole lines.
 platform::Json StateReport::Build(platform::Scene& scene) {
     platform::Json s = platform::Json::MakeObject();
     s.Set("frame", scene.frameCount());
     s.Set("timeScale", scene.timeScale);
-    if (TheGameManager* gm = TheGameManager::Instance.Get()) {
-        s.Set("score", gm->Score());
-        s.Set("highScore", gm->HighScore);
-        s.Set("money", gm->Money());
-        s.Set("hp", gm->HP());
-        s.Set("maxHp", gm->MaxHP);
-        s.Set("power", gm->Power());
-        s.Set("maxPower", gm->MaxPower);
-        s.Set("extraLives", gm->GulpoExtraLives);
-        s.Set("multiplier", gm->ScoreMultiplier);
-        s.Set("isPlaying", gm->IsPlaying);
-        s.Set("skinData", gm->SkinData);
-        s.Set("lastRewardTime", gm->LastRewardRecivedTime);
-    }
+    AddRun(s);
     if (Reference* ref = Reference::Instance.Get())
         if (PlayerMotor* m = ref->PlayerMotor.Get()) s.Set("player", PlayerState(*m));
-    if (Reference* ref = Reference::Instance.Get())
-        if (Spawner* sp = ref->Spawner.Get()) {
-            platform::Json j = platform::Json::MakeObject();
-            j.Set("spawnPositionX", sp->SpawnPositionX());
-            j.Set("specialObjectSpawnPositionX", sp->SpecialObjectSpawnPositionX());
-            j.Set("trigger", sp->Trigger());
-            j.Set("canSpawnMultipleOnSameX", sp->CanSpawnMultipleOnSameX());
-            s.Set("spawner", std::move(j));
-        }
-    {
-        // World objects by tag (active, not templates), tags in name order.
-        std::map<std::string, int> counts;
-        for (const auto& o : scene.objects())
-            if (!o->tag.empty() && !o->IsBeingDestroyed() && o->ActiveInHierarchy() &&
-                !o->transform().parent())
-                ++counts[o->tag];
-        platform::Json j = platform::Json::MakeObject();
-        for (const auto& [tag, n] : counts) j.Set(tag, n);
-        s.Set("objects", std::move(j));
-    }
-    if (Reference* ref = Reference::Instance.Get())
-        if (UIManager* ui = ref->UIManager.Get()) {
-            platform::Json j = platform::Json::MakeObject();
-            auto shown = [](const platform::Ref<platform::GameObject>& o) { return o && o->activeSelf(); };
-            j.Set("menu", shown(ui->MenuUI));
-            j.Set("game", shown(ui->GameUI));
-            j.Set("reset", shown(ui->ResetUI));
-            j.Set("pause", shown(ui->PauseUI));
-            j.Set("tapToPlay", shown(ui->TapToPlayUI));
-            s.Set("screens", std::move(j));
-        }
-    if (GameObjects* objects = GameObjects::Instance.Get()) {
-        platform::Json buttons = platform::Json::MakeObject();
-        for (auto* slot :
-             {&objects->RestartUIRewardAddButton, &objects->PauseUIHomeButton, &objects->PauseUIResetButtom})
-            if (auto* b = slot->Get() ? (*slot)->GetComponent<platform::UIButton>() : nullptr)
-                buttons.Set((*slot)->name, b->interactable);
-        if (objects->PauseButton) buttons.Set("PauseButtonShown", objects->PauseButton->activeSelf());
-        s.Set("buttons", std::move(buttons));
-        platform::Json texts = platform::Json::MakeObject();
-        for (auto& [name, slot] : objects->Entries()) {
-            platform::GameObject* o = slot->Get();
-            if (!o) continue;
-            auto* t = o->GetComponent<platform::UIText>();
-            if (!t && o->transform().childCount() > 0)
-                if (platform::GameObject* c = o->transform().GetChild(0))
-                    t = c->GetComponent<platform::UIText>();
-            if (t) texts.Set(std::string(name), t->text);
-        }
-        s.Set("texts", std::move(texts));
-        if (auto* info =
-                objects->InfoMessage ? objects->InfoMessage->GetComponent<platform::UIText>() : nullptr)
-            s.Set("info", info->text);
-    }
-    if (Reference* ref = Reference::Instance.Get())
-        if (AudioManager* am = ref->AudioManager.Get()) {
-            platform::Json a = platform::Json::MakeObject();
-            for (const char* ch : {"normal", "special", "effect"}) {
-                AudioManager::SourceState st = am->State(ch);
-                platform::Json j = platform::Json::MakeObject();
-                j.Set("clip", st.clip);
-                j.Set("playing", st.playing);
-                j.Set("paused", st.paused);
-                j.Set("pitch", st.pitch);
-                j.Set("mute", st.mute);
-                a.Set(ch, std::move(j));
-            }
-            a.Set("whatIsPaused", am->whatIsPaused);
-            s.Set("audio", std::move(a));
-        }
-    {
-        // Each element of the canvas that is drawn now, with the alpha it is drawn at (its colour's,
-        // times its groups', dimmed when its button cannot be pressed). A name used twice is told
-        // apart by its parent's.
-        platform::Json ui = platform::Json::MakeObject();
-        std::map<std::string, int> seen;
-        platform::UIRenderer::VisitCanvas(
-            scene, [&](platform::GameObject& o, const platform::UIRenderer::Placement& at) {
-                const platform::Color* c = nullptr;
-                if (auto* t = o.GetComponent<platform::UIText>(); t && t->enabled && !t->text.empty())
-                    c = &t->color;
-                else if (auto* i = o.GetComponent<platform::UIImage>(); i && i->enabled)
-                    c = &i->color;
-                if (!c) return;
-                std::string key = o.name;
-                if (seen[key]++ > 0)
-                    if (platform::GameObject* p = o.transform().parent()) key = p->name + "/" + o.name;
-                ui.Set(key, platform::UIRenderer::Drawn(*c, at).a);
-            });
-        s.Set("ui", std::move(ui));
-    }
-    if (Reference* ref = Reference::Instance.Get())
-        if (SpiningManager* wheel = ref->SpiningManager.Get()) {
-            // The prize is decided with the press; the turning only shows it.
-            platform::Json w = platform::Json::MakeObject();
-            w.Set("spinning", wheel->IsSpinning);
-            w.Set("decidedPrize", wheel->DecidedPrize());
-            w.Set("angle", wheel->transform().localRotation());
-            s.Set("wheel", std::move(w));
-        }
-    if (CloudOneServices* cloud = CloudOneServices::Instance.Get()) {
-        platform::Json l = platform::Json::MakeObject();
-        platform::Leaderboard* service = cloud->service;
-        l.Set("waiting", service ? service->waiting() : 0);
-        l.Set("online", service && service->online());
-        l.Set("player", service ? service->playerName() : "");
-        platform::Json rows = platform::Json::MakeArray();
-        for (const auto& r : cloud->Rows) {
-            platform::Json row = platform::Json::MakeObject();
-            row.Set("rank", r.rank);
-            row.Set("name", r.name);
-            row.Set("score", r.score);
-            row.Set("mine", r.mine);
-            rows.Push(std::move(row));
-        }
-        l.Set("rows", std::move(rows));
-        LeaderboardPanel* panel = LeaderboardPanel::Instance.Get();
-        l.Set("panel", panel && panel->Panel && panel->Panel->activeSelf());
-        s.Set("leaderboard", std::move(l));
-    }
-    {
-        platform::Json log = platform::Json::MakeArray();
-        for (const std::string& e : platform::Log::Errors()) log.Push(e);
-        s.Set("log", std::move(log));
-    }
-    // The player's settings as saved, and whether their panel is open.
-    if (TheGameManager* gm = TheGameManager::Instance.Get()) {
-        const Settings& st = gm->Settings;
-        platform::Json j = platform::Json::MakeObject();
-        j.Set("musicVolume", st.MusicVolume);
-        j.Set("effectVolume", st.EffectVolume);
-        j.Set("showSpeedometer", st.ShowSpeedometer);
-        j.Set("muteEffects", st.MuteEffects);
-        j.Set("fullScreen", st.FullScreen);
-        if (Reference* ref = Reference::Instance.Get())
-            if (SettingsManager* sm = ref->SettingsManager.Get()) j.Set("panelShown", sm->IsOpen());
-        s.Set("settings", std::move(j));
-    }
-    if (platform::Camera* cam = platform::Camera::Main(scene)) {
-        platform::Json c = platform::Json::MakeObject();
-        platform::Vec3 p = cam->transform().position();
-        c.Set("x", p.x);
-        c.Set("y", p.y);
-        c.Set("size", cam->orthographicSize);
-        s.Set("camera", std::move(c));
-    }
+    AddSpawner(s);
+    AddObjectCounts(scene, s);
+    AddScreens(s);
+    AddButtonsAndTexts(s);
+    AddAudio(s);
+    AddDrawnCanvas(scene, s);
+    AddWheel(s);
+    AddLeaderboard(s);
+    AddErrorLines(s);
+    AddSettings(s);
+    AddCamera(scene, s);
     AddTransitionAndServices(scene, s);
     return s;
 }
