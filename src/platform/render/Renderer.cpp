@@ -88,7 +88,8 @@ SDL_Surface* ReadCached(const std::string& path, SDL_Point px) {
     char magic[8];
     uint32_t wh[2];
     if (!in.read(magic, 8) || std::memcmp(magic, kCacheMagic, 8) != 0) return nullptr;
-    if (!in.read(reinterpret_cast<char*>(wh), sizeof wh) || wh[0] != uint32_t(px.x) || wh[1] != uint32_t(px.y))
+    if (!in.read(reinterpret_cast<char*>(wh), sizeof wh) || wh[0] != uint32_t(px.x) ||
+        wh[1] != uint32_t(px.y))
         return nullptr;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, px.x, px.y, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return nullptr;
@@ -106,14 +107,16 @@ SDL_Surface* ReadCached(const std::string& path, SDL_Point px) {
 
 // Written beside and renamed, so a reader never sees half a file.
 void WriteCached(const std::string& path, SDL_Surface* s) {
-    std::string tmp = path + ".tmp" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+    std::string tmp =
+        path + ".tmp" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         uint32_t wh[2] = {uint32_t(s->w), uint32_t(s->h)};
         out.write(kCacheMagic, 8);
         out.write(reinterpret_cast<const char*>(wh), sizeof wh);
         for (int y = 0; y < s->h; ++y)
-            out.write(static_cast<const char*>(s->pixels) + ptrdiff_t(y) * s->pitch, std::streamsize(s->w) * 4);
+            out.write(static_cast<const char*>(s->pixels) + ptrdiff_t(y) * s->pitch,
+                      std::streamsize(s->w) * 4);
         if (!out) {
             out.close();
             std::remove(tmp.c_str());
@@ -252,7 +255,8 @@ SDL_Rect Renderer::Letterbox(int outputWidth, int outputHeight, float aspect) {
     return {(outputWidth - w) / 2, (outputHeight - h) / 2, w, h};
 }
 
-Renderer::Renderer(SDL_Renderer* sdl, Scene& scene, CanvasSize canvas) : sdl_(sdl), scene_(scene), canvas_(canvas) {
+Renderer::Renderer(SDL_Renderer* sdl, Scene& scene, CanvasSize canvas)
+    : sdl_(sdl), scene_(scene), canvas_(canvas) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(sdl_, &w, &h) == 0) view_ = Letterbox(w, h, canvas_.aspect());
     scene_.AddSystem(this);
@@ -391,7 +395,8 @@ void Renderer::Preload(const SpriteLibrary& library, const std::string& cacheDir
         std::error_code ec;
         std::filesystem::create_directories(cache, ec);
         if (ec) {
-            Log::Info("Sprite cache " + cache + " cannot be made (" + ec.message() + "); rasterising every start");
+            Log::Info("Sprite cache " + cache + " cannot be made (" + ec.message() +
+                      "); rasterising every start");
             cache.clear();
         }
     }
@@ -466,127 +471,138 @@ void Renderer::OnDraw() {
         SDL_SetRenderDrawColor(sdl_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
         SDL_RenderFillRect(sdl_, &view_);
 
-        Vec3 eye = camera->transform().position();
         float size = camera->orthographicSize > 0 ? camera->orthographicSize : 1;
-        float ppu = float(view_.h) / (2 * size);
-        float centreX = view_.x + view_.w * 0.5f;
-        float centreY = view_.y + view_.h * 0.5f;
-        float left = float(view_.x), right = float(view_.x + view_.w);
-        float top = float(view_.y), bottom = float(view_.y + view_.h);
-
-        items_.clear();
-        // No texture: particles without a sprite are drawn as plain squares of their colour.
-        static const Texture kSolid{};
-        ParticleRenderer::View onScreen{{eye.x, eye.y}, ppu, {centreX, centreY}, left, top, right, bottom};
-        uint32_t index = 0;
-        for (const auto& obj : scene_.objects()) {
-            if (obj->parked()) continue;  // far behind the view
-            for (const auto& c : obj->components()) {
-                if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) {
-                    if (!ps->enabled || ps->IsRemoved() || ps->particles().empty()) continue;
-                    if (!obj->ActiveInHierarchy()) break;
-                    const Texture* texture = ps->sprite ? &TextureFor(ps->sprite) : &kSolid;
-                    float z = obj->transform().position().z;
-                    ParticleRenderer::Collect(*ps, onScreen, [&](const ParticleRenderer::Quad& q) {
-                        items_.push_back({ps->sortingOrder, z, obj->serial(), index++, texture, q.dst,
-                                          q.angle, SDL_FLIP_NONE, q.tint});
-                    });
-                    continue;
-                }
-                auto* sr = dynamic_cast<SpriteRenderer*>(c.get());
-                if (!sr || !sr->enabled || sr->IsRemoved() || !sr->sprite) continue;
-                if (!obj->ActiveInHierarchy()) break;
-                const Transform& t = obj->transform();
-                Vec3 pos = t.position();
-                Vec3 scale = t.lossyScale();
-                float w = std::fabs(sr->sprite->size.x * scale.x) * ppu;
-                float h = std::fabs(sr->sprite->size.y * scale.y) * ppu;
-                // Sprites laid edge to edge (background tiles) overlap by a pixel, so their
-                // antialiased edges never show a seam.
-                if (w > 0.5f * (right - left)) w += 1.5f;
-                float x = centreX + (pos.x - eye.x) * ppu;
-                float y = centreY - (pos.y - eye.y) * ppu;
-                float reach = 0.5f * std::sqrt(w * w + h * h);
-                if (w <= 0 || h <= 0 || x + reach < left || x - reach > right || y + reach < top ||
-                    y - reach > bottom)
-                    continue;
-                int flip = SDL_FLIP_NONE;
-                if ((scale.x < 0) != sr->flipX) flip |= SDL_FLIP_HORIZONTAL;
-                if (scale.y < 0) flip |= SDL_FLIP_VERTICAL;
-                const Color& col = sr->color;
-                items_.push_back({sr->sortingOrder, pos.z, obj->serial(), index++, &TextureFor(sr->sprite),
-                                  SDL_FRect{x - w * 0.5f, y - h * 0.5f, w, h}, -double(t.rotation()),
-                                  SDL_RendererFlip(flip),
-                                  SDL_Color{ToByte(col.r), ToByte(col.g), ToByte(col.b), ToByte(col.a)}});
-            }
-        }
-        std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-            if (a.order != b.order) return a.order < b.order;
-            if (a.z != b.z) return a.z > b.z;
-            if (a.serial != b.serial) return a.serial < b.serial;
-            return a.index < b.index;
-        });
-
-        // Runs of sprites on one texture (an atlas page) go out as one geometry call.
-        SDL_RenderSetClipRect(sdl_, &view_);
-        vertices_.clear();
-        indices_.clear();
-        SDL_Texture* batch = nullptr;
-        float texW = 1, texH = 1;
-        auto flush = [&] {
-            if (!vertices_.empty())
-                SDL_RenderGeometry(sdl_, batch, vertices_.data(), int(vertices_.size()), indices_.data(),
-                                   int(indices_.size()));
-            vertices_.clear();
-            indices_.clear();
-        };
-        for (const Item& it : items_) {
-            SDL_Texture* texture = it.texture->texture;
-            if ((!texture && it.texture != &kSolid) || it.tint.a == 0) continue;
-            if (texture != batch) {
-                flush();
-                batch = texture;
-                int w = 1, h = 1;
-                if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
-                texW = float(w);
-                texH = float(h);
-            }
-            const SDL_Rect& src = it.texture->source;
-            float u0 = float(src.x) / texW, u1 = float(src.x + src.w) / texW;
-            float v0 = float(src.y) / texH, v1 = float(src.y + src.h) / texH;
-            if (it.flip & SDL_FLIP_HORIZONTAL) std::swap(u0, u1);
-            if (it.flip & SDL_FLIP_VERTICAL) std::swap(v0, v1);
-            // Screen y points down, so a positive angle turns clockwise on screen.
-            float rad = float(it.angle) * kDegToRad;
-            float c = std::cos(rad), s = std::sin(rad);
-            float hw = it.dst.w * 0.5f, hh = it.dst.h * 0.5f;
-            float cx = it.dst.x + hw, cy = it.dst.y + hh;
-            ClipPolygon poly;
-            auto corner = [&](float dx, float dy, float u, float v) {
-                poly.corner[poly.count++] = {cx + dx * c - dy * s, cy + dx * s + dy * c, u, v};
-            };
-            corner(-hw, -hh, u0, v0);
-            corner(hw, -hh, u1, v0);
-            corner(hw, hh, u1, v1);
-            corner(-hw, hh, u0, v1);
-            // SDL's software rasteriser reads outside the texture for large triangles that reach
-            // far beyond the output, so only the part inside the view goes to it.
-            if (!ClipToView(poly, left, top, right, bottom, std::min(u0, u1), std::max(u0, u1),
-                            std::min(v0, v1), std::max(v0, v1)))
-                continue;
-            int base = int(vertices_.size());
-            for (int k = 0; k < poly.count; ++k) {
-                const ClipCorner& q = poly.corner[k];
-                vertices_.push_back({{q.x, q.y}, it.tint, {q.u, q.v}});
-            }
-            for (int k = 1; k + 1 < poly.count; ++k)
-                for (int i : {0, k, k + 1}) indices_.push_back(base + i);
-            ++drawn_;
-        }
-        flush();
-        SDL_RenderSetClipRect(sdl_, nullptr);
+        ScreenView view{camera->transform().position(),
+                        float(view_.h) / (2 * size),
+                        view_.x + view_.w * 0.5f,
+                        view_.y + view_.h * 0.5f,
+                        float(view_.x),
+                        float(view_.y),
+                        float(view_.x + view_.w),
+                        float(view_.y + view_.h)};
+        CollectItems(view);
+        SortItems();
+        DrawItems(view);
     }
     if (overlay_) overlay_(sdl_, view_);
+}
+
+void Renderer::CollectItems(const ScreenView& v) {
+    items_.clear();
+    ParticleRenderer::View onScreen{
+        {v.eye.x, v.eye.y}, v.ppu, {v.centreX, v.centreY}, v.left, v.top, v.right, v.bottom};
+    uint32_t index = 0;
+    for (const auto& obj : scene_.objects()) {
+        if (obj->parked()) continue;  // far behind the view
+        for (const auto& c : obj->components()) {
+            if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) {
+                if (!ps->enabled || ps->IsRemoved() || ps->particles().empty()) continue;
+                if (!obj->ActiveInHierarchy()) break;
+                const Texture* texture = ps->sprite ? &TextureFor(ps->sprite) : &Solid();
+                float z = obj->transform().position().z;
+                ParticleRenderer::Collect(*ps, onScreen, [&](const ParticleRenderer::Quad& q) {
+                    items_.push_back({ps->sortingOrder, z, obj->serial(), index++, texture, q.dst, q.angle,
+                                      SDL_FLIP_NONE, q.tint});
+                });
+                continue;
+            }
+            auto* sr = dynamic_cast<SpriteRenderer*>(c.get());
+            if (!sr || !sr->enabled || sr->IsRemoved() || !sr->sprite) continue;
+            if (!obj->ActiveInHierarchy()) break;
+            const Transform& t = obj->transform();
+            Vec3 pos = t.position();
+            Vec3 scale = t.lossyScale();
+            float w = std::fabs(sr->sprite->size.x * scale.x) * v.ppu;
+            float h = std::fabs(sr->sprite->size.y * scale.y) * v.ppu;
+            // Sprites laid edge to edge (background tiles) overlap by a pixel, so their
+            // antialiased edges never show a seam.
+            if (w > 0.5f * (v.right - v.left)) w += 1.5f;
+            float x = v.centreX + (pos.x - v.eye.x) * v.ppu;
+            float y = v.centreY - (pos.y - v.eye.y) * v.ppu;
+            float reach = 0.5f * std::sqrt(w * w + h * h);
+            if (w <= 0 || h <= 0 || x + reach < v.left || x - reach > v.right || y + reach < v.top ||
+                y - reach > v.bottom)
+                continue;
+            int flip = SDL_FLIP_NONE;
+            if ((scale.x < 0) != sr->flipX) flip |= SDL_FLIP_HORIZONTAL;
+            if (scale.y < 0) flip |= SDL_FLIP_VERTICAL;
+            const Color& col = sr->color;
+            items_.push_back({sr->sortingOrder, pos.z, obj->serial(), index++, &TextureFor(sr->sprite),
+                              SDL_FRect{x - w * 0.5f, y - h * 0.5f, w, h}, -double(t.rotation()),
+                              SDL_RendererFlip(flip),
+                              SDL_Color{ToByte(col.r), ToByte(col.g), ToByte(col.b), ToByte(col.a)}});
+        }
+    }
+}
+
+void Renderer::SortItems() {
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.order != b.order) return a.order < b.order;
+        if (a.z != b.z) return a.z > b.z;
+        if (a.serial != b.serial) return a.serial < b.serial;
+        return a.index < b.index;
+    });
+}
+
+// Runs of sprites on one texture (an atlas page) go out as one geometry call.
+void Renderer::DrawItems(const ScreenView& screen) {
+    SDL_RenderSetClipRect(sdl_, &view_);
+    vertices_.clear();
+    indices_.clear();
+    SDL_Texture* batch = nullptr;
+    float texW = 1, texH = 1;
+    auto flush = [&] {
+        if (!vertices_.empty())
+            SDL_RenderGeometry(sdl_, batch, vertices_.data(), int(vertices_.size()), indices_.data(),
+                               int(indices_.size()));
+        vertices_.clear();
+        indices_.clear();
+    };
+    for (const Item& it : items_) {
+        SDL_Texture* texture = it.texture->texture;
+        if ((!texture && it.texture != &Solid()) || it.tint.a == 0) continue;
+        if (texture != batch) {
+            flush();
+            batch = texture;
+            int w = 1, h = 1;
+            if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+            texW = float(w);
+            texH = float(h);
+        }
+        const SDL_Rect& src = it.texture->source;
+        float u0 = float(src.x) / texW, u1 = float(src.x + src.w) / texW;
+        float v0 = float(src.y) / texH, v1 = float(src.y + src.h) / texH;
+        if (it.flip & SDL_FLIP_HORIZONTAL) std::swap(u0, u1);
+        if (it.flip & SDL_FLIP_VERTICAL) std::swap(v0, v1);
+        // Screen y points down, so a positive angle turns clockwise on screen.
+        float rad = float(it.angle) * kDegToRad;
+        float c = std::cos(rad), s = std::sin(rad);
+        float hw = it.dst.w * 0.5f, hh = it.dst.h * 0.5f;
+        float cx = it.dst.x + hw, cy = it.dst.y + hh;
+        ClipPolygon poly;
+        auto corner = [&](float dx, float dy, float u, float v) {
+            poly.corner[poly.count++] = {cx + dx * c - dy * s, cy + dx * s + dy * c, u, v};
+        };
+        corner(-hw, -hh, u0, v0);
+        corner(hw, -hh, u1, v0);
+        corner(hw, hh, u1, v1);
+        corner(-hw, hh, u0, v1);
+        // SDL's software rasteriser reads outside the texture for large triangles that reach
+        // far beyond the output, so only the part inside the view goes to it.
+        if (!ClipToView(poly, screen.left, screen.top, screen.right, screen.bottom, std::min(u0, u1),
+                        std::max(u0, u1), std::min(v0, v1), std::max(v0, v1)))
+            continue;
+        int base = int(vertices_.size());
+        for (int k = 0; k < poly.count; ++k) {
+            const ClipCorner& q = poly.corner[k];
+            vertices_.push_back({{q.x, q.y}, it.tint, {q.u, q.v}});
+        }
+        for (int k = 1; k + 1 < poly.count; ++k)
+            for (int i : {0, k, k + 1}) indices_.push_back(base + i);
+        ++drawn_;
+    }
+    flush();
+    SDL_RenderSetClipRect(sdl_, nullptr);
 }
 
 bool Renderer::SaveScreenshot(const std::string& pngPath) {

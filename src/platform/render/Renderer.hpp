@@ -97,6 +97,24 @@ class Renderer : public FrameSystem {
         SDL_Color tint;
     };
 
+    // The camera's view on the screen: where its eye lands, pixels per world unit, the edges.
+    struct ScreenView {
+        Vec3 eye;
+        float ppu;
+        float centreX, centreY;
+        float left, top, right, bottom;
+    };
+
+    // A frame's world, in three steps: what is on screen, in drawing order, batched per texture.
+    void CollectItems(const ScreenView& view);
+    void SortItems();
+    void DrawItems(const ScreenView& view);
+    // Particles without a sprite are drawn as plain squares of their colour.
+    static const Texture& Solid() {
+        static const Texture solid{};
+        return solid;
+    }
+
     const Texture& TextureFor(const SpriteRef& sprite);
     Texture Rasterise(const Sprite& sprite);
     Texture Upload(const Sprite& sprite, SDL_Surface* surface);
