@@ -62,6 +62,7 @@ Clip Popup(const char* name, float length, float rise) {
     return c;
 }
 
+// Long on purpose: one entry per named state, so a state is found by its name in one place.
 const std::map<std::string, std::function<Clip()>>& Table() {
     static const std::map<std::string, std::function<Clip()>> table = {
         // HP bar

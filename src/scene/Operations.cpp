@@ -261,6 +261,7 @@ void Operations::AddPlayer() {
     Add("CameraZoomOut.Reset", Bind(Zoom, &CameraZoomOut::Reset));
 }
 
+// A flat list of bindings, one line each, so a script's call is found by grepping its name.
 void Operations::AddWorld() {
     Add("UIManager.TapToPlayBtn", Bind(Ui, &UIManager::TapToPlayBtn));
     Add("UIManager.StartPlaying", Bind(Ui, &UIManager::StartPlaying));

@@ -198,6 +198,8 @@ int PrefsStore::Attempt(int busyMs) {
     return rc;
 }
 
+// Kept in one piece: each way the opening can fail has its own outcome, in the order they can
+// happen, and reads best top to bottom.
 bool PrefsStore::Open(const std::string& dir, const std::string& fileName) {
     Close();
     values_.clear();

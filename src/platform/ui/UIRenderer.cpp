@@ -308,6 +308,7 @@ void UIRenderer::Wrap(TTF_Font* face, float width) {
     lines_.swap(wrapped_);
 }
 
+// One piece: the outline and the fill passes share the block's layout computed at its top.
 void UIRenderer::DrawText(const UIText& text, const Placement& at) {
     if (text.text.empty() || text.fontSize <= 0 || text.color.a <= 0 || at.alpha <= 0 || !font_.ok()) return;
     const Color colour = Drawn(text.color, at);
