@@ -19,6 +19,7 @@
 #include "platform/render/Camera.hpp"
 #include "platform/render/SpriteLibrary.hpp"
 #include "platform/render/SpriteRenderer.hpp"
+#include "platform/render/internal/Geometry.hpp"
 #include "platform/render/internal/ParticleRenderer.hpp"
 
 namespace platform {
@@ -552,9 +553,7 @@ void Renderer::DrawItems(const ScreenView& screen) {
     SDL_Texture* batch = nullptr;
     float texW = 1, texH = 1;
     auto flush = [&] {
-        if (!vertices_.empty())
-            SDL_RenderGeometry(sdl_, batch, vertices_.data(), int(vertices_.size()), indices_.data(),
-                               int(indices_.size()));
+        DrawGeometry(sdl_, batch, vertices_, indices_);
         vertices_.clear();
         indices_.clear();
     };

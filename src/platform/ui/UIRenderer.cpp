@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/render/internal/Geometry.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UICheckbox.hpp"
 #include "platform/ui/UIGroup.hpp"
@@ -152,9 +153,7 @@ void UIRenderer::Quad(SDL_Texture* texture, const Vec2 (&corner)[4], const SDL_C
 }
 
 void UIRenderer::Flush() {
-    if (!vertices_.empty())
-        SDL_RenderGeometry(sdl_, batch_, vertices_.data(), int(vertices_.size()), indices_.data(),
-                           int(indices_.size()));
+    DrawGeometry(sdl_, batch_, vertices_, indices_);
     vertices_.clear();
     indices_.clear();
 }
