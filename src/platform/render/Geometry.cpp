@@ -143,12 +143,12 @@ double SoftwareLoad(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& 
                     int textureH) {
     // As it computes them: positions truncated to pixels and doubled, texels truncated, and the
     // third vertex's texel coordinates times the cross product.
-    auto fixed = [](float v) { return double(int(v)) * 2; };
+    auto fixed = [](float v) { return std::trunc(double(v)) * 2; };
     double ax = fixed(a.position.x), ay = fixed(a.position.y);
     double cross = std::fabs((fixed(b.position.x) - ax) * (fixed(c.position.y) - ay) -
                              (fixed(b.position.y) - ay) * (fixed(c.position.x) - ax));
-    double texel = std::max(std::fabs(double(int(c.tex_coord.x * float(textureW)))),
-                            std::fabs(double(int(c.tex_coord.y * float(textureH)))));
+    double texel = std::max(std::fabs(std::trunc(double(c.tex_coord.x * float(textureW)))),
+                            std::fabs(std::trunc(double(c.tex_coord.y * float(textureH)))));
     return cross * texel;
 }
 
