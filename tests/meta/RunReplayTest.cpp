@@ -6,6 +6,7 @@
 #include "TestGame.hpp"
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
+#include "events/Event.hpp"
 #include "meta/RunRecorder.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
@@ -162,6 +163,56 @@ TEST_F(RunReplayTest, RecordsOutsideWhatTheGameCanProduceAreRefused) {
     strong.maxHp = 37;
     strong.highScore = 25000;
     EXPECT_EQ(RunReplay::Check(strong), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A run restarted from the pause panel while a timed mode of the run before still waits for its
+// end: the new run plays again from its record alone.
+TEST(RunReplayModesTest, ARunRestartedDuringATimedModePlaysAgain) {
+    using Handler = void (gulpo::Event::*)();
+    struct Case {
+        const char* name;
+        Handler enter;
+    } cases[] = {{"Golf2", &gulpo::Event::Golf2OnTriggerEnter},
+                 {"Protein", &gulpo::Event::ProteinOnTriggerEnter},
+                 {"Pufo", &gulpo::Event::PufoOnTriggerEnter},
+                 {"Lisanor", &gulpo::Event::LisanorOnTriggerEnter},
+                 {"Korida", &gulpo::Event::KoridaOnTriggerEnter},
+                 {"Magnet", &gulpo::Event::MagnetOnTriggerEnter},
+                 {"SlowDown", &gulpo::Event::GulpoSlowDownOnTriggerEnter},
+                 {"Audi", &gulpo::Event::AudiOnTriggerEnter},
+                 {"Police", &gulpo::Event::PoliceOnTriggerEnter},
+                 {"Kamion", &gulpo::Event::KamionOnTriggerEnter}};
+    for (const Case& c : cases) {
+        TempDir dir, replayDir;
+        TestGame game(dir.str(), gulpo::test::TestSeed(), true);
+        game.Frames(1);
+        TheGameManager::Instance->GulpoExtraLives = 0;
+        gulpo::UIManager& ui = *Reference::Instance->UIManager;
+        ui.TapToPlayBtn();
+        game.scene->input().SetTouchCount(1);
+        game.Frames(400);
+        (Reference::Instance->Event.Get()->*c.enter)();
+        game.Frames(100);
+        ui.PauseBtn();
+        game.Frames(30);
+        PressInFrame click;
+        click.press = [&ui] { ui.StartPlaying(); };
+        game.scene->AddSystem(&click);
+        game.Frames(1);
+        game.scene->RemoveSystem(&click);
+        ASSERT_TRUE(RunRecorder::Instance->recording()) << c.name;
+        FlyToTheEnd(game, 1000, false);
+        const RunRecord& run = RunRecorder::Instance->record();
+        RunReplay::Result again =
+            RunReplay::Play(run, game.sprites, &game.clips, replayDir.str() + "/replay");
+        EXPECT_EQ(again.reason, "") << c.name;
+        EXPECT_EQ(again.endFrame, run.endFrame) << c.name;
+        EXPECT_EQ(again.score, run.score) << c.name;
+    }
 }
 
 }  // namespace
