@@ -45,7 +45,7 @@ step_no=0
 step() {
   local name="$1"; shift
   step_no=$((step_no + 1))
-  local log="$logs/$step_no-${name// /-}.log" t0=$SECONDS
+  local log="$logs/$step_no-${name//[^A-Za-z0-9.]/-}.log" t0=$SECONDS
   printf '== %s\n' "$name"
   local rc=0
   # A subshell outside any condition, so that set -e holds inside the step's function.
