@@ -41,6 +41,7 @@ mkdir -p "$logs"
 
 started_all=$SECONDS
 step_no=0
+step_pid=""
 # Runs one named step with its output in a log; on failure prints the log's end and stops.
 step() {
   local name="$1"; shift
@@ -48,10 +49,14 @@ step() {
   local log="$logs/$step_no-${name//[^A-Za-z0-9.]/-}.log" t0=$SECONDS
   printf '== %s\n' "$name"
   local rc=0
-  # A subshell outside any condition, so that set -e holds inside the step's function.
+  # A subshell outside any condition, so that set -e holds inside the step's function; in the
+  # background, so that an interrupt is taken at once rather than when the step ends.
   set +e
-  (set -e; "$@") >"$log" 2>&1
+  (set -e; "$@") >"$log" 2>&1 &
+  step_pid=$!
+  wait "$step_pid"
   rc=$?
+  step_pid=""
   set -e
   if [ "$rc" -eq 0 ]; then
     printf '   done in %d s\n' $((SECONDS - t0))
@@ -75,6 +80,7 @@ stop_inside() {
 cleanup() {
   local rc=$?
   trap - EXIT INT TERM
+  [ -n "$step_pid" ] && kill -TERM "$step_pid" 2>/dev/null
   stop_inside
   sleep 0.2
   local m
@@ -149,7 +155,7 @@ step "apt-get update" inside "apt-get update"
 step "./scripts/test.sh" inside "./scripts/test.sh"
 
 # The game in a window for a while, then closed: it must have run past the opening transition
-# (588 frames) to the menu, drawn something, and said how many frames it ran.
+# (588 frames), shown the menu last, drawn something, and said how many frames it ran.
 play_check() {
   inside "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends xvfb xauth x11-apps"
   inside '
@@ -177,6 +183,8 @@ play_check() {
     echo "${line:-no frame count in the log}"
     frames=${line//[^0-9]/}
     [ "${frames:-0}" -gt 600 ] || { echo "the game did not run past the opening to the menu"; exit 1; }
+    shown=$(grep -o "name : [a-z]*" /tmp/play/gulpo.log | tail -n 1)
+    [ "$shown" = "name : menu" ] || { echo "the last screen shown was not the menu (${shown:-none logged})"; exit 1; }
     tail -n 20 /tmp/play/gulpo.log
   '
 }
