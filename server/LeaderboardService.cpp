@@ -250,8 +250,12 @@ void LeaderboardService::Routes() {
         if (!HasBody(req)) return Handled::Unhandled;
         // A length past the limit is refused before a byte of it is read.
         const std::string length = req.get_header_value("Content-Length");
-        if (!Chunked(req) && (length.size() > 9 || length.find_first_not_of("0123456789") != std::string::npos ||
-                              std::stoul(length) > kMaxBody)) {
+        if (!Chunked(req) && length.find_first_not_of("0123456789") != std::string::npos) {
+            CloseAfter(res);
+            Fail(res, 400, "Content-Length is not a number");
+            return Handled::Handled;
+        }
+        if (!Chunked(req) && (length.size() > 9 || std::stoul(length) > kMaxBody)) {
             CloseAfter(res);
             TooLarge(res);
             return Handled::Handled;

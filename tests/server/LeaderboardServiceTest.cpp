@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <hiredis.h>
 #include <sqlite3.h>
 
 #include <cstdlib>
@@ -309,6 +310,44 @@ TEST_P(LeaderboardServiceTest, ANameIsTrimmedAndHeldByOnePlayerWhateverItsCaseOr
     EXPECT_EQ(rename(c, "Djuro Cvarak").first, 200) << "b let it go";
 }
 
+
+TEST_P(LeaderboardServiceTest, NamesFromBeforeNamesWereUniqueAreHeldToo) {
+    TempDir dir;
+    std::unique_ptr<gulpo::test::RedisProcess> redis;
+    std::unique_ptr<leaderboard::Storage> store;
+    // Players of an older service, two of them with one name.
+    const std::vector<std::pair<std::string, std::string>> old = {{"a1", "Mujo"}, {"b2", "MUJO"}, {"c3", "Haso Đ"}};
+    if (GetParam() == "redis") {
+        redis = std::make_unique<gulpo::test::RedisProcess>();
+        ASSERT_TRUE(redis->up);
+        redisContext* c = redisConnect("127.0.0.1", redis->port);
+        ASSERT_TRUE(c && !c->err);
+        for (const auto& [id, name] : old) {
+            freeReplyObject(redisCommand(c, "HSET {gulpo}:player:%s name %s token x", id.c_str(), name.c_str()));
+            freeReplyObject(redisCommand(c, "HSET {gulpo}:names %s %s", id.c_str(), name.c_str()));
+        }
+        redisFree(c);
+        store = std::make_unique<leaderboard::RedisStorage>(redis->address());
+    } else {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir.str() + "/board.db").c_str(), &db), SQLITE_OK);
+        std::string sql = "CREATE TABLE players(id TEXT PRIMARY KEY, name TEXT NOT NULL, token_hash TEXT NOT NULL);";
+        for (const auto& [id, name] : old) sql += "INSERT INTO players VALUES('" + id + "', '" + name + "', 'x');";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        store = std::make_unique<leaderboard::SqliteStorage>(dir.str() + "/board.db");
+    }
+    std::string why;
+    ASSERT_TRUE(store->Ready(why)) << why;
+    using Add = leaderboard::Storage::AddResult;
+    EXPECT_EQ(store->AddPlayer({"d4", "haso d", "x"}), Add::Exists);
+    EXPECT_EQ(store->AddPlayer({"e5", "mujo", "x"}), Add::Exists);
+    EXPECT_EQ(store->AddPlayer({"f6", "Haso", "x"}), Add::Added);
+    EXPECT_EQ(store->SetName("c3", "HASO D"), leaderboard::Storage::NameResult::Set) << "its own";
+    EXPECT_EQ(store->SetName("f6", "Haso D"), leaderboard::Storage::NameResult::Taken);
+    EXPECT_EQ(store->FindPlayer("b2")->name, "MUJO") << "kept, though shared";
+    EXPECT_TRUE(store->Ready(why)) << "a second start: " << why;
+}
 
 TEST_P(LeaderboardServiceTest, AFloodIsToldToWait) {
     leaderboard::LeaderboardService::Config config;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <hiredis.h>
 #include <httplib.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -171,14 +172,17 @@ class RedisProcess {
                    "--appendonly", "no", "--dir", dir.str().c_str(), (char*)nullptr);
             _exit(127);
         }
-        for (int i = 0; i < 200; ++i) {
-            std::string why;
-            leaderboard::RedisStorage probe(address());
-            if (probe.Ready(why)) {
-                up = true;
-                break;
+        // A bare PING: a storage's Ready would already set up an empty Redis.
+        for (int i = 0; i < 200 && !up; ++i) {
+            if (redisContext* c = redisConnect("127.0.0.1", port); c && !c->err) {
+                auto* r = static_cast<redisReply*>(redisCommand(c, "PING"));
+                up = r && r->type == REDIS_REPLY_STATUS;
+                if (r) freeReplyObject(r);
+                redisFree(c);
+            } else if (c) {
+                redisFree(c);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
     }
     ~RedisProcess() {
