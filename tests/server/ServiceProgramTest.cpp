@@ -198,6 +198,7 @@ TEST(ServiceProgramTest, BehindItsNginxFrontTheServiceAnswersWhileThousandsOfIdl
     std::string token = Registered(front.port);
     ASSERT_FALSE(token.empty());
 
+    int silent = gulpo::test::Connect(front.port);
     // 3,000 clients: half connected and silent, half sending a request's first line only.
     std::vector<int> idle;
     for (int i = 0; i < 3000; ++i) {
@@ -246,6 +247,12 @@ TEST(ServiceProgramTest, BehindItsNginxFrontTheServiceAnswersWhileThousandsOfIdl
         auto health = direct.Get("/v1/health");
         ASSERT_TRUE(health) << "no answer after: " << h.what;
     }
+
+    // The silent client of the start is dropped by now or soon (5 s for a request's head).
+    pollfd p{silent, POLLIN, 0};
+    char byte;
+    EXPECT_TRUE(poll(&p, 1, 8000) == 1 && recv(silent, &byte, 1, 0) <= 0);
+    close(silent);
 }
 
 }  // namespace
