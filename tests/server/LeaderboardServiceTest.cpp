@@ -373,6 +373,28 @@ TEST_P(LeaderboardServiceTest, AFloodIsToldToWait) {
     EXPECT_GE(std::atoi(retry.c_str()), 1);
 }
 
+TEST_P(LeaderboardServiceTest, BehindTheFrontEachClientAddressHasItsOwnLimit) {
+    leaderboard::LeaderboardService::Config config;
+    config.requestsPerSecondPerAddress = 0.1;  // no refill within the test
+    config.requestBurstPerAddress = 3;
+    config.proxy = "127.0.0.1";
+    ServiceUnderTest s(GetParam(), config);
+    ASSERT_TRUE(s.ready);
+    auto status = [&](const char* client) {
+        return s.client->Get("/v1/leaderboard", {{"X-Real-IP", client}})->status;
+    };
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(status("192.0.2.1"), 200);
+    EXPECT_EQ(status("192.0.2.1"), 429);
+    EXPECT_EQ(status("192.0.2.2"), 200) << "another client behind the same front";
+
+    // Where the peer is not the front, the header is the client's word and is not taken.
+    config.proxy = "192.0.2.99";
+    ServiceUnderTest direct(GetParam(), config);
+    ASSERT_TRUE(direct.ready);
+    for (int i = 0; i < 3; ++i) direct.client->Get("/v1/leaderboard", {{"X-Real-IP", "192.0.2." + std::to_string(i)}});
+    EXPECT_EQ(direct.client->Get("/v1/leaderboard", {{"X-Real-IP", "192.0.2.50"}})->status, 429);
+}
+
 INSTANTIATE_TEST_SUITE_P(Storage, LeaderboardServiceTest, ::testing::Values("sqlite", "redis"));
 
 }  // namespace
