@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <cctype>
+
 #include <nlohmann/json.hpp>
 
 #include "Credentials.hpp"
@@ -24,6 +26,81 @@ void Fail(httplib::Response& res, int status, const std::string& why) {
 void TooMany(httplib::Response& res, int retryAfter) {
     res.set_header("Retry-After", std::to_string(retryAfter));
     Fail(res, 429, "too many requests");
+}
+// A storage error is the service's trouble, never the client's: it is told to come back.
+void StorageDown(httplib::Response& res) {
+    res.set_header("Retry-After", "5");
+    Fail(res, 503, "the storage is not answering; try again soon");
+}
+void TooLarge(httplib::Response& res) {
+    Fail(res, 413, "a body is at most 256 KiB");
+}
+// A request answered before its body was read: the connection ends, or the rest of the body would
+// be read as the next request.
+void CloseAfter(httplib::Response& res) {
+    res.set_header("Connection", "close");
+}
+bool Chunked(const httplib::Request& req) {
+    std::string te = req.get_header_value("Transfer-Encoding");
+    for (char& c : te) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return te.find("chunked") != std::string::npos;
+}
+bool HasBody(const httplib::Request& req) {
+    return Chunked(req) || (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
+}
+// The routes that read a body; the library would read any other body whole, so none is let in.
+bool TakesBody(const httplib::Request& req) {
+    return (req.method == "POST" && (req.path == "/v1/runs" || req.path == "/v1/players")) ||
+           (req.method == "PATCH" && req.path == "/v1/players/me");
+}
+// Methods the library reads a body for even when the request announces none (up to the end of
+// the connection).
+bool ExpectsBody(const httplib::Request& req) {
+    return req.method == "POST" || req.method == "PUT" || req.method == "PATCH" || req.method == "PRI";
+}
+// The body read up to kMaxBody, chunked or not: false with the answer set when it is longer (413)
+// or broken (400). A request with neither a length nor chunks has no body.
+bool ReadBody(const httplib::Request& req, const httplib::ContentReader& reader, httplib::Response& res,
+              std::string& body) {
+    if (!HasBody(req)) return true;
+    bool tooLarge = false;
+    bool ok = reader([&](const char* data, size_t len) {
+        if (body.size() + len > LeaderboardService::kMaxBody) {
+            tooLarge = true;
+            return false;
+        }
+        body.append(data, len);
+        return true;
+    });
+    if (ok) return true;
+    CloseAfter(res);
+    if (tooLarge)
+        TooLarge(res);
+    else
+        Fail(res, 400, "the body could not be read");
+    return false;
+}
+// True when the JSON text nests arrays and objects deeper than `limit`; counted on the text, so a
+// hostile body never becomes a tree (or a recursion) of that depth.
+bool NestedDeeperThan(const std::string& text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
 }
 // Run ids are the client's: 16 to 64 characters of hex and dashes.
 bool ValidRunId(const std::string& id) {
@@ -72,6 +149,7 @@ bool LeaderboardService::Bind(std::string& why) {
     }
     // Runs left pending by an earlier run of the service are played now.
     for (const Storage::Run& r : storage_.PendingRuns()) {
+        if (NestedDeeperThan(r.record, kMaxDepth)) continue;
         json j = json::parse(r.record, nullptr, false);
         gulpo::RunRecord rec;
         std::string fault;
@@ -90,15 +168,35 @@ void LeaderboardService::Stop() {
 
 std::optional<Storage::Player> LeaderboardService::Authorize(const httplib::Request& req, httplib::Response& res) {
     std::string header = req.get_header_value("Authorization");
+    // "Bearer TOKEN", the scheme in any case.
+    size_t space = header.find(' ');
+    std::string scheme = header.substr(0, space);
+    for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+    size_t from = space == std::string::npos ? std::string::npos : header.find_first_not_of(' ', space);
     std::string id, secret;
-    const std::string prefix = "Bearer ";
-    if (header.rfind(prefix, 0) == 0 && Credentials::Split(header.substr(prefix.size()), id, secret)) {
-        std::optional<Storage::Player> p = storage_.FindPlayer(id);
-        if (p && Credentials::SameHash(Credentials::Hash(secret), p->tokenHash)) return p;
+    if (scheme == "bearer" && from != std::string::npos && Credentials::Split(header.substr(from), id, secret)) {
+        Storage::Player p;
+        Storage::Found found = storage_.FindPlayer(id, p);
+        if (found == Storage::Found::Error) {
+            StorageDown(res);
+            return std::nullopt;
+        }
+        if (found == Storage::Found::No) {
+            res.set_header("WWW-Authenticate", "Bearer");
+            Fail(res, 401, kUnknownPlayer);
+            return std::nullopt;
+        }
+        if (Credentials::SameHash(Credentials::Hash(secret), p.tokenHash)) return p;
     }
     res.set_header("WWW-Authenticate", "Bearer");
     Fail(res, 401, "a valid token is needed");
     return std::nullopt;
+}
+
+std::string LeaderboardService::ClientAddress(const httplib::Request& req) const {
+    if (!config_.proxy.empty() && req.remote_addr == config_.proxy && req.has_header("X-Real-IP"))
+        return req.get_header_value("X-Real-IP");
+    return req.remote_addr;
 }
 
 bool LeaderboardService::Queue(const Storage::Run& run, uint32_t endFrame) {
@@ -132,49 +230,127 @@ void LeaderboardService::Routes() {
     s.set_payload_max_length(kMaxBody);
     // Small JSON answers: sent at once, not held back for more to fill a packet.
     s.set_tcp_nodelay(true);
+    // Everything here runs before the library reads a body.
     s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        using Handled = httplib::Server::HandlerResponse;
         int wait = 0;
-        if (!perAddress_.Allow(req.remote_addr, wait)) {
+        if (!perAddress_.Allow(ClientAddress(req), wait)) {
             TooMany(res, wait);
-            return httplib::Server::HandlerResponse::Handled;
+            if (HasBody(req) || ExpectsBody(req)) CloseAfter(res);
+            return Handled::Handled;
         }
-        return httplib::Server::HandlerResponse::Unhandled;
+        if (!TakesBody(req) && (HasBody(req) || ExpectsBody(req))) {
+            CloseAfter(res);
+            if (HasBody(req))
+                Fail(res, 400, "this request takes no body");
+            else
+                Fail(res, 404, "no such route");
+            return Handled::Handled;
+        }
+        if (!HasBody(req)) return Handled::Unhandled;
+        // A length past the limit is refused before a byte of it is read.
+        const std::string length = req.get_header_value("Content-Length");
+        if (!Chunked(req) && length.find_first_not_of("0123456789") != std::string::npos) {
+            CloseAfter(res);
+            Fail(res, 400, "Content-Length is not a number");
+            return Handled::Handled;
+        }
+        if (!Chunked(req) && (length.size() > 9 || std::stoul(length) > kMaxBody)) {
+            CloseAfter(res);
+            TooLarge(res);
+            return Handled::Handled;
+        }
+        if (req.is_multipart_form_data()) {
+            CloseAfter(res);
+            Fail(res, 415, "the body is JSON");
+            return Handled::Handled;
+        }
+        return Handled::Unhandled;
+    });
+    // The library closes a connection only when a request asks for it or an answer fails to be
+    // written; an answer marked by CloseAfter is written whole, then reported as failed.
+    s.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+        if (res.get_header_value("Connection") != "close" || res.body.empty()) return;
+        std::string type = res.get_header_value("Content-Type");
+        auto body = std::make_shared<std::string>(std::move(res.body));
+        res.body.clear();
+        res.headers.erase("Content-Type");
+        res.set_content_provider(body->size(), type, [body](size_t offset, size_t length, httplib::DataSink& sink) {
+            sink.write(body->data() + offset, length);
+            return false;
+        });
     });
 
     s.Get("/v1/health", [this](const httplib::Request&, httplib::Response& res) {
+        std::string why;
+        if (!storage_.Ping(why)) return Reply(res, 503, {{"ok", false}, {"storage", storage_.Kind()}, {"error", why}});
         Reply(res, 200, {{"ok", true}, {"storage", storage_.Kind()}});
     });
 
-    s.Post("/v1/players", [this](const httplib::Request& req, httplib::Response& res) {
+    s.Post("/v1/players", [this](const httplib::Request& req, httplib::Response& res,
+                                 const httplib::ContentReader& reader) {
         int wait = 0;
-        if (!registrations_.Allow(req.remote_addr, wait)) return TooMany(res, wait);
-        Storage::Player p{Credentials::NewPlayerId(), PlayerNames::Generate(), ""};
+        if (!registrations_.Allow(ClientAddress(req), wait)) {
+            if (HasBody(req)) CloseAfter(res);
+            return TooMany(res, wait);
+        }
+        std::string ignored;
+        if (!ReadBody(req, reader, res, ignored)) return;
+        Storage::Player p{Credentials::NewPlayerId(), "", ""};
         std::string secret = Credentials::NewSecret();
         p.tokenHash = Credentials::Hash(secret);
-        if (!storage_.AddPlayer(p)) return Fail(res, 500, "the player could not be stored");
+        // A generated name another player holds is generated again.
+        Storage::AddResult added = Storage::AddResult::Exists;
+        for (int attempt = 0; attempt < 20 && added == Storage::AddResult::Exists; ++attempt) {
+            p.name = PlayerNames::Generate();
+            added = storage_.AddPlayer(p);
+        }
+        if (added == Storage::AddResult::Error) return StorageDown(res);
+        if (added == Storage::AddResult::Exists) return Fail(res, 500, "no free name was found; try again");
         ServerLog::Line("player " + p.id + " registered");
         Reply(res, 201, {{"id", p.id}, {"token", p.id + "." + secret}, {"name", p.name}});
     });
 
-    s.Patch("/v1/players/me", [this](const httplib::Request& req, httplib::Response& res) {
+    s.Patch("/v1/players/me", [this](const httplib::Request& req, httplib::Response& res,
+                                     const httplib::ContentReader& reader) {
         std::optional<Storage::Player> p = Authorize(req, res);
-        if (!p) return;
-        json body = json::parse(req.body, nullptr, false);
+        std::string text;
+        if (!p) {
+            if (HasBody(req)) CloseAfter(res);
+            return;
+        }
+        if (!ReadBody(req, reader, res, text)) return;
+        if (NestedDeeperThan(text, kMaxDepth)) return Fail(res, 400, "the body nests deeper than a request can");
+        json body = json::parse(text, nullptr, false);
         if (!body.is_object() || !body.contains("name") || !body["name"].is_string())
             return Fail(res, 400, "expected {\"name\": \"...\"}");
-        std::string name = body["name"].get<std::string>();
+        std::string name = PlayerNames::Trimmed(body["name"].get<std::string>());
         if (!PlayerNames::Valid(name))
             return Fail(res, 400, "a name has 1 to 20 letters, digits, spaces, _ - or .");
-        if (!storage_.SetName(p->id, name)) return Fail(res, 500, "the name could not be stored");
-        Reply(res, 200, {{"id", p->id}, {"name", name}});
+        switch (storage_.SetName(p->id, name)) {
+            case Storage::NameResult::Set: return Reply(res, 200, {{"id", p->id}, {"name", name}});
+            case Storage::NameResult::Taken: return Fail(res, 409, "another player has that name");
+            case Storage::NameResult::NoPlayer: return Fail(res, 401, kUnknownPlayer);
+            case Storage::NameResult::Error: return StorageDown(res);
+        }
     });
 
-    s.Post("/v1/runs", [this](const httplib::Request& req, httplib::Response& res) {
+    s.Post("/v1/runs", [this](const httplib::Request& req, httplib::Response& res,
+                              const httplib::ContentReader& reader) {
         std::optional<Storage::Player> p = Authorize(req, res);
-        if (!p) return;
+        if (!p) {
+            if (HasBody(req)) CloseAfter(res);
+            return;
+        }
         int wait = 0;
-        if (!runsPerPlayer_.Allow(p->id, wait)) return TooMany(res, wait);
-        json body = json::parse(req.body, nullptr, false);
+        if (!runsPerPlayer_.Allow(p->id, wait)) {
+            if (HasBody(req)) CloseAfter(res);
+            return TooMany(res, wait);
+        }
+        std::string text;
+        if (!ReadBody(req, reader, res, text)) return;
+        if (NestedDeeperThan(text, kMaxDepth)) return Fail(res, 400, "the body nests deeper than a record can");
+        json body = json::parse(text, nullptr, false);
         if (body.is_discarded()) return Fail(res, 400, "the body is not JSON");
         if (!body.is_object() || !body.contains("id") || !body["id"].is_string() ||
             !ValidRunId(body["id"].get<std::string>()))
@@ -184,21 +360,25 @@ void LeaderboardService::Routes() {
         std::string fault;
         if (!RecordJson::Parse(body, record, fault)) return Fail(res, 400, "malformed record: " + fault);
 
-        if (std::optional<Storage::Run> old = storage_.FindRun(runId)) {
+        Storage::Run old;
+        Storage::Found found = storage_.FindRun(runId, old);
+        if (found == Storage::Found::Error) return StorageDown(res);
+        if (found == Storage::Found::Yes) {
             // The same run again (a client retrying): counted once, answered with its state.
-            if (old->player != p->id) return Fail(res, 409, "that run id belongs to another player");
-            if (old->status == "pending" && !Queue(*old, record.endFrame)) {
+            if (old.player != p->id) return Fail(res, 409, "that run id belongs to another player");
+            if (old.status == "pending" && !Queue(old, record.endFrame)) {
                 res.set_header("Retry-After", "5");
                 return Fail(res, 503, "the verification queue is full");
             }
-            return Reply(res, 202, {{"id", runId}, {"status", old->status}});
+            return Reply(res, 202, {{"id", runId}, {"status", old.status}});
         }
-        Storage::Run run{runId, p->id, "pending", record.score, "", body.dump()};
+        // Stored as sent: the text the client signed off on, never a re-serialised copy of it.
+        Storage::Run run{runId, p->id, "pending", record.score, "", text};
         if (record.build != config_.build) {
             run.status = "rejected";
             run.reason = "unknown build";
         }
-        if (storage_.AddRun(run) == Storage::AddResult::Error) return Fail(res, 500, "the run could not be stored");
+        if (storage_.AddRun(run) == Storage::AddResult::Error) return StorageDown(res);
         ServerLog::Line("run " + runId + " from player " + p->id + ": " + run.status);
         if (run.status == "pending" && !Queue(run, record.endFrame)) {
             res.set_header("Retry-After", "5");
@@ -210,9 +390,11 @@ void LeaderboardService::Routes() {
     s.Get(R"(/v1/runs/([0-9a-f-]{16,64}))", [this](const httplib::Request& req, httplib::Response& res) {
         std::optional<Storage::Player> p = Authorize(req, res);
         if (!p) return;
-        std::optional<Storage::Run> run = storage_.FindRun(req.matches[1]);
-        if (!run || run->player != p->id) return Fail(res, 404, "no such run");
-        Reply(res, 200, {{"id", run->id}, {"status", run->status}, {"score", run->score}, {"reason", run->reason}});
+        Storage::Run run;
+        Storage::Found found = storage_.FindRun(req.matches[1], run);
+        if (found == Storage::Found::Error) return StorageDown(res);
+        if (found == Storage::Found::No || run.player != p->id) return Fail(res, 404, "no such run");
+        Reply(res, 200, {{"id", run.id}, {"status", run.status}, {"score", run.score}, {"reason", run.reason}});
     });
 
     s.Get("/v1/leaderboard", [this](const httplib::Request& req, httplib::Response& res) {
@@ -224,13 +406,16 @@ void LeaderboardService::Routes() {
             limit = std::stoi(v);
             if (limit < 1 || limit > 100) return Fail(res, 400, "limit is a number from 1 to 100");
         }
+        std::vector<Storage::Entry> rows;
         if (req.has_param("around")) {
             std::string who = req.get_param_value("around");
             if (who.empty() || who.size() > 64 || who.find_first_not_of("0123456789abcdef") != std::string::npos)
                 return Fail(res, 400, "around is a player id");
-            return Reply(res, 200, Entries(storage_.Around(who, limit)));
+            if (!storage_.Around(who, limit, rows)) return StorageDown(res);
+            return Reply(res, 200, Entries(rows));
         }
-        Reply(res, 200, Entries(storage_.Top(limit)));
+        if (!storage_.Top(limit, rows)) return StorageDown(res);
+        Reply(res, 200, Entries(rows));
     });
 }
 

@@ -33,8 +33,17 @@ class LeaderboardService {
         double requestsPerSecondPerAddress = 200, requestBurstPerAddress = 400;
         double registrationsPerMinutePerAddress = 10;
         double runsPerMinutePerPlayer = 6;
+        // The address of a front (the nginx of the deployment) whose requests carry the client's
+        // own address in X-Real-IP; empty: every request's peer is its client.
+        std::string proxy;
     };
     static constexpr size_t kMaxBody = 256 * 1024;
+    // A record nests three levels deep (the record, its start, its carry); a body nested deeper
+    // than this is refused before it is parsed.
+    static constexpr int kMaxDepth = 8;
+    // The answer to a client whose token names a player the service does not know: the one 401
+    // after which a client may register again.
+    static constexpr const char* kUnknownPlayer = "unknown player";
 
     LeaderboardService(Storage& storage, Config config);
     ~LeaderboardService();
@@ -49,6 +58,7 @@ class LeaderboardService {
   private:
     void Routes();
     std::optional<Storage::Player> Authorize(const httplib::Request& req, httplib::Response& res);
+    std::string ClientAddress(const httplib::Request& req) const;
     bool Queue(const Storage::Run& run, uint32_t endFrame);
     void Finished(const Verifier::Job& job, const Verifier::Outcome& outcome);
 

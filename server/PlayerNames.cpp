@@ -41,4 +41,33 @@ bool PlayerNames::Valid(const std::string& s) {
     return count >= 1 && s.find_first_not_of(' ') != std::string::npos;
 }
 
+std::string PlayerNames::Trimmed(const std::string& s) {
+    size_t from = s.find_first_not_of(' ');
+    if (from == std::string::npos) return "";
+    return s.substr(from, s.find_last_not_of(' ') - from + 1);
+}
+
+std::string PlayerNames::Folded(const std::string& s) {
+    // Č č Ć ć Đ đ Š š Ž ž as UTF-8, and the letter each folds to.
+    static const struct {
+        const char* utf8;
+        char plain;
+    } marked[] = {{"\xC4\x8C", 'c'}, {"\xC4\x8D", 'c'}, {"\xC4\x86", 'c'}, {"\xC4\x87", 'c'}, {"\xC4\x90", 'd'},
+                  {"\xC4\x91", 'd'}, {"\xC5\xA0", 's'}, {"\xC5\xA1", 's'}, {"\xC5\xBD", 'z'}, {"\xC5\xBE", 'z'}};
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        char folded = 0;
+        for (const auto& m : marked)
+            if (s.compare(i, 2, m.utf8) == 0) folded = m.plain;
+        if (folded) {
+            out += folded;
+            i += 2;
+            continue;
+        }
+        char c = s[i++];
+        out += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    }
+    return out;
+}
+
 }  // namespace leaderboard

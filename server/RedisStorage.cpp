@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "PlayerNames.hpp"
+
 namespace leaderboard {
 
 // A reply reduced to what the storage reads: an error flag, an integer, a string or a list.
@@ -24,6 +26,10 @@ const std::string kPending = "{gulpo}:pending";
 const std::string kBoard = "{gulpo}:board";
 // Every player's name in one hash, so a page of the board needs one more round trip, not one a row.
 const std::string kNames = "{gulpo}:names";
+// name:FOLDED holds the id of the one player with that name (see PlayerNames::Folded).
+const std::string kName = "{gulpo}:name:";
+// Set once every player from before unique names has claimed its name.
+const std::string kNamesFolded = "{gulpo}:names-folded";
 
 // A new run, created only if its id is new; pending ones join the pending set.
 const char* kAddRun =
@@ -37,12 +43,27 @@ const char* kFinishRun =
     "redis.call('HSET', KEYS[1], 'status', ARGV[1], 'score', ARGV[2], 'reason', ARGV[3]) "
     "redis.call('SREM', KEYS[2], ARGV[4]) "
     "if ARGV[1] == 'verified' then redis.call('ZADD', KEYS[3], 'GT', ARGV[2], p) end return 1";
+// A new name: -1 no such player, 0 another player holds it, 1 set (the old one is let go).
 const char* kSetName =
-    "if redis.call('EXISTS', KEYS[1]) == 0 then return 0 end redis.call('HSET', KEYS[1], 'name', ARGV[1]) "
-    "redis.call('HSET', KEYS[2], ARGV[2], ARGV[1]) return 1";
-const char* kAddPlayer =
-    "redis.call('HSET', KEYS[1], 'name', ARGV[1], 'token', ARGV[2]) redis.call('HSET', KEYS[2], ARGV[3], ARGV[1]) "
+    "if redis.call('EXISTS', KEYS[1]) == 0 then return -1 end "
+    "local holder = redis.call('GET', KEYS[3]) if holder and holder ~= ARGV[2] then return 0 end "
+    "local old = redis.call('HGET', KEYS[1], 'folded') "
+    "if old and old ~= ARGV[3] and redis.call('GET', ARGV[4] .. old) == ARGV[2] then "
+    "redis.call('DEL', ARGV[4] .. old) end "
+    "redis.call('SET', KEYS[3], ARGV[2]) "
+    "redis.call('HSET', KEYS[1], 'name', ARGV[1], 'folded', ARGV[3]) redis.call('HSET', KEYS[2], ARGV[2], ARGV[1]) "
     "return 1";
+// A new player: 0 when its name (or id) is already held, else 1.
+const char* kAddPlayer =
+    "if redis.call('EXISTS', KEYS[1]) == 1 then return 0 end "
+    "if redis.call('SETNX', KEYS[3], ARGV[3]) == 0 then return 0 end "
+    "redis.call('HSET', KEYS[1], 'name', ARGV[1], 'token', ARGV[2], 'folded', ARGV[4]) "
+    "redis.call('HSET', KEYS[2], ARGV[3], ARGV[1]) return 1";
+// An old player claims its folded name if it has none and no one holds that name.
+const char* kClaimName =
+    "if redis.call('HEXISTS', KEYS[1], 'folded') == 1 then return 0 end "
+    "if redis.call('SETNX', KEYS[2], ARGV[1]) == 0 then return 0 end "
+    "redis.call('HSET', KEYS[1], 'folded', ARGV[2]) return 1";
 
 void Convert(const redisReply* r, RedisStorage::Reply& out) {
     if (!r) return;
@@ -64,7 +85,7 @@ RedisStorage::~RedisStorage() {
 }
 
 redisContext* RedisStorage::Connect(std::string& why) {
-    timeval timeout{2, 0};
+    timeval timeout{timeoutMs_ / 1000, (timeoutMs_ % 1000) * 1000};
     redisContext* c = redisConnectWithTimeout(host_.c_str(), port_, timeout);
     if (!c || c->err) {
         why = "cannot reach Redis at " + address_ + ": " + (c ? c->errstr : "out of memory");
@@ -93,12 +114,37 @@ bool RedisStorage::Ready(std::string& why) {
     bool ok = r && r->type != REDIS_REPLY_ERROR;
     if (!ok) why = "Redis at " + address_ + " does not answer: " + (r ? std::string(r->str, r->len) : c->errstr);
     if (r) freeReplyObject(r);
-    std::lock_guard lock(mutex_);
-    if (ok)
-        idle_.push_back(c);
-    else
-        redisFree(c);
+    {
+        std::lock_guard lock(mutex_);
+        if (ok)
+            idle_.push_back(c);
+        else
+            redisFree(c);
+    }
+    return ok && FoldOldNames(why);
+}
+
+bool RedisStorage::FoldOldNames(std::string& why) {
+    Reply done = Command({"EXISTS", kNamesFolded});
+    if (done.ok && done.integer == 1) return true;
+    Reply names = Command({"HGETALL", kNames});
+    bool ok = done.ok && names.ok;
+    // Two old players with one name: the first to claim it holds it; the other keeps showing it.
+    for (size_t i = 0; ok && i + 1 < names.items.size(); i += 2) {
+        const std::string& id = names.items[i].text;
+        std::string folded = PlayerNames::Folded(names.items[i + 1].text);
+        ok = Command({"EVAL", kClaimName, "2", kPlayer + id, kName + folded, id, folded}).ok;
+    }
+    ok = ok && Command({"SET", kNamesFolded, "1"}).ok;
+    if (!ok) why = "Redis at " + address_ + " failed while the old players' names were set up";
     return ok;
+}
+
+bool RedisStorage::Ping(std::string& why) {
+    Reply r = Command({"PING"});
+    if (r.ok) return true;
+    why = "Redis at " + address_ + " does not answer" + (r.text.empty() ? "" : ": " + r.text);
+    return false;
 }
 
 RedisStorage::Reply RedisStorage::Command(const std::vector<std::string>& args) {
@@ -134,19 +180,27 @@ RedisStorage::Reply RedisStorage::Command(const std::vector<std::string>& args) 
     return out;
 }
 
-bool RedisStorage::AddPlayer(const Player& p) {
-    return Command({"EVAL", kAddPlayer, "2", kPlayer + p.id, kNames, p.name, p.tokenHash, p.id}).ok;
+Storage::AddResult RedisStorage::AddPlayer(const Player& p) {
+    std::string folded = PlayerNames::Folded(p.name);
+    Reply r = Command(
+        {"EVAL", kAddPlayer, "3", kPlayer + p.id, kNames, kName + folded, p.name, p.tokenHash, p.id, folded});
+    if (!r.ok) return AddResult::Error;
+    return r.integer == 1 ? AddResult::Added : AddResult::Exists;
 }
 
-std::optional<Storage::Player> RedisStorage::FindPlayer(const std::string& id) {
+Storage::Found RedisStorage::FindPlayer(const std::string& id, Player& out) {
     Reply r = Command({"HMGET", kPlayer + id, "name", "token"});
-    if (!r.ok || r.items.size() != 2 || r.items[0].nil) return std::nullopt;
-    return Player{id, r.items[0].text, r.items[1].text};
+    if (!r.ok || r.items.size() != 2) return Found::Error;
+    if (r.items[0].nil) return Found::No;
+    out = Player{id, r.items[0].text, r.items[1].text};
+    return Found::Yes;
 }
 
-bool RedisStorage::SetName(const std::string& id, const std::string& name) {
-    Reply r = Command({"EVAL", kSetName, "2", kPlayer + id, kNames, name, id});
-    return r.ok && r.integer == 1;
+Storage::NameResult RedisStorage::SetName(const std::string& id, const std::string& name) {
+    std::string folded = PlayerNames::Folded(name);
+    Reply r = Command({"EVAL", kSetName, "3", kPlayer + id, kNames, kName + folded, name, id, folded, kName});
+    if (!r.ok) return NameResult::Error;
+    return r.integer == 1 ? NameResult::Set : r.integer == 0 ? NameResult::Taken : NameResult::NoPlayer;
 }
 
 Storage::AddResult RedisStorage::AddRun(const Run& run) {
@@ -156,18 +210,20 @@ Storage::AddResult RedisStorage::AddRun(const Run& run) {
     return r.integer == 1 ? AddResult::Added : AddResult::Exists;
 }
 
-std::optional<Storage::Run> RedisStorage::FindRun(const std::string& id) {
+Storage::Found RedisStorage::FindRun(const std::string& id, Run& out) {
     Reply r = Command({"HMGET", kRun + id, "player", "status", "score", "reason", "record"});
-    if (!r.ok || r.items.size() != 5 || r.items[0].nil) return std::nullopt;
-    return Run{id, r.items[0].text, r.items[1].text, std::atoll(r.items[2].text.c_str()), r.items[3].text,
-               r.items[4].text};
+    if (!r.ok || r.items.size() != 5) return Found::Error;
+    if (r.items[0].nil) return Found::No;
+    out = Run{id, r.items[0].text, r.items[1].text, std::atoll(r.items[2].text.c_str()), r.items[3].text,
+              r.items[4].text};
+    return Found::Yes;
 }
 
 std::vector<Storage::Run> RedisStorage::PendingRuns() {
     std::vector<Run> out;
     Reply ids = Command({"SMEMBERS", kPending});
     for (const Reply& id : ids.items)
-        if (std::optional<Run> r = FindRun(id.text); r && r->status == "pending") out.push_back(*r);
+        if (Run r; FindRun(id.text, r) == Found::Yes && r.status == "pending") out.push_back(r);
     return out;
 }
 
@@ -177,31 +233,35 @@ bool RedisStorage::FinishRun(const std::string& id, const std::string& status, i
     return r.ok && r.integer == 1;
 }
 
-std::vector<Storage::Entry> RedisStorage::Range(int64_t start, int limit) {
-    std::vector<Entry> out;
+bool RedisStorage::Range(int64_t start, int limit, std::vector<Entry>& out) {
+    out.clear();
     Reply r = Command({"ZREVRANGE", kBoard, std::to_string(start), std::to_string(start + limit - 1), "WITHSCORES"});
-    if (!r.ok) return out;
+    if (!r.ok) return false;
     for (size_t i = 0; i + 1 < r.items.size(); i += 2)
         out.push_back({start + int64_t(i / 2) + 1, r.items[i].text, "", std::atoll(r.items[i + 1].text.c_str())});
-    if (out.empty()) return out;
+    if (out.empty()) return true;
     std::vector<std::string> names{"HMGET", kNames};
     for (const Entry& e : out) names.push_back(e.player);
     Reply n = Command(names);
-    for (size_t i = 0; i < out.size() && i < n.items.size(); ++i) out[i].name = n.items[i].text;
-    return out;
+    if (!n.ok || n.items.size() != out.size()) return false;
+    for (size_t i = 0; i < out.size(); ++i) out[i].name = n.items[i].text;
+    return true;
 }
 
-std::vector<Storage::Entry> RedisStorage::Top(int limit) {
-    return Range(0, limit);
+bool RedisStorage::Top(int limit, std::vector<Entry>& out) {
+    return Range(0, limit, out);
 }
 
-std::vector<Storage::Entry> RedisStorage::Around(const std::string& player, int limit) {
+bool RedisStorage::Around(const std::string& player, int limit, std::vector<Entry>& out) {
+    out.clear();
     Reply rank = Command({"ZREVRANK", kBoard, player});
-    if (!rank.ok || rank.nil) return {};
+    if (!rank.ok) return false;
+    if (rank.nil) return true;  // unranked
     Reply total = Command({"ZCARD", kBoard});
+    if (!total.ok) return false;
     int64_t offset =
         std::max<int64_t>(0, std::min<int64_t>(rank.integer - (limit - 1) / 2, total.integer - limit));
-    return Range(offset, limit);
+    return Range(offset, limit, out);
 }
 
 }  // namespace leaderboard

@@ -15,21 +15,26 @@ namespace leaderboard {
 // tag {gulpo}, which keeps each script's keys together.
 class RedisStorage : public Storage {
   public:
-    explicit RedisStorage(std::string hostPort) : address_(std::move(hostPort)) {}
+    // timeoutMs: how long a connection or a command may take before it is a storage error.
+    explicit RedisStorage(std::string hostPort, int timeoutMs = 1000)
+        : address_(std::move(hostPort)), timeoutMs_(timeoutMs) {}
     ~RedisStorage() override;
 
     const char* Kind() const override { return "redis"; }
     bool Ready(std::string& why) override;
-    bool AddPlayer(const Player& p) override;
-    std::optional<Player> FindPlayer(const std::string& id) override;
-    bool SetName(const std::string& id, const std::string& name) override;
+    bool Ping(std::string& why) override;
+    AddResult AddPlayer(const Player& p) override;
+    using Storage::FindPlayer;
+    Found FindPlayer(const std::string& id, Player& out) override;
+    NameResult SetName(const std::string& id, const std::string& name) override;
     AddResult AddRun(const Run& run) override;
-    std::optional<Run> FindRun(const std::string& id) override;
+    using Storage::FindRun;
+    Found FindRun(const std::string& id, Run& out) override;
     std::vector<Run> PendingRuns() override;
     bool FinishRun(const std::string& id, const std::string& status, int64_t score,
                    const std::string& reason) override;
-    std::vector<Entry> Top(int limit) override;
-    std::vector<Entry> Around(const std::string& player, int limit) override;
+    bool Top(int limit, std::vector<Entry>& out) override;
+    bool Around(const std::string& player, int limit, std::vector<Entry>& out) override;
 
     // One command's answer (public for the reply converter).
     struct Reply;
@@ -38,9 +43,12 @@ class RedisStorage : public Storage {
     // Runs one command (arguments passed apart, never spliced into text) on a pooled connection.
     Reply Command(const std::vector<std::string>& args);
     redisContext* Connect(std::string& why);
-    std::vector<Entry> Range(int64_t start, int limit);
+    bool Range(int64_t start, int limit, std::vector<Entry>& out);
+    // Players from before names were unique claim their folded name, where no one holds it yet.
+    bool FoldOldNames(std::string& why);
 
     std::string address_, host_;
+    int timeoutMs_;
     int port_ = 6379;
     std::mutex mutex_;
     std::vector<redisContext*> idle_;

@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <vector>
+
+#include "PlayerNames.hpp"
 
 namespace leaderboard {
 namespace {
@@ -45,7 +48,7 @@ bool SqliteStorage::Ready(std::string& why) {
         db_ = nullptr;
         return false;
     }
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(db_, busyMs_);
     const char* schema =
         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
         "CREATE TABLE IF NOT EXISTS players(id TEXT PRIMARY KEY, name TEXT NOT NULL, token_hash TEXT NOT NULL);"
@@ -60,7 +63,45 @@ bool SqliteStorage::Ready(std::string& why) {
         sqlite3_free(err);
         return false;
     }
+    return FoldOldNames(why);
+}
+
+bool SqliteStorage::FoldOldNames(std::string& why) {
+    // A database from before folded names has no such column: it is added, then filled in.
+    bool hasColumn = false;
+    {
+        Use u{Statement("SELECT name FROM pragma_table_info('players') WHERE name = 'folded'")};
+        hasColumn = u.st && sqlite3_step(u.st) == SQLITE_ROW;
+    }
+    const char* add =
+        "ALTER TABLE players ADD COLUMN folded TEXT;"
+        "CREATE UNIQUE INDEX IF NOT EXISTS players_folded ON players(folded);";
+    if (!hasColumn && sqlite3_exec(db_, add, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        why = std::string("cannot set up the database: ") + sqlite3_errmsg(db_);
+        return false;
+    }
+    std::vector<std::pair<std::string, std::string>> unfolded;
+    {
+        Use u{Statement("SELECT id, name FROM players WHERE folded IS NULL")};
+        while (u.st && sqlite3_step(u.st) == SQLITE_ROW) unfolded.emplace_back(Text(u.st, 0), Text(u.st, 1));
+    }
+    // Two old players with one name: the first keeps it as its own; the other keeps showing it.
+    for (const auto& [id, name] : unfolded) {
+        Use u{Statement("UPDATE OR IGNORE players SET folded = ? WHERE id = ?")};
+        if (!u.st) break;
+        Bind(u.st, 1, PlayerNames::Folded(name));
+        Bind(u.st, 2, id);
+        sqlite3_step(u.st);
+    }
     return true;
+}
+
+bool SqliteStorage::Ping(std::string& why) {
+    std::lock_guard lock(mutex_);
+    Use u{db_ ? Statement("SELECT COUNT(*) FROM (SELECT 1 FROM players LIMIT 1)") : nullptr};
+    if (u.st && sqlite3_step(u.st) == SQLITE_ROW) return true;
+    why = std::string("the database does not answer: ") + (db_ ? sqlite3_errmsg(db_) : "not open");
+    return false;
 }
 
 sqlite3_stmt* SqliteStorage::Statement(const char* sql) {
@@ -71,32 +112,44 @@ sqlite3_stmt* SqliteStorage::Statement(const char* sql) {
     return st;
 }
 
-bool SqliteStorage::AddPlayer(const Player& p) {
+Storage::AddResult SqliteStorage::AddPlayer(const Player& p) {
     std::lock_guard lock(mutex_);
-    Use u{Statement("INSERT INTO players(id, name, token_hash) VALUES(?, ?, ?)")};
-    if (!u.st) return false;
+    Use u{Statement("INSERT INTO players(id, name, token_hash, folded) VALUES(?, ?, ?, ?)")};
+    if (!u.st) return AddResult::Error;
     Bind(u.st, 1, p.id);
     Bind(u.st, 2, p.name);
     Bind(u.st, 3, p.tokenHash);
-    return sqlite3_step(u.st) == SQLITE_DONE;
+    Bind(u.st, 4, PlayerNames::Folded(p.name));
+    int rc = sqlite3_step(u.st);
+    if (rc == SQLITE_DONE) return AddResult::Added;
+    return sqlite3_extended_errcode(db_) == SQLITE_CONSTRAINT_UNIQUE ||
+                   sqlite3_extended_errcode(db_) == SQLITE_CONSTRAINT_PRIMARYKEY
+               ? AddResult::Exists
+               : AddResult::Error;
 }
 
-std::optional<Storage::Player> SqliteStorage::FindPlayer(const std::string& id) {
+Storage::Found SqliteStorage::FindPlayer(const std::string& id, Player& out) {
     std::lock_guard lock(mutex_);
     Use u{Statement("SELECT id, name, token_hash FROM players WHERE id = ?")};
-    if (!u.st) return std::nullopt;
+    if (!u.st) return Found::Error;
     Bind(u.st, 1, id);
-    if (sqlite3_step(u.st) != SQLITE_ROW) return std::nullopt;
-    return Player{Text(u.st, 0), Text(u.st, 1), Text(u.st, 2)};
+    int rc = sqlite3_step(u.st);
+    if (rc == SQLITE_DONE) return Found::No;
+    if (rc != SQLITE_ROW) return Found::Error;
+    out = Player{Text(u.st, 0), Text(u.st, 1), Text(u.st, 2)};
+    return Found::Yes;
 }
 
-bool SqliteStorage::SetName(const std::string& id, const std::string& name) {
+Storage::NameResult SqliteStorage::SetName(const std::string& id, const std::string& name) {
     std::lock_guard lock(mutex_);
-    Use u{Statement("UPDATE players SET name = ? WHERE id = ?")};
-    if (!u.st) return false;
+    Use u{Statement("UPDATE players SET name = ?, folded = ? WHERE id = ?")};
+    if (!u.st) return NameResult::Error;
     Bind(u.st, 1, name);
-    Bind(u.st, 2, id);
-    return sqlite3_step(u.st) == SQLITE_DONE && sqlite3_changes(db_) == 1;
+    Bind(u.st, 2, PlayerNames::Folded(name));
+    Bind(u.st, 3, id);
+    if (sqlite3_step(u.st) != SQLITE_DONE)
+        return sqlite3_extended_errcode(db_) == SQLITE_CONSTRAINT_UNIQUE ? NameResult::Taken : NameResult::Error;
+    return sqlite3_changes(db_) == 1 ? NameResult::Set : NameResult::NoPlayer;
 }
 
 Storage::AddResult SqliteStorage::AddRun(const Run& r) {
@@ -115,14 +168,17 @@ Storage::AddResult SqliteStorage::AddRun(const Run& r) {
     return sqlite3_changes(db_) == 1 ? AddResult::Added : AddResult::Exists;
 }
 
-std::optional<Storage::Run> SqliteStorage::FindRun(const std::string& id) {
+Storage::Found SqliteStorage::FindRun(const std::string& id, Run& out) {
     std::lock_guard lock(mutex_);
     Use u{Statement("SELECT id, player, status, score, reason, record FROM runs WHERE id = ?")};
-    if (!u.st) return std::nullopt;
+    if (!u.st) return Found::Error;
     Bind(u.st, 1, id);
-    if (sqlite3_step(u.st) != SQLITE_ROW) return std::nullopt;
-    return Run{Text(u.st, 0), Text(u.st, 1), Text(u.st, 2), sqlite3_column_int64(u.st, 3), Text(u.st, 4),
-               Text(u.st, 5)};
+    int rc = sqlite3_step(u.st);
+    if (rc == SQLITE_DONE) return Found::No;
+    if (rc != SQLITE_ROW) return Found::Error;
+    out = Run{Text(u.st, 0), Text(u.st, 1), Text(u.st, 2), sqlite3_column_int64(u.st, 3), Text(u.st, 4),
+              Text(u.st, 5)};
+    return Found::Yes;
 }
 
 std::vector<Storage::Run> SqliteStorage::PendingRuns() {
@@ -165,34 +221,38 @@ bool SqliteStorage::FinishRun(const std::string& id, const std::string& status, 
     return ok;
 }
 
-std::vector<Storage::Entry> SqliteStorage::Rows(sqlite3_stmt* st, int64_t firstRank) {
-    std::vector<Entry> out;
+bool SqliteStorage::Rows(sqlite3_stmt* st, int64_t firstRank, std::vector<Entry>& out) {
+    out.clear();
     int64_t rank = firstRank;
-    while (sqlite3_step(st) == SQLITE_ROW)
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
         out.push_back({rank++, Text(st, 0), Text(st, 1), sqlite3_column_int64(st, 2)});
-    return out;
+    return rc == SQLITE_DONE;
 }
 
-std::vector<Storage::Entry> SqliteStorage::Top(int limit) {
+bool SqliteStorage::Top(int limit, std::vector<Entry>& out) {
     std::lock_guard lock(mutex_);
     Use u{Statement(
         "SELECT b.player, p.name, b.score FROM best b JOIN players p ON p.id = b.player "
         "ORDER BY b.score DESC, b.player DESC LIMIT ?")};
-    if (!u.st) return {};
+    if (!u.st) return false;
     sqlite3_bind_int(u.st, 1, limit);
-    return Rows(u.st, 1);
+    return Rows(u.st, 1, out);
 }
 
-std::vector<Storage::Entry> SqliteStorage::Around(const std::string& player, int limit) {
+bool SqliteStorage::Around(const std::string& player, int limit, std::vector<Entry>& out) {
     std::lock_guard lock(mutex_);
+    out.clear();
     int64_t rank = 0, total = 0;
     {
         Use u{Statement(
             "SELECT (SELECT COUNT(*) FROM best o WHERE o.score > b.score OR (o.score = b.score AND o.player > b.player)),"
             " (SELECT COUNT(*) FROM best) FROM best b WHERE b.player = ?")};
-        if (!u.st) return {};
+        if (!u.st) return false;
         Bind(u.st, 1, player);
-        if (sqlite3_step(u.st) != SQLITE_ROW) return {};
+        int rc = sqlite3_step(u.st);
+        if (rc == SQLITE_DONE) return true;  // unranked
+        if (rc != SQLITE_ROW) return false;
         rank = sqlite3_column_int64(u.st, 0);  // rows ahead of the player
         total = sqlite3_column_int64(u.st, 1);
     }
@@ -200,10 +260,10 @@ std::vector<Storage::Entry> SqliteStorage::Around(const std::string& player, int
     Use u{Statement(
         "SELECT b.player, p.name, b.score FROM best b JOIN players p ON p.id = b.player "
         "ORDER BY b.score DESC, b.player DESC LIMIT ? OFFSET ?")};
-    if (!u.st) return {};
+    if (!u.st) return false;
     sqlite3_bind_int(u.st, 1, limit);
     sqlite3_bind_int64(u.st, 2, offset);
-    return Rows(u.st, offset + 1);
+    return Rows(u.st, offset + 1, out);
 }
 
 }  // namespace leaderboard

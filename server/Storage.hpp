@@ -32,28 +32,46 @@ class Storage {
         int64_t score = 0;
     };
     enum class AddResult { Added, Exists, Error };
+    // A lookup tells "there is none" apart from "the backend failed": only the first is an answer.
+    enum class Found { Yes, No, Error };
+    enum class NameResult { Set, Taken, NoPlayer, Error };
 
     virtual ~Storage() = default;
     virtual const char* Kind() const = 0;
     // False with a reason when the backend cannot be reached or set up.
     virtual bool Ready(std::string& why) = 0;
+    // One trivial round trip to the backend now; false with a reason when it fails.
+    virtual bool Ping(std::string& why) = 0;
 
-    virtual bool AddPlayer(const Player& p) = 0;
-    virtual std::optional<Player> FindPlayer(const std::string& id) = 0;
-    virtual bool SetName(const std::string& id, const std::string& name) = 0;
+    // Every name is held by one player at most, compared as PlayerNames::Folded. Exists: the
+    // name (or, never in practice, the id) is already held.
+    virtual AddResult AddPlayer(const Player& p) = 0;
+    virtual Found FindPlayer(const std::string& id, Player& out) = 0;
+    virtual NameResult SetName(const std::string& id, const std::string& name) = 0;
 
     // A run id seen before is not added again (the caller answers with the stored run).
     virtual AddResult AddRun(const Run& run) = 0;
-    virtual std::optional<Run> FindRun(const std::string& id) = 0;
+    virtual Found FindRun(const std::string& id, Run& out) = 0;
     virtual std::vector<Run> PendingRuns() = 0;
     // Sets the run's outcome; a verified score also becomes the player's best if it is higher.
     virtual bool FinishRun(const std::string& id, const std::string& status, int64_t score,
                            const std::string& reason) = 0;
 
     // Best scores, highest first; equal scores in descending order of player id (as Redis orders).
-    virtual std::vector<Entry> Top(int limit) = 0;
+    // False when the backend failed (the rows are then not the board).
+    virtual bool Top(int limit, std::vector<Entry>& out) = 0;
     // A window of `limit` rows with the player in it (near its middle); empty if unranked.
-    virtual std::vector<Entry> Around(const std::string& player, int limit) = 0;
+    virtual bool Around(const std::string& player, int limit, std::vector<Entry>& out) = 0;
+
+    // For tools and tests: the player or run, or nothing when unknown or unreadable.
+    std::optional<Player> FindPlayer(const std::string& id) {
+        Player p;
+        return FindPlayer(id, p) == Found::Yes ? std::optional<Player>(p) : std::nullopt;
+    }
+    std::optional<Run> FindRun(const std::string& id) {
+        Run r;
+        return FindRun(id, r) == Found::Yes ? std::optional<Run>(r) : std::nullopt;
+    }
 };
 
 }  // namespace leaderboard

@@ -18,14 +18,15 @@ namespace {
 
 const char* kUsage =
     "Usage: gulpo-leaderboard --port N [--listen ADDR] [--db FILE | --redis HOST:PORT]\n"
-    "                         [--verify-threads N] [--queue N] [--requests-per-second N]\n"
+    "                         [--verify-threads N] [--queue N] [--requests-per-second N] [--proxy ADDR]\n"
     "  --port N               the port to serve on (0: any free port, printed when ready)\n"
     "  --listen ADDR          the address to bind (default 127.0.0.1)\n"
     "  --db FILE              SQLite storage (default gulpo-leaderboard.db)\n"
     "  --redis HOST:PORT      Redis storage, shared by any number of service processes\n"
     "  --verify-threads N     runs played again at once (default 2)\n"
     "  --queue N              runs waiting to be played before submissions get 503 (default 64)\n"
-    "  --requests-per-second N  per client address (default 200; 0: no limit)\n";
+    "  --requests-per-second N  per client address (default 200; 0: no limit)\n"
+    "  --proxy ADDR           the front's address (nginx): its requests name their client in X-Real-IP\n";
 
 bool Number(const char* text, long lo, long hi, long& out) {
     char* end = nullptr;
@@ -78,6 +79,8 @@ int main(int argc, char** argv) {
             if (!Number(v, 0, 10000000, n)) return bad("needs a number");
             config.requestsPerSecondPerAddress = double(n);
             config.requestBurstPerAddress = double(n) * 2;
+        } else if (a == "--proxy") {
+            config.proxy = v;
         } else {
             std::cerr << "gulpo-leaderboard: unknown option " << a << "\n" << kUsage;
             return 2;

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <hiredis.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "Credentials.hpp"
+#include "PlayerNames.hpp"
 #include "ServerFixture.hpp"
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
@@ -39,6 +43,8 @@ const json& RecordedOnce() {
     static const json run = RecordedRun();
     return run;
 }
+
+using leaderboard::PlayerNames;
 
 class LeaderboardServiceTest : public ::testing::TestWithParam<std::string> {};
 
@@ -151,6 +157,196 @@ TEST_P(LeaderboardServiceTest, BadRequestsGetTheirAnswers) {
     EXPECT_EQ(rename("a\nb"), 400);
     EXPECT_EQ(s.client->Patch("/v1/players/me", s.Auth(me.token), "[1]", "application/json")->status, 400);
     EXPECT_EQ(s.client->Patch("/v1/players/me", json{{"name", "x"}}.dump(), "application/json")->status, 401);
+
+    // Only a token whose player the service does not know says so; the client re-registers on it.
+    struct Token {
+        std::string header;
+        int status;
+        std::string error;
+    } tokens[] = {
+        {"bearer " + me.token, 404, "no such run"},
+        {"BEARER  " + me.token, 404, "no such run"},
+        {"Bearer " + std::string(24, 'e') + "." + std::string(64, 'a'), 401, "unknown player"},
+        {"Bearer " + me.id + "." + std::string(64, 'a'), 401, "a valid token is needed"},
+        {"Basic " + me.token, 401, "a valid token is needed"},
+        {"Bearer", 401, "a valid token is needed"},
+    };
+    for (const Token& t : tokens) {
+        auto r = s.client->Get("/v1/runs/0123456789abcdef", {{"Authorization", t.header}});
+        ASSERT_TRUE(r) << t.header;
+        EXPECT_EQ(r->status, t.status) << t.header;
+        EXPECT_EQ(json::parse(r->body), (json{{"error", t.error}})) << t.header;
+    }
+}
+
+TEST_P(LeaderboardServiceTest, HostileRequestsAreRefusedAndTheServiceLivesOn) {
+    ServiceUnderTest s(GetParam());
+    ASSERT_TRUE(s.ready);
+    auto me = s.Register();
+    for (const gulpo::test::HostileRequest& h : gulpo::test::HostileRequests(me.token, RecordedOnce())) {
+        gulpo::test::RawAnswer a = gulpo::test::RawRequest(s.service->port(), h.head, h.body, h.chunkedBytes);
+        EXPECT_EQ(a.status, h.status) << h.what << "\n" << a.text.substr(0, 300);
+        auto health = s.client->Get("/v1/health");
+        ASSERT_TRUE(health) << "no answer after: " << h.what;
+        EXPECT_EQ(health->status, 200) << h.what;
+    }
+    EXPECT_FALSE(s.store->FindRun("dddd0000dddd0000")) << "the deep record was stored";
+    // Stored as sent: the bytes of the request, not a copy serialised again.
+    json record = RecordedOnce();
+    record.erase("id");
+    std::string sent = "{ \"id\" : \"eeee0000eeee0000\",\n" + record.dump(1).substr(1);
+    ASSERT_EQ(s.Submit(me.token, sent)->status, 202);
+    std::optional<leaderboard::Storage::Run> stored = s.store->FindRun("eeee0000eeee0000");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->record, sent);
+}
+
+TEST_P(LeaderboardServiceTest, AStorageThatFailsAnswers503NeverANoOrAnEmptyBoard) {
+    ServiceUnderTest s(GetParam(), {}, 300);
+    ASSERT_TRUE(s.ready);
+    auto me = s.Register();
+    json run = RecordedOnce();
+    run["id"] = "5555aaaa5555aaaa";
+    struct Route {
+        std::string what;
+        std::function<httplib::Result()> call;
+    };
+    const std::vector<Route> routes = {
+        {"health", [&] { return s.client->Get("/v1/health"); }},
+        {"board", [&] { return s.client->Get("/v1/leaderboard"); }},
+        {"around", [&] { return s.client->Get(("/v1/leaderboard?around=" + me.id).c_str()); }},
+        {"a run", [&] { return s.client->Get("/v1/runs/5555aaaa5555aaaa", s.Auth(me.token)); }},
+        {"submission", [&] { return s.Submit(me.token, run.dump()); }},
+        {"rename", [&] {
+             return s.client->Patch("/v1/players/me", s.Auth(me.token), json{{"name", "Neko"}}.dump(),
+                                    "application/json");
+         }},
+        {"registration", [&] { return s.client->Post("/v1/players", "", "application/json"); }},
+    };
+    auto allUnavailable = [&](const std::string& how, size_t from = 0) {
+        for (size_t i = from; i < routes.size(); ++i) {
+            const Route& r = routes[i];
+            auto a = r.call();
+            ASSERT_TRUE(a) << how << ": " << r.what;
+            EXPECT_EQ(a->status, 503) << how << ": " << r.what << " " << a->body;
+            json body = json::parse(a->body, nullptr, false);
+            if (r.what == "health") {
+                EXPECT_EQ(body["ok"], false) << how;
+                EXPECT_EQ(body["storage"], GetParam()) << how;
+                EXPECT_TRUE(body["error"].is_string()) << how;
+            } else {
+                EXPECT_EQ(a->get_header_value("Retry-After"), "5") << how << ": " << r.what;
+                EXPECT_EQ(body, (json{{"error", "the storage is not answering; try again soon"}})) << how;
+            }
+        }
+    };
+    auto healthy = [&] {
+        auto a = s.client->Get("/v1/health");
+        return a && a->status == 200;
+    };
+    if (GetParam() == "redis") {
+        kill(s.redis->pid, SIGSTOP);
+        allUnavailable("Redis stalled");
+        kill(s.redis->pid, SIGCONT);
+        EXPECT_TRUE(healthy());
+        kill(s.redis->pid, SIGKILL);
+        waitpid(s.redis->pid, nullptr, 0);
+        s.redis->pid = -1;
+        allUnavailable("Redis away");
+    } else {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open((s.dir.str() + "/board.db").c_str(), &other), SQLITE_OK);
+        sqlite3_busy_timeout(other, 5000);
+        auto exec = [&](const char* sql) { return sqlite3_exec(other, sql, nullptr, nullptr, nullptr); };
+        // Another program holds the write lock: what needs to write waits its time, then 503.
+        ASSERT_EQ(exec("BEGIN IMMEDIATE"), SQLITE_OK);
+        allUnavailable("the database locked", 4);
+        ASSERT_EQ(exec("ROLLBACK"), SQLITE_OK);
+        // Its tables gone (a botched migration): every route.
+        ASSERT_EQ(exec("ALTER TABLE players RENAME TO players_gone; ALTER TABLE runs RENAME TO runs_gone;"
+                       "ALTER TABLE best RENAME TO best_gone"),
+                  SQLITE_OK);
+        allUnavailable("the tables gone");
+        ASSERT_EQ(exec("ALTER TABLE players_gone RENAME TO players; ALTER TABLE runs_gone RENAME TO runs;"
+                       "ALTER TABLE best_gone RENAME TO best"),
+                  SQLITE_OK);
+        sqlite3_close(other);
+        EXPECT_TRUE(healthy());
+        EXPECT_EQ(s.client->Get("/v1/runs/5555aaaa5555aaaa", s.Auth(me.token))->status, 404) << "known again";
+    }
+}
+
+TEST_P(LeaderboardServiceTest, ANameIsTrimmedAndHeldByOnePlayerWhateverItsCaseOrMarks) {
+    ServiceUnderTest s(GetParam());
+    ASSERT_TRUE(s.ready);
+    auto a = s.Register(), b = s.Register(), c = s.Register();
+    auto rename = [&](const ServiceUnderTest::Player& who, const std::string& name) {
+        auto r = s.client->Patch("/v1/players/me", s.Auth(who.token), json{{"name", name}}.dump(), "application/json");
+        return std::make_pair(r->status, json::parse(r->body));
+    };
+    EXPECT_EQ(rename(a, "  Đuro Čvarak  ").second, (json{{"id", a.id}, {"name", "Đuro Čvarak"}}));
+    EXPECT_EQ(s.store->FindPlayer(a.id)->name, "Đuro Čvarak");
+    struct Case {
+        std::string name;
+        int status;
+    } cases[] = {
+        {"Đuro Čvarak", 409}, {"đuro čvarak", 409}, {"DURO CVARAK", 409}, {"Duro Cvarak", 409},
+        {"  duro ćvarak", 409}, {"Djuro Cvarak", 200},  // đ folds to d, not dj
+        {PlayerNames::Folded(c.name), 409},          // a generated name is held too
+        {"   ", 400},
+    };
+    for (const Case& k : cases) {
+        auto [status, body] = rename(b, k.name);
+        EXPECT_EQ(status, k.status) << k.name;
+        if (k.status == 409) {
+            EXPECT_EQ(body, (json{{"error", "another player has that name"}})) << k.name;
+        }
+    }
+    // One's own name in other letters is still one's own; a name let go is free.
+    EXPECT_EQ(rename(a, "ĐURO ČVARAK").first, 200);
+    EXPECT_EQ(rename(a, "Mujo").first, 200);
+    EXPECT_EQ(rename(b, "duro cvarak").first, 200);
+    EXPECT_EQ(rename(c, "MUJO").first, 409);
+    EXPECT_EQ(rename(c, "Djuro Cvarak").first, 200) << "b let it go";
+}
+
+
+TEST_P(LeaderboardServiceTest, NamesFromBeforeNamesWereUniqueAreHeldToo) {
+    TempDir dir;
+    std::unique_ptr<gulpo::test::RedisProcess> redis;
+    std::unique_ptr<leaderboard::Storage> store;
+    // Players of an older service, two of them with one name.
+    const std::vector<std::pair<std::string, std::string>> old = {{"a1", "Mujo"}, {"b2", "MUJO"}, {"c3", "Haso Đ"}};
+    if (GetParam() == "redis") {
+        redis = std::make_unique<gulpo::test::RedisProcess>();
+        ASSERT_TRUE(redis->up);
+        redisContext* c = redisConnect("127.0.0.1", redis->port);
+        ASSERT_TRUE(c && !c->err);
+        for (const auto& [id, name] : old) {
+            freeReplyObject(redisCommand(c, "HSET {gulpo}:player:%s name %s token x", id.c_str(), name.c_str()));
+            freeReplyObject(redisCommand(c, "HSET {gulpo}:names %s %s", id.c_str(), name.c_str()));
+        }
+        redisFree(c);
+        store = std::make_unique<leaderboard::RedisStorage>(redis->address());
+    } else {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir.str() + "/board.db").c_str(), &db), SQLITE_OK);
+        std::string sql = "CREATE TABLE players(id TEXT PRIMARY KEY, name TEXT NOT NULL, token_hash TEXT NOT NULL);";
+        for (const auto& [id, name] : old) sql += "INSERT INTO players VALUES('" + id + "', '" + name + "', 'x');";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        store = std::make_unique<leaderboard::SqliteStorage>(dir.str() + "/board.db");
+    }
+    std::string why;
+    ASSERT_TRUE(store->Ready(why)) << why;
+    using Add = leaderboard::Storage::AddResult;
+    EXPECT_EQ(store->AddPlayer({"d4", "haso d", "x"}), Add::Exists);
+    EXPECT_EQ(store->AddPlayer({"e5", "mujo", "x"}), Add::Exists);
+    EXPECT_EQ(store->AddPlayer({"f6", "Haso", "x"}), Add::Added);
+    EXPECT_EQ(store->SetName("c3", "HASO D"), leaderboard::Storage::NameResult::Set) << "its own";
+    EXPECT_EQ(store->SetName("f6", "Haso D"), leaderboard::Storage::NameResult::Taken);
+    EXPECT_EQ(store->FindPlayer("b2")->name, "MUJO") << "kept, though shared";
+    EXPECT_TRUE(store->Ready(why)) << "a second start: " << why;
 }
 
 TEST_P(LeaderboardServiceTest, AFloodIsToldToWait) {
@@ -175,6 +371,28 @@ TEST_P(LeaderboardServiceTest, AFloodIsToldToWait) {
     EXPECT_LE(ok, 20);
     EXPECT_EQ(ok + told, 30);
     EXPECT_GE(std::atoi(retry.c_str()), 1);
+}
+
+TEST_P(LeaderboardServiceTest, BehindTheFrontEachClientAddressHasItsOwnLimit) {
+    leaderboard::LeaderboardService::Config config;
+    config.requestsPerSecondPerAddress = 0.1;  // no refill within the test
+    config.requestBurstPerAddress = 3;
+    config.proxy = "127.0.0.1";
+    ServiceUnderTest s(GetParam(), config);
+    ASSERT_TRUE(s.ready);
+    auto status = [&](const char* client) {
+        return s.client->Get("/v1/leaderboard", {{"X-Real-IP", client}})->status;
+    };
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(status("192.0.2.1"), 200);
+    EXPECT_EQ(status("192.0.2.1"), 429);
+    EXPECT_EQ(status("192.0.2.2"), 200) << "another client behind the same front";
+
+    // Where the peer is not the front, the header is the client's word and is not taken.
+    config.proxy = "192.0.2.99";
+    ServiceUnderTest direct(GetParam(), config);
+    ASSERT_TRUE(direct.ready);
+    for (int i = 0; i < 3; ++i) direct.client->Get("/v1/leaderboard", {{"X-Real-IP", "192.0.2." + std::to_string(i)}});
+    EXPECT_EQ(direct.client->Get("/v1/leaderboard", {{"X-Real-IP", "192.0.2.50"}})->status, 429);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, LeaderboardServiceTest, ::testing::Values("sqlite", "redis"));
