@@ -138,7 +138,8 @@ RunReplay::Result RunReplay::Play(const RunRecord& record, platform::SpriteLibra
             if (checked < marks.size() && checked < record.checkpoints.size()) break;
         }
         const RunRecord& played = recorder.record();
-        result.playedTo = recorder.RunFrame();
+        // Between frames the recorder counts the frame to come.
+        result.playedTo = std::max<uint32_t>(recorder.RunFrame(), 1) - 1;
         size_t agree = 0;
         while (agree < played.checkpoints.size() && agree < record.checkpoints.size() &&
                played.checkpoints[agree] == record.checkpoints[agree])

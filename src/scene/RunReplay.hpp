@@ -24,7 +24,7 @@ class RunReplay {
         uint32_t endFrame = 0;
         int score = 0;
         std::string reason;  // why the record could not be played, empty when it was
-        uint32_t playedTo = 0;  // the run's frame the replay stopped in
+        uint32_t playedTo = 0;  // the last of the run's frames the replay played
         int extraLivesUsed = 0;
     };
 
