@@ -132,8 +132,9 @@ Verifier::Outcome Verifier::Play(const Job& job) {
     argv.push_back(nullptr);
     std::string scratchVar = std::string(kScratchVariable) + "=" + scratch.path;
     std::vector<char*> envp;
+    const std::string prefix = std::string(kScratchVariable) + "=";
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, kScratchVariable, std::strlen(kScratchVariable)) != 0) envp.push_back(*e);
+        if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) envp.push_back(*e);
     envp.push_back(scratchVar.data());
     envp.push_back(nullptr);
     rlimit cpu{rlim_t(secondsPerRun_), rlim_t(secondsPerRun_ + 1)};
