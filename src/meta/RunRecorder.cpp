@@ -109,9 +109,9 @@ void RunRecorder::Update() {
 }
 
 uint32_t RunRecorder::Checkpoint(uint32_t frame) const {
-    // FNV-1a over values that any difference in the flight soon reaches. Not the x position: a run
-    // restarted from the pause panel during a car mode starts a few thousandths of a unit off in
-    // x when played again, which no score, life or end has been seen to feel.
+    // FNV-1a over values that any difference in the flight soon reaches. Not the x position: after
+    // a restart from the pause panel during a car mode, the replay flies a few thousandths of a
+    // unit off in x, an offset that has changed no score and no end.
     uint32_t h = 2166136261u;
     auto mix = [&h](uint32_t v) {
         for (int i = 0; i < 4; ++i) {

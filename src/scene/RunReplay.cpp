@@ -140,12 +140,8 @@ RunReplay::Result RunReplay::Play(const RunRecord& record, platform::SpriteLibra
         const RunRecord& played = recorder.record();
         // Between frames the recorder counts the frame to come.
         result.playedTo = std::max<uint32_t>(recorder.RunFrame(), 1) - 1;
-        size_t agree = 0;
-        while (agree < played.checkpoints.size() && agree < record.checkpoints.size() &&
-               played.checkpoints[agree] == record.checkpoints[agree])
-            ++agree;
-        if (agree < played.checkpoints.size() && agree < record.checkpoints.size()) {
-            uint32_t frame = uint32_t(agree + 1) * RunRecord::kCheckpointFrames;
+        if (checked < played.checkpoints.size() && checked < record.checkpoints.size()) {
+            uint32_t frame = uint32_t(checked + 1) * RunRecord::kCheckpointFrames;
             result.reason = "the game state at frame " + std::to_string(frame) + " does not match the record";
         } else {
             result.ended = played.ended;
