@@ -1,8 +1,8 @@
 #include "meta/RunRecorder.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
+#include <cstring>
 
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
@@ -119,14 +119,20 @@ uint32_t RunRecorder::Checkpoint(uint32_t frame) const {
             h *= 16777619u;
         }
     };
+    // The floats' bits (memcpy: the browser's library has no std::bit_cast).
+    auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
     const TheGameManager& gm = *TheGameManager::Instance;
     platform::Vec3 p = Reference::Instance->PlayerMotor->transform().position();
     mix(frame);
     mix(uint32_t(gm.Score()));
     mix(uint32_t(gm.Money()));
-    mix(std::bit_cast<uint32_t>(gm.HP()));
+    mix(bits(gm.HP()));
     mix(uint32_t(gm.GulpoExtraLives));
-    mix(std::bit_cast<uint32_t>(p.y));
+    mix(bits(p.y));
     return h;
 }
 
