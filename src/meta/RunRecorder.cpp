@@ -109,9 +109,7 @@ void RunRecorder::Update() {
 }
 
 uint32_t RunRecorder::Checkpoint(uint32_t frame) const {
-    // FNV-1a over values that any difference in the flight soon reaches. Not the x position: after
-    // a restart from the pause panel during a car mode, the replay flies a few thousandths of a
-    // unit off in x, an offset that has changed no score and no end.
+    // FNV-1a over values that any difference in the flight soon reaches.
     uint32_t h = 2166136261u;
     auto mix = [&h](uint32_t v) {
         for (int i = 0; i < 4; ++i) {
@@ -132,6 +130,7 @@ uint32_t RunRecorder::Checkpoint(uint32_t frame) const {
     mix(uint32_t(gm.Money()));
     mix(bits(gm.HP()));
     mix(uint32_t(gm.GulpoExtraLives));
+    mix(bits(p.x));
     mix(bits(p.y));
     return h;
 }
