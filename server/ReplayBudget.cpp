@@ -56,7 +56,7 @@ bool ReplayBudget::Admit(const std::string& runId, const std::string& player, co
     if (retryAfter > 0) return false;
     // A run already reserved (a client sending it again) is not charged twice.
     if (runs_.count(runId)) return true;
-    Charge c{now, double(frames) * limits_.cpuSecondsPerFrame};
+    Charge c{now, limits_.cpuSecondsPerReplay + double(frames) * limits_.cpuSecondsPerFrame};
     players_[player][runId] = c;
     addresses_[address][runId] = c;
     runs_[runId] = {player, address};

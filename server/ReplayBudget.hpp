@@ -16,7 +16,9 @@ class ReplayBudget {
     struct Limits {
         double playerCpuSecondsPerHour = 120;
         double addressCpuSecondsPerHour = 360;
-        // The estimate of a replay: about 7 s of CPU for an hour of frames, with room to spare.
+        // The estimate of a replay: the worker's start (the game's sprites and clips loaded), then
+        // about 7 s of CPU for an hour of frames, with room to spare.
+        double cpuSecondsPerReplay = 0.5;
         double cpuSecondsPerFrame = 5e-5;
     };
     static constexpr double kWindow = 3600;

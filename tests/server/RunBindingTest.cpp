@@ -342,9 +342,10 @@ TEST(RunBindingTest, RecordsWithUnknownFieldsOrShortCheckpointsAreRefusedAtParse
 }
 
 TEST(RunBindingTest, TheReplayBudgetRefusesAPlayerOrAnAddressThatSpentItsHour) {
-    // Limits of 10 s a player and 25 s an address; an estimate of 4 s a run (4e5 frames at 1e-5).
-    ReplayBudget::Limits limits{10, 25, 1e-5};
-    const uint32_t frames = 400000;
+    // Limits of 10 s a player and 25 s an address; an estimate of 4 s a run (1 s to start, then
+    // 3e5 frames at 1e-5).
+    ReplayBudget::Limits limits{10, 25, 1, 1e-5};
+    const uint32_t frames = 300000;
     struct Step {
         const char* what;
         double at;
