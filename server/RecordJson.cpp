@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "meta/RunSeed.hpp"
-#include "meta/RunStartBounds.hpp"
 
 namespace leaderboard {
 namespace {
@@ -144,7 +143,8 @@ bool RecordJson::Parse(const json& j, gulpo::RunRecord& r, std::string& fault) {
             r.carry.level = int(in.Int(*c, "level", 0, 0xFFFF));
         }
         if (const json* rv = in.Field(*start, "rivals")) {
-            if (!rv->is_array() || rv->size() > gulpo::RunStartBounds::kMaxRivals) {
+            // The format's own bound; how many a run can start with is the start bounds' to say.
+            if (!rv->is_array() || rv->size() > 100) {
                 if (in.fault.empty()) in.fault = "rivals is not a short list";
             } else {
                 r.rivals.clear();
