@@ -14,6 +14,7 @@
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
 #include "meta/RunRecorder.hpp"
+#include "meta/RunSeed.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/RunReplay.hpp"
@@ -93,6 +94,7 @@ void BM_LeaderboardSubmissions(benchmark::State& state, const char* storage) {
     for (int c = 0; c < kClients; ++c) tokens.push_back(s.Register().token);
     gulpo::RunRecord r;
     r.build = "gulpo-0.0-0000000000000000";
+    r.nonce = gulpo::RunSeed::Nonce(1);
     r.ended = true;
     nlohmann::json record = nlohmann::json::parse(r.ToJson().Dump());
     for (auto _ : state)

@@ -2,7 +2,10 @@
 
 #include <climits>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
+
+#include "meta/RunSeed.hpp"
 
 namespace leaderboard {
 namespace {
@@ -11,6 +14,19 @@ using nlohmann::json;
 
 struct Reader {
     std::string fault;
+    // Refuses a key the record does not have at this level: nothing of a client's is kept unread.
+    void Only(const json& o, std::initializer_list<const char*> keys, const char* where) {
+        if (!fault.empty() || !o.is_object()) return;
+        for (const auto& [key, value] : o.items()) {
+            bool known = false;
+            for (const char* k : keys) known |= key == k;
+            if (!known) {
+                std::string shown = key.size() > 40 ? key.substr(0, 40) + "..." : key;
+                fault = "unknown field " + shown + (where[0] ? std::string(" in ") + where : "");
+                return;
+            }
+        }
+    }
     const json* Field(const json& o, const char* key) {
         if (!fault.empty()) return nullptr;
         if (!o.is_object() || !o.contains(key)) {
@@ -78,10 +94,21 @@ bool RecordJson::Parse(const json& j, gulpo::RunRecord& r, std::string& fault) {
         fault = "the record is not an object";
         return false;
     }
+    // "id" is the run's id, sent inside the record object (the route reads it).
+    in.Only(j, {"id", "build", "player", "nonce", "seed", "start", "inputs", "checkpoints", "end"}, "");
+    if (j.contains("id") && !j["id"].is_string() && in.fault.empty()) in.fault = "id is not text";
     r.build = in.Text(j, "build", 64);
+    r.player = in.Text(j, "player", gulpo::RunSeed::kMaxPlayerIdLength);
+    if (in.fault.empty() && !gulpo::RunSeed::ValidPlayerId(r.player)) in.fault = "player is not a player id";
+    r.nonce = in.Text(j, "nonce", gulpo::RunSeed::kNonceLength);
+    if (in.fault.empty() && !gulpo::RunSeed::ValidNonce(r.nonce)) in.fault = "nonce is not 16 hex digits";
     r.seed = uint64_t(in.Int(j, "seed", 0, (int64_t(1) << 53) - 1));
     const json* start = in.Field(j, "start");
     if (start) {
+        in.Only(*start,
+                {"phase", "gameTime", "physicsAccumulator", "frameDelta", "touching", "maxHp", "multiplier",
+                 "extraLives", "highScore", "money", "skinData", "skin", "dezori", "carry", "levelUpScore", "rivals"},
+                "start");
         std::string phase = in.Text(*start, "phase", 16);
         if (phase == "between")
             r.phase = RunRecord::StartPhase::BetweenFrames;
@@ -105,6 +132,8 @@ bool RecordJson::Parse(const json& j, gulpo::RunRecord& r, std::string& fault) {
         r.dezori = in.Bool(*start, "dezori");
         r.levelUpScore = int(in.Int(*start, "levelUpScore", 0, INT_MAX));
         if (const json* c = in.Field(*start, "carry")) {
+            in.Only(*c, {"velocityX", "velocityY", "gravity", "forceUp", "forceDown", "nextLevelSpeed", "level"},
+                    "carry");
             r.carry.velocityX = in.Float(*c, "velocityX");
             r.carry.velocityY = in.Float(*c, "velocityY");
             r.carry.gravity = in.Float(*c, "gravity");
@@ -114,6 +143,7 @@ bool RecordJson::Parse(const json& j, gulpo::RunRecord& r, std::string& fault) {
             r.carry.level = int(in.Int(*c, "level", 0, 0xFFFF));
         }
         if (const json* rv = in.Field(*start, "rivals")) {
+            // The format's own bound; how many a run can start with is the start bounds' to say.
             if (!rv->is_array() || rv->size() > 100) {
                 if (in.fault.empty()) in.fault = "rivals is not a short list";
             } else {
@@ -147,9 +177,31 @@ bool RecordJson::Parse(const json& j, gulpo::RunRecord& r, std::string& fault) {
         }
     }
     if (const json* end = in.Field(j, "end")) {
+        in.Only(*end, {"frame", "score"}, "end");
         r.ended = true;
         r.endFrame = uint32_t(in.Int(*end, "frame", 0, UINT32_MAX));
         r.score = int(in.Int(*end, "score", 0, INT_MAX));
+    }
+    // One checkpoint for every stretch of the claimed length, refused before anything is played.
+    if (const json* marks = in.Field(j, "checkpoints"); marks && in.fault.empty()) {
+        size_t wanted = gulpo::RunRecord::CheckpointsFor(r.endFrame);
+        if (!marks->is_array()) {
+            in.fault = "checkpoints is not a list";
+        } else if (marks->size() != wanted) {
+            in.fault = "the checkpoints do not cover the run: " + std::to_string(marks->size()) + " for " +
+                       std::to_string(r.endFrame) + " frames, one every " +
+                       std::to_string(gulpo::RunRecord::kCheckpointFrames) + " wanted";
+        } else {
+            r.checkpoints.clear();
+            r.checkpoints.reserve(wanted);
+            for (const json& c : *marks) {
+                if (!c.is_number_unsigned() || c.get<uint64_t>() > UINT32_MAX) {
+                    in.fault = "a checkpoint is not a 32-bit number";
+                    break;
+                }
+                r.checkpoints.push_back(uint32_t(c.get<uint64_t>()));
+            }
+        }
     }
     fault = in.fault;
     return fault.empty();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "RecordJson.hpp"
+#include "Verifier.hpp"
 #include "platform/audio/ClipLibrary.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/render/SpriteLibrary.hpp"
@@ -23,8 +24,9 @@ std::string AssetDir() {
     if (const char* a = std::getenv("GULPO_ASSETS"); a && *a) return a;
     return GULPO_ASSET_DIR;
 }
-// A scratch folder in memory where there is one: the replay's store saves often.
-std::string ScratchDir() {
+// A scratch folder in memory where there is one: the replay's store saves often. The service
+// gives one it removes itself once this process is gone; run by hand, the worker makes its own.
+std::string OwnScratchDir() {
     std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::filesystem::temp_directory_path().string();
     std::string tmpl = base + "/gulpo-replay-XXXXXX";
     if (!mkdtemp(tmpl.data())) return "";
@@ -53,14 +55,18 @@ int ReplayWorker::Main(std::istream& in, std::ostream& out) {
         sprites.LoadFolder(AssetDir() + "/sprites");
         platform::ClipLibrary clips;
         clips.LoadFolder(gulpo::AudioWiring::ClipDir());
-        std::string scratch = ScratchDir();
+        const char* given = std::getenv(Verifier::kScratchVariable);
+        bool own = !given || !*given;
+        std::string scratch = own ? OwnScratchDir() : given;
         if (scratch.empty()) {
             answer["reason"] = "the replay failed";
         } else {
             gulpo::RunReplay::Result r = gulpo::RunReplay::Play(record, sprites, &clips, scratch + "/prefs");
             std::error_code ec;
-            std::filesystem::remove_all(scratch, ec);
-            answer = {{"ended", r.ended}, {"endFrame", r.endFrame}, {"score", r.score}, {"reason", r.reason}};
+            std::filesystem::remove_all(own ? scratch : scratch + "/prefs", ec);
+            answer = {{"ended", r.ended},   {"endFrame", r.endFrame},     {"score", r.score},
+                      {"reason", r.reason}, {"playedTo", r.playedTo},     {"multiplier", record.multiplier},
+                      {"extraLivesUsed", r.extraLivesUsed}};
         }
     }
     out << answer.dump() << "\n";

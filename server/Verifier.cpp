@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 extern char** environ;
@@ -68,11 +71,12 @@ void Verifier::Work() {
 }
 
 Verifier::Outcome Verifier::Judge(const Job& job, const std::string& output, int status) {
-    Outcome o{"rejected", job.score, ""};
+    Outcome o{"rejected", job.score, "", 1, 0, 0};
     nlohmann::json j = nlohmann::json::parse(output, nullptr, false);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !j.is_object()) {
-        o.reason = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? "the replay took too long"
-                                                                       : "the replay failed";
+        o.reason = WIFSIGNALED(status) && (WTERMSIG(status) == SIGKILL || WTERMSIG(status) == SIGXCPU)
+                       ? "the replay took too long"
+                       : "the replay failed";
         return o;
     }
     std::string reason = j.value("reason", std::string());
@@ -89,44 +93,72 @@ Verifier::Outcome Verifier::Judge(const Job& job, const std::string& output, int
         return o;
     }
     o.status = "verified";
+    o.multiplier = j.value("multiplier", 1);
+    o.extraLivesUsed = j.value("extraLivesUsed", 0);
     return o;
 }
 
+namespace {
+// Removes the replay's scratch folder on every way out of Play.
+struct Scratch {
+    std::string path;
+    ~Scratch() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+std::string MakeScratch() {
+    std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::filesystem::temp_directory_path().string();
+    std::string tmpl = base + "/gulpo-replay-XXXXXX";
+    if (!mkdtemp(tmpl.data())) return "";
+    return tmpl;
+}
+}  // namespace
+
 Verifier::Outcome Verifier::Play(const Job& job) {
+    Outcome failed{"rejected", job.score, "the replay failed", 1, 0, 0};
+    Scratch scratch{MakeScratch()};
+    if (scratch.path.empty()) return failed;
     int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0) return {"rejected", job.score, "the replay failed"};
+    if (pipe2(in, O_CLOEXEC) != 0) return failed;
     if (pipe2(out, O_CLOEXEC) != 0) {
         close(in[0]);
         close(in[1]);
-        return {"rejected", job.score, "the replay failed"};
+        return failed;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    // Everything the child needs is made before the fork: after it, only async-signal-safe calls.
     std::vector<char*> argv;
     for (std::string& a : command_) argv.push_back(a.data());
     argv.push_back(nullptr);
-    // The service blocks its stop signals for its own handling; the child must not inherit that.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
+    std::string scratchVar = std::string(kScratchVariable) + "=" + scratch.path;
+    std::vector<char*> envp;
+    const std::string prefix = std::string(kScratchVariable) + "=";
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) envp.push_back(*e);
+    envp.push_back(scratchVar.data());
+    envp.push_back(nullptr);
+    rlimit cpu{rlim_t(secondsPerRun_), rlim_t(secondsPerRun_ + 1)};
+    rlimit noCore{0, 0};
     sigset_t none;
     sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_t pid = fork();
+    if (pid == 0) {
+        // The limits hold from the child's first instruction: a replay killed by its CPU limit
+        // leaves no core file. The service blocks its stop signals; the child must not.
+        setrlimit(RLIMIT_CORE, &noCore);
+        setrlimit(RLIMIT_CPU, &cpu);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0) _exit(127);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
     close(in[0]);
     close(out[1]);
-    if (rc != 0) {
+    if (pid < 0) {
         close(in[1]);
         close(out[0]);
-        return {"rejected", job.score, "the replay failed"};
+        return failed;
     }
-    rlimit cpu{rlim_t(secondsPerRun_), rlim_t(secondsPerRun_ + 1)};
-    prlimit(pid, RLIMIT_CPU, &cpu, nullptr);
     // The record is small next to a pipe's buffer plus what the child reads at once.
     const char* p = job.record.data();
     size_t left = job.record.size();
@@ -158,9 +190,14 @@ Verifier::Outcome Verifier::Play(const Job& job) {
     }
     close(out[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
-    if (killed) return {"rejected", job.score, "the replay took too long"};
-    return Judge(job, output, status);
+    rusage used{};
+    while (wait4(pid, &status, 0, &used) < 0 && errno == EINTR) {
+    }
+    double cpuSeconds = double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                        double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+    Outcome o = killed ? Outcome{"rejected", job.score, "the replay took too long", 1, 0, 0} : Judge(job, output, status);
+    o.cpuSeconds = cpuSeconds;
+    return o;
 }
 
 }  // namespace leaderboard

@@ -14,7 +14,7 @@ namespace leaderboard {
 // Plays submitted runs again. A bounded pool of worker threads takes runs from a bounded queue;
 // each run is played in a child process of the service's own program (see ReplayWorker), so one
 // run's game state never meets another's and a hostile record cannot bring the service down: the
-// child has a CPU limit and a deadline, and a crash is only that run's rejection.
+// child has a CPU limit, no core file and a deadline, and a crash is only that run's rejection.
 class Verifier {
   public:
     struct Job {
@@ -27,6 +27,10 @@ class Verifier {
         std::string status;  // "verified" or "rejected"
         int64_t score = 0;
         std::string reason;
+        // The advantage the run started with, for the board entry (verified runs).
+        int multiplier = 1;
+        int extraLivesUsed = 0;
+        double cpuSeconds = 0;  // what the replay cost (for the replay budget)
     };
     using Done = std::function<void(const Job&, const Outcome&)>;
 
@@ -42,6 +46,9 @@ class Verifier {
 
     // What a worker's answer means for the claimed end.
     static Outcome Judge(const Job& job, const std::string& workerOutput, int exitStatus);
+    // The replay child finds its scratch folder here; the service makes it and removes it after
+    // the child is gone, however it ended.
+    static constexpr const char* kScratchVariable = "GULPO_REPLAY_SCRATCH";
 
   private:
     void Work();

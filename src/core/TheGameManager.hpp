@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Settings.hpp"
+#include "meta/RunStartBounds.hpp"
 #include "platform/core/Component.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Ref.hpp"
@@ -24,7 +25,7 @@ class TheGameManager : public platform::Behaviour<TheGameManager> {
     int HighScore = 0;
     int MaxPower = 30;
     int MaxHP = 30;
-    int OriginalMaxHP = 30;
+    int OriginalMaxHP = RunStartBounds::kBaseMaxHp;
     int HasPlayedBeforeNewUpdate = 0;
     int GulpoExtraLives = 0;
     std::string LastRewardRecivedTime;

@@ -15,6 +15,10 @@ void CloudOneServices::Awake() {
     Instance = SelfRef<CloudOneServices>();
 }
 
+std::string CloudOneServices::PlayerId() const {
+    return service ? service->playerId() : localPlayerId;
+}
+
 void CloudOneServices::Start() {
     LeaderboardScores.clear();
     for (int64_t s = 500; LeaderboardScores.size() < 10; s *= 2) LeaderboardScores.push_back(s);

@@ -33,6 +33,12 @@ class CloudOneServices : public platform::Behaviour<CloudOneServices> {
     // Other players' scores from that answer, lowest first: the rivals a run can pass.
     std::vector<Rival> Rivals;
 
+    // The player the runs are flown for: this install's id on the service, empty before it has
+    // registered (such a run cannot be ranked: its world is no player's). Without a service (a
+    // test's game), localPlayerId stands in.
+    std::string PlayerId() const;
+    std::string localPlayerId;
+
     void Awake() override;
     void Start() override;
     // The outbox row of the run that just set this high score, for the save that stores it.

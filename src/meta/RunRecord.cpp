@@ -49,9 +49,14 @@ platform::Json RunRecord::ToJson() const {
     }
     Json out = Json::MakeObject();
     out.Set("build", build);
+    out.Set("player", player);
+    out.Set("nonce", nonce);
     out.Set("seed", seed);
     out.Set("start", std::move(start));
     out.Set("inputs", std::move(in));
+    Json marks = Json::MakeArray();
+    for (uint32_t c : checkpoints) marks.Push(int64_t(c));
+    out.Set("checkpoints", std::move(marks));
     Json end = Json::MakeObject();
     end.Set("frame", int64_t(endFrame));
     end.Set("score", score);

@@ -11,7 +11,9 @@
 namespace gulpo {
 
 // Everything it takes to play one run again and get the same score: the build, the seed the game
-// was reseeded with at the start, the state the run started from, and every input with its frame.
+// was reseeded with at the start (made from the player's id and the run's nonce, see RunSeed), the
+// state the run started from, every input with its frame, and a checkpoint of the game's state
+// every kCheckpointFrames frames, so a replay that goes another way stops where it parts.
 // Frames count from the run's start: frame 0 is the frame the run started in (when it started
 // inside a frame), frame 1 the first whole frame.
 struct RunRecord {
@@ -25,7 +27,15 @@ struct RunRecord {
     // run-in flight's end in the update step.
     enum class StartPhase { BetweenFrames, InputStep, RunIn };
 
+    // A checkpoint for each of the frames 300, 600, ... before the end frame: five seconds of play.
+    static constexpr uint32_t kCheckpointFrames = 300;
+    static constexpr uint32_t CheckpointsFor(uint32_t endFrame) {
+        return endFrame == 0 ? 0 : (endFrame - 1) / kCheckpointFrames;
+    }
+
     std::string build;
+    std::string player;  // the player the seed was made for (empty: flown before registration)
+    std::string nonce;
     uint64_t seed = 0;
     StartPhase phase = StartPhase::BetweenFrames;
     platform::Scene::Clock clock;
@@ -44,6 +54,7 @@ struct RunRecord {
     // Leaderboard scores the run could pass, lowest first (they place the race-car tape).
     std::vector<int> rivals;
     std::vector<Input> inputs;
+    std::vector<uint32_t> checkpoints;
     // The end: the frame in which the run ended and its score.
     bool ended = false;
     uint32_t endFrame = 0;

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
+#include "meta/RunSeed.hpp"
+#include "meta/RunStartBounds.hpp"
 #include "platform/core/Scene.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
@@ -43,6 +46,8 @@ void RunRecorder::Begin() {
         // Resume the recorded moment: same state, seed, clock and touch in this frame.
         const RunRecord& p = *replay_;
         s.SetClock(p.clock);
+        r.player = p.player;
+        r.nonce = p.nonce;
         r.seed = p.seed;
         if (r.phase != RunRecord::StartPhase::BetweenFrames) s.input().LatchThisFrame(p.touchingAtStart);
         gm.MaxHP = p.maxHp;
@@ -58,9 +63,15 @@ void RunRecorder::Begin() {
         r.rivals = p.rivals;
         replay_.reset();
     } else {
-        r.seed = s.random().NextSeed();
-        for (const CloudOneServices::Rival& rival : CloudOneServices::Instance->Rivals)
-            r.rivals.push_back(int(std::clamp<int64_t>(rival.score, 0, INT_MAX)));
+        // The world belongs to the player who flies it (see RunSeed).
+        r.player = CloudOneServices::Instance ? CloudOneServices::Instance->PlayerId() : "";
+        r.nonce = RunSeed::Nonce(s.random().NextSeed());
+        r.seed = RunSeed::Derive(r.player, r.nonce);
+        if (CloudOneServices::Instance)
+            for (const CloudOneServices::Rival& rival : CloudOneServices::Instance->Rivals) {
+                if (r.rivals.size() == RunStartBounds::kMaxRivals) break;
+                r.rivals.push_back(int(std::clamp<int64_t>(rival.score, 0, INT_MAX)));
+            }
     }
     s.random().Seed(r.seed);
     r.clock = s.clock();
@@ -77,6 +88,7 @@ void RunRecorder::Begin() {
     r.levelUpScore = Reference::Instance->UIManager->TriggerGameUIScoreAnimation();
     record_ = std::move(r);
     beginFrame_ = s.frameCount();
+    nextCheckpoint_ = RunRecord::kCheckpointFrames;
     lastTouching_ = record_.touchingAtStart;
     recording_ = true;
     ++runs_;
@@ -86,10 +98,41 @@ void RunRecorder::Update() {
     if (!Instance) Instance = SelfRef<RunRecorder>();
     if (!recording_) return;
     uint32_t f = RunFrame();
+    while (nextCheckpoint_ <= f) {
+        record_.checkpoints.push_back(Checkpoint(nextCheckpoint_));
+        nextCheckpoint_ += RunRecord::kCheckpointFrames;
+    }
     bool touching = scene().input().IsTouching();
     if (f == 0 || touching == lastTouching_) return;
     lastTouching_ = touching;
     record_.inputs.push_back({f, touching ? RunRecord::Code::TouchDown : RunRecord::Code::TouchUp});
+}
+
+uint32_t RunRecorder::Checkpoint(uint32_t frame) const {
+    // FNV-1a over values that any difference in the flight soon reaches.
+    uint32_t h = 2166136261u;
+    auto mix = [&h](uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            h ^= (v >> (8 * i)) & 0xff;
+            h *= 16777619u;
+        }
+    };
+    // The floats' bits (memcpy: the browser's library has no std::bit_cast).
+    auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
+    const TheGameManager& gm = *TheGameManager::Instance;
+    platform::Vec3 p = Reference::Instance->PlayerMotor->transform().position();
+    mix(frame);
+    mix(uint32_t(gm.Score()));
+    mix(uint32_t(gm.Money()));
+    mix(bits(gm.HP()));
+    mix(uint32_t(gm.GulpoExtraLives));
+    mix(bits(p.x));
+    mix(bits(p.y));
+    return h;
 }
 
 void RunRecorder::Pause() {
@@ -105,6 +148,11 @@ void RunRecorder::End(int score) {
     record_.ended = true;
     record_.endFrame = RunFrame();
     record_.score = score;
+    // Exactly one checkpoint for each whole stretch before the end frame.
+    std::vector<uint32_t>& marks = record_.checkpoints;
+    size_t wanted = RunRecord::CheckpointsFor(record_.endFrame);
+    if (marks.size() > wanted) marks.resize(wanted);
+    while (marks.size() < wanted) marks.push_back(Checkpoint(uint32_t(marks.size() + 1) * RunRecord::kCheckpointFrames));
 }
 
 }  // namespace gulpo

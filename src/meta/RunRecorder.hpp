@@ -36,10 +36,14 @@ class RunRecorder : public platform::Behaviour<RunRecorder> {
     // How many runs have begun (a new run starts a new count of the tapes and the like).
     uint64_t runs() const { return runs_; }
 
+    // The state's checkpoint for a frame (see RunRecord::checkpoints).
+    uint32_t Checkpoint(uint32_t frame) const;
+
   private:
     RunRecord record_;
     std::optional<RunRecord> replay_;
     uint64_t beginFrame_ = 0;
+    uint32_t nextCheckpoint_ = RunRecord::kCheckpointFrames;
     bool recording_ = false;
     bool lastTouching_ = false;
     uint64_t runs_ = 0;

@@ -6,6 +6,7 @@
 #include "core/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "meta/AdManager.hpp"
+#include "meta/RunStartBounds.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/NumberFormat.hpp"
 #include "platform/core/Scene.hpp"
@@ -214,6 +215,10 @@ std::string ShopManager::GambleOdds() {
 
 void ShopManager::BuyGulpoExtraLife(int cost) {
     TheGameManager& gm = Gm();
+    if (gm.GulpoExtraLives >= RunStartBounds::kMaxExtraLives) {
+        Say("Vise zivota ne mozes imat rodjak!");
+        return;
+    }
     if (gm.Money() < cost) {
         Say("Jos sakupi para rodjak!");
         return;
@@ -227,20 +232,17 @@ void ShopManager::BuyGulpoExtraLife(int cost) {
 }
 
 void ShopManager::NewGulpoSkins(int id) {
-    struct Row {
-        int id, needed;
-        float factor;
-        const char* message;
-    } rows[] = {{10, 25000, 1.25f, "Sada je gulpo 25% jaci!!!"},
-                {11, 50000, 1.5f, "Sada je gulpo 50% jaci!!!"},
-                {12, 100000, 1.75f, "Sada je gulpo 75% jaci!!!"}};
+    // The skins and their HP are the run's start bounds' (the leaderboard checks them).
+    const char* messages[] = {"Sada je gulpo 25% jaci!!!", "Sada je gulpo 50% jaci!!!", "Sada je gulpo 75% jaci!!!"};
+    static_assert(std::size(RunStartBounds::kHpSkins) == std::size(messages));
     TheGameManager& gm = Gm();
-    for (const Row& r : rows) {
-        if (r.id != id) continue;
-        if (gm.HighScore >= r.needed) {
+    for (size_t i = 0; i < std::size(messages); ++i) {
+        const RunStartBounds::HpSkin& r = RunStartBounds::kHpSkins[i];
+        if (r.skin != id) continue;
+        if (gm.HighScore >= r.highScore) {
             Ref().PlayerMotor->SetSkin(id);
-            gm.MaxHP = int(float(gm.OriginalMaxHP) * r.factor);
-            Say(r.message);
+            gm.MaxHP = RunStartBounds::MaxHpOf(r);
+            Say(messages[i]);
         } else {
             Ref().AdManager->PlayAdd(AdManager::AddType::Reward);
         }

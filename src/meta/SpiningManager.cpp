@@ -11,6 +11,7 @@
 #include "core/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
+#include "meta/RunStartBounds.hpp"
 #include "meta/TimedReward.hpp"
 #include "platform/core/LocalClock.hpp"
 #include "platform/core/NumberFormat.hpp"
@@ -168,7 +169,7 @@ void SpiningManager::Pay(const std::string& prize) {
     if (prize == "5x") {
         gm.ScoreMultiplier = 5;
     } else if (prize == "extra zivot") {
-        gm.GulpoExtraLives += 1;
+        if (gm.GulpoExtraLives < RunStartBounds::kMaxExtraLives) gm.GulpoExtraLives += 1;
     } else if (auto n = WholeNumber(prize)) {
         gm.SetMoney(int64_t(gm.Money()) + *n);
     }

@@ -165,6 +165,8 @@ void PlayerMotor::SetRunCarry(const Carry& c) {
 void PlayerMotor::BackToStart() {
     transform().SetPosition(GameObjects::Instance->PlayerStartPosition);
     transform().SetRotation(0);
+    // A force the last run added before a pause must not push the new run.
+    if (rb) rb->ClearForces();
 }
 
 void PlayerMotor::Reset() {

@@ -11,6 +11,7 @@
 #include "core/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
+#include "meta/RunStartBounds.hpp"
 #include "platform/core/Component.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/NumberFormat.hpp"
@@ -129,8 +130,8 @@ void UIDisplays::UpdateScoreColor(platform::Component& owner, const platform::Re
     auto& text = Objects().GameUIScoreText->Require<platform::UIText>();
     if (size_t(band) < scoreGradients.size()) text.gradient = scoreGradients[size_t(band)];
     if (s < triggerGameUIScoreAnimation) return;
-    static const int kNext[8] = {25001, 35001, 50001, 75001, 100001, 125001, 150001, INT_MAX};
-    triggerGameUIScoreAnimation = kNext[band];
+    // The run's start bounds hold the same list: a record carries where it stands.
+    triggerGameUIScoreAnimation = RunStartBounds::kLevelUps[band];
     Reference& ref = Ref();
     ref.AnimationPlayer->PlayGameUIScoreAniamtiom();
     switch (band) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "meta/RunStartBounds.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Ref.hpp"
 #include "platform/ui/Gradient.hpp"
@@ -45,7 +46,7 @@ class UIDisplays {
 
     std::vector<platform::GradientRef> scoreGradients;
     std::vector<int> changeScoreCollorTriggers;
-    int triggerGameUIScoreAnimation = 5;
+    int triggerGameUIScoreAnimation = RunStartBounds::kFirstLevelUp;
 };
 
 }  // namespace gulpo

@@ -1,13 +1,13 @@
 #include "scene/RunReplay.hpp"
 
-#include <climits>
-#include <cmath>
+#include <algorithm>
 #include <filesystem>
 
 #include "core/GameFacts.hpp"
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
 #include "meta/RunRecorder.hpp"
+#include "meta/RunStartBounds.hpp"
 #include "platform/audio/ClipLibrary.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/SpriteLibrary.hpp"
@@ -71,46 +71,13 @@ class ReplayDriver : public platform::FrameSystem {
     bool startInInput = false;
 };
 
-bool Finite(double v) {
-    return std::isfinite(v);
-}
-
 }  // namespace
 
 std::string RunReplay::Check(const RunRecord& r) {
     if (r.build != BuildId::Text()) return "unknown build";
-    if (r.multiplier != 1 && r.multiplier != 2 && r.multiplier != 3 && r.multiplier != 5)
-        return "a score multiplier the shop does not sell";
-    // The HP capacities of the high-score skins, each open from its high score on.
-    struct Cap {
-        float factor;
-        int needed;
-    };
-    const int base = TheGameManager().OriginalMaxHP;
-    bool hpOk = r.maxHp == base;
-    for (Cap c : {Cap{1.25f, 25000}, Cap{1.5f, 50000}, Cap{1.75f, 100000}})
-        if (r.maxHp == int(float(base) * c.factor) && r.highScore >= c.needed) hpOk = true;
-    if (!hpOk) return "a maximum HP no skin gives";
-    if (r.extraLives < 0 || r.extraLives > 100000) return "extra lives out of range";
-    if (r.highScore < 0 || r.money < 0 || r.score < 0) return "a negative value";
-    if (r.skin < -2 || r.skin > 12 || r.skinData.size() > 64) return "an unknown skin";
-    const PlayerMotor::Carry& c = r.carry;
-    if (!Finite(c.velocityX) || !Finite(c.velocityY) || std::fabs(c.velocityX) > 1000 ||
-        std::fabs(c.velocityY) > 1000 || !(c.gravity >= 0 && c.gravity <= 10) ||
-        !(c.forceUp >= 2700 && c.forceUp <= 7850) || !(c.forceDown >= 1400 && c.forceDown <= 5200) ||
-        c.nextYSpeedIncreaseFromSpeedX < 0 || c.nextYSpeedIncreaseFromSpeedX > 45 || c.level < 0 ||
-        c.level > 0xFFFF)
-        return "a flight state the game cannot reach";
-    bool levelOk = false;
-    for (int s : {5, 25001, 35001, 50001, 75001, 100001, 125001, 150001, INT_MAX})
-        if (r.levelUpScore == s) levelOk = true;
-    if (!levelOk) return "a level-up the game does not have";
-    const platform::Scene::Clock& k = r.clock;
-    if (!(k.gameTime >= 0 && k.gameTime < 1e9) || !(k.physicsAccumulator > -1e-6 && k.physicsAccumulator < 0.0201) ||
-        !(k.frameDelta >= 0 && k.frameDelta <= 4 * platform::Scene::kFrameTime))
-        return "a clock out of range";
-    if (r.rivals.size() > 100) return "too many rivals";
+    if (std::string why = RunStartBounds::Check(r); !why.empty()) return why;
     if (!r.ended || r.endFrame > kMaxFrames) return "no end within an hour";
+    if (r.checkpoints.size() != RunRecord::CheckpointsFor(r.endFrame)) return "checkpoints that do not cover the run";
     uint32_t last = 0;
     for (const RunRecord::Input& i : r.inputs) {
         if (i.frame < last || i.frame > r.endFrame) return "inputs out of order";
@@ -159,14 +126,29 @@ RunReplay::Result RunReplay::Play(const RunRecord& record, platform::SpriteLibra
             return result;
         }
         driver.touching = record.touchingAtStart;
+        // Each checkpoint the replay passes is held against the record's: the first that differs
+        // ends the replay there, so a record that parts from its own flight costs little.
+        size_t checked = 0;
         while (recorder.recording() && recorder.RunFrame() <= record.endFrame) {
             driver.BeforeFrame();
             scene.Frame();
+            const std::vector<uint32_t>& marks = recorder.record().checkpoints;
+            for (; checked < marks.size() && checked < record.checkpoints.size(); ++checked)
+                if (marks[checked] != record.checkpoints[checked]) break;
+            if (checked < marks.size() && checked < record.checkpoints.size()) break;
         }
         const RunRecord& played = recorder.record();
-        result.ended = played.ended;
-        result.endFrame = played.endFrame;
-        result.score = played.score;
+        // Between frames the recorder counts the frame to come.
+        result.playedTo = std::max<uint32_t>(recorder.RunFrame(), 1) - 1;
+        if (checked < played.checkpoints.size() && checked < record.checkpoints.size()) {
+            uint32_t frame = uint32_t(checked + 1) * RunRecord::kCheckpointFrames;
+            result.reason = "the game state at frame " + std::to_string(frame) + " does not match the record";
+        } else {
+            result.ended = played.ended;
+            result.endFrame = played.endFrame;
+            result.score = played.score;
+            result.extraLivesUsed = std::max(0, record.extraLives - TheGameManager::Instance->GulpoExtraLives);
+        }
         scene.RemoveSystem(&driver);
     }
     prefs.Close();

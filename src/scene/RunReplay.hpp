@@ -24,6 +24,8 @@ class RunReplay {
         uint32_t endFrame = 0;
         int score = 0;
         std::string reason;  // why the record could not be played, empty when it was
+        uint32_t playedTo = 0;  // the last of the run's frames the replay played
+        int extraLivesUsed = 0;
     };
 
     // dataDir: a folder for the replay's own preferences store (its contents are overwritten).

@@ -145,7 +145,7 @@ TEST_F(RunReplayTest, RecordsOutsideWhatTheGameCanProduceAreRefused) {
         {"x4", [](RunRecord& r) { r.multiplier = 4; }, "a score multiplier the shop does not sell"},
         {"hp 99", [](RunRecord& r) { r.maxHp = 99; }, "a maximum HP no skin gives"},
         {"strong skin, low score", [](RunRecord& r) { r.maxHp = 37; }, "a maximum HP no skin gives"},
-        {"lives", [](RunRecord& r) { r.extraLives = -1; }, "extra lives out of range"},
+        {"lives", [](RunRecord& r) { r.extraLives = -1; }, "more extra lives than the game holds"},
         {"force", [](RunRecord& r) { r.carry.forceUp = 1e6f; }, "a flight state the game cannot reach"},
         {"no end", [](RunRecord& r) { r.ended = false; }, "no end within an hour"},
         {"order",

@@ -111,6 +111,24 @@ TEST_F(PhysicsTest, ForcesInOwnAxesFollowTheRotation) {
     EXPECT_NEAR(rb.velocity().y, 100.0f / 2 * Scene::kFixedStep, 1e-4);
 }
 
+TEST_F(PhysicsTest, AForceAddedWhilePausedWaitsForTheNextStepUnlessCleared) {
+    GameObject& kept = Body("kept", {0, 0, 0});
+    GameObject& cleared = Body("cleared", {0, 5, 0});
+    scene.Frame();
+    for (GameObject* o : {&kept, &cleared}) o->GetComponent<Rigidbody2D>()->SetVelocity({3, 0});
+    scene.timeScale = 0;
+    for (GameObject* o : {&kept, &cleared}) o->GetComponent<Rigidbody2D>()->AddForce({100, 0});
+    for (int i = 0; i < 3; ++i) scene.Frame();
+    EXPECT_FLOAT_EQ(kept.GetComponent<Rigidbody2D>()->velocity().x, 3) << "no step while paused";
+    cleared.GetComponent<Rigidbody2D>()->ClearForces();
+    EXPECT_FLOAT_EQ(cleared.GetComponent<Rigidbody2D>()->velocity().x, 3) << "the velocity stays";
+    scene.timeScale = 1;
+    scene.Frame();
+    scene.Frame();
+    EXPECT_NEAR(kept.GetComponent<Rigidbody2D>()->velocity().x, 3 + 100.0f * Scene::kFixedStep, 1e-4);
+    EXPECT_FLOAT_EQ(cleared.GetComponent<Rigidbody2D>()->velocity().x, 3);
+}
+
 TEST_F(PhysicsTest, OverlapCircleFindsCollidersInside) {
     Pickup("near", "GoodFood", {1, 1, 0});
     Pickup("edge", "GoodFood", {0, 2.4f, 0});

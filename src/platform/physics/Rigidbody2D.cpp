@@ -124,6 +124,19 @@ void Rigidbody2D::AddForce(Vec2 f) {
     if (handle_->body) handle_->body->ApplyForceToCenter(b2Vec2(f.x, f.y), true);
 }
 
+void Rigidbody2D::ClearForces() {
+    b2Body* body = handle_->body;
+    if (!body) return;
+    // Box2D clears a body's forces only after a step or when the body is put to sleep.
+    b2Vec2 v = body->GetLinearVelocity();
+    float w = body->GetAngularVelocity();
+    bool awake = body->IsAwake();
+    body->SetAwake(false);
+    body->SetAwake(awake);
+    body->SetLinearVelocity(v);
+    body->SetAngularVelocity(w);
+}
+
 void Rigidbody2D::AddRelativeForce(Vec2 f) {
     // The game turns the object through its transform; use that angle, which is also the body's
     // by the next step.

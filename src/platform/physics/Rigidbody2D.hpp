@@ -38,6 +38,8 @@ class Rigidbody2D : public Behaviour<Rigidbody2D> {
     // A force over the next physics step, in world axes or in the body's own (rotated) axes.
     void AddForce(Vec2 worldForce);
     void AddRelativeForce(Vec2 localForce);
+    // Drops the forces added since the last physics step (none runs while the game is paused).
+    void ClearForces();
 
     // True while the physics engine lets the resting body sleep (see canSleep).
     bool sleeping() const;
