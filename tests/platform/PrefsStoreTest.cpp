@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -16,6 +17,7 @@
 
 #include "TestSupport.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/store/FolderLock.hpp"
 #include "platform/store/PrefsStore.hpp"
 
 namespace {
@@ -276,6 +278,73 @@ TEST_F(PrefsStoreTest, AStoreThisUserMayNotReadIsNamedAndLeftWhereItIs) {
         EXPECT_EQ(ReadFile(file), before) << c.message;
         EXPECT_EQ(CountStartingWith(dir.path(), "prefs.db.damaged-"), 0) << c.message;
     }
+}
+
+// gulpo.lock left by another user. As root every open succeeds, so the games that must be kept
+// out run as an unprivileged user (nobody): the lock file is then another user's, as on a shared
+// machine, and the open for writing fails for real.
+TEST_F(PrefsStoreTest, TheFolderLockHoldsOnALockFileThisUserMayOnlyReadAndAnUnopenableOneMeansInUse) {
+    namespace fs = std::filesystem;
+    const fs::path lock = dir.path() / "gulpo.lock";
+    const fs::path err = dir.path() / "err.txt";
+    fs::permissions(dir.path(), fs::perms::all);
+    WriteFile(lock, "");
+    WriteFile(err, "");
+    fs::permissions(err, fs::perms::all);
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    // The game itself, started on the folder by the other user; its exit code.
+    auto otherUsersGame = [&] {
+        return AsUnprivilegedUser([&] {
+            int in = ::open("/dev/null", O_RDONLY);
+            int out = ::open(err.c_str(), O_WRONLY | O_TRUNC);
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(out, 2);
+            execl(GULPO_BINARY, GULPO_BINARY, "--headless", "--data-dir", dir.str().c_str(), (char*)nullptr);
+            return 127;
+        });
+    };
+
+    fs::permissions(lock, readOnly);
+    {
+        // The owner's game holds the folder: the other user's game must not start on it.
+        platform::FolderLock owner;
+        ASSERT_EQ(owner.Acquire(dir.str(), "gulpo.lock"), platform::FolderLock::Result::Acquired);
+        int code = otherUsersGame();
+        if (code == 100) GTEST_SKIP() << "cannot become an unprivileged user";
+        EXPECT_EQ(code, 3) << ReadFile(err);
+        EXPECT_NE(ReadFile(err).find("in use by another running game"), std::string::npos) << ReadFile(err);
+    }
+    {
+        // The folder is free: the other user takes it through a read-only descriptor, and the
+        // owner's game then finds it in use.
+        int ready[2], done[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(done), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(100);
+            platform::FolderLock other;
+            char held = other.Acquire(dir.str(), "gulpo.lock") == platform::FolderLock::Result::Acquired ? 'y' : 'n';
+            if (write(ready[1], &held, 1) != 1) _exit(1);
+            char c;
+            if (read(done[0], &c, 1) != 1) _exit(1);
+            _exit(0);
+        }
+        char held = 0;
+        ASSERT_EQ(read(ready[0], &held, 1), 1);
+        EXPECT_EQ(held, 'y') << "a lock file this user may only read is locked all the same";
+        platform::FolderLock owner;
+        EXPECT_EQ(owner.Acquire(dir.str(), "gulpo.lock"), platform::FolderLock::Result::InUse);
+        ASSERT_EQ(write(done[1], "x", 1), 1);
+        waitpid(pid, nullptr, 0);
+        for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+    }
+    // Not even readable: no lock can be taken, so the folder counts as in use.
+    fs::permissions(lock, fs::perms::none);
+    EXPECT_EQ(otherUsersGame(), 3) << ReadFile(err);
+    EXPECT_NE(ReadFile(err).find("cannot open " + lock.string()), std::string::npos) << ReadFile(err);
+    EXPECT_FALSE(fs::exists(dir.path() / kFile)) << "nothing was changed";
 }
 
 // A journal another database left beside ours is not replayed into it.
