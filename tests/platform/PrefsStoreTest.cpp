@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -375,6 +376,73 @@ TEST_F(PrefsStoreTest, AJournalOfAnotherDatabaseIsSetAsideAndOursIsReplayed) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "prefs.db-journal"));
     EXPECT_EQ(CountStartingWith(dir.path(), "prefs.db-journal.foreign-"), 1);
     EXPECT_EQ(CountStartingWith(dir.path(), "prefs.db.damaged-"), 0);
+}
+
+// The check of a leftover journal copies the whole store (the account token too): never into the
+// shared temporary folder, and a copy a killed check left behind goes at the next start. A
+// journal whose header is zeroed has nothing to roll back and is no news.
+TEST_F(PrefsStoreTest, JournalChecksStayInTheDataFolderAndAZeroedJournalIsNoNews) {
+    namespace fs = std::filesystem;
+    {
+        PrefsStore s;
+        ASSERT_TRUE(s.Open(dir.str(), kFile));
+        s.SetInt("Money", 4321);
+        ASSERT_TRUE(s.Save());
+    }
+    // Our own save, interrupted: its journal (with SQLite's header) is on the disk.
+    const fs::path journal = dir.path() / "prefs.db-journal";
+    {
+        OtherProgram other(dir.path() / kFile);
+        ASSERT_EQ(other.Exec("PRAGMA cache_size=1; BEGIN;"
+                             "UPDATE store_identity SET saves = saves + 1;"
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
+                             " INSERT INTO prefs SELECT 'filler' || i, randomblob(2000) FROM n;"),
+                  SQLITE_OK);
+        fs::copy_file(journal, dir.path() / "hot");
+        other.Exec("ROLLBACK");
+    }
+    fs::copy_file(dir.path() / "hot", journal);
+    // What a check killed midway leaves.
+    const fs::path leftover = dir.path() / "prefs.db-journal-check-99999-0";
+    fs::create_directories(leftover / "joined");
+    fs::copy_file(dir.path() / kFile, leftover / "joined" / kFile);
+
+    TempDir shared;
+    const char* was = std::getenv("TMPDIR");
+    const std::string kept = was ? was : "";
+    ::setenv("TMPDIR", shared.str().c_str(), 1);
+    // Whatever is made there, even for a moment, is seen.
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, shared.str().c_str(), IN_CREATE), 0);
+    {
+        PrefsStore s;
+        EXPECT_TRUE(s.Open(dir.str(), kFile));
+        EXPECT_EQ(s.GetInt("Money"), 4321);
+    }
+    char events[4096];
+    EXPECT_LE(read(watch, events, sizeof events), 0) << "no copy of the store in the shared temporary folder";
+    close(watch);
+    if (was)
+        ::setenv("TMPDIR", kept.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_TRUE(Logged("finishing an interrupted save"));
+    EXPECT_FALSE(fs::exists(leftover)) << "the copy a killed check left is gone";
+    EXPECT_EQ(CountStartingWith(dir.path(), "prefs.db-journal-check-"), 0);
+
+    // The same journal with its header zeroed, as SQLite leaves one with nothing to roll back.
+    for (int start = 0; start < 2; ++start) {
+        std::string zeroed = ReadFile(dir.path() / "hot");
+        std::fill(zeroed.begin(), zeroed.begin() + 28, '\0');
+        WriteFile(journal, zeroed);
+        platform::Log::Clear();
+        PrefsStore s;
+        ASSERT_TRUE(s.Open(dir.str(), kFile));
+        EXPECT_EQ(s.GetInt("Money"), 4321);
+        EXPECT_FALSE(Logged("interrupted save")) << "start " << start;
+        EXPECT_TRUE(platform::Log::Errors().empty()) << platform::Log::Errors()[0];
+    }
 }
 
 // A full disk: failed saves are logged and stay pending; a start with no store leaves nothing.
