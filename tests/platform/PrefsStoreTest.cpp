@@ -16,7 +16,9 @@
 #include <random>
 #include <thread>
 
+#include "TestGame.hpp"
 #include "TestSupport.hpp"
+#include "core/TheGameManager.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/store/FolderLock.hpp"
 #include "platform/store/PrefsStore.hpp"
@@ -163,6 +165,73 @@ TEST_F(PrefsStoreTest, WrongTypesReadAsAbsentWithAnErrorLine) {
     EXPECT_EQ(s.GetString("SkinData", "def"), "def");
     EXPECT_FALSE(s.HasKey("Blob"));
     EXPECT_GE(platform::Log::Errors().size(), 4u);
+}
+
+// Progress the game cannot read, whatever form it is stored in, is copied aside before a save
+// writes the game's own value over it; progress it reads is written back without a copy.
+TEST_F(PrefsStoreTest, AValueTheGameCannotReadIsCopiedBeforeTheNextSaveReplacesIt) {
+    using gulpo::TheGameManager;
+    struct Case {
+        const char* key;
+        const char* stored;  // as SQL writes it, and as quote() reads it back
+        std::string (*shown)();
+        const char* expected;
+        bool copied;
+    } cases[] = {
+        {"HighScore", "'lots'", [] { return std::to_string(TheGameManager::Instance->HighScore); }, "0", true},
+        {"HighScore", "1099511627776", [] { return std::to_string(TheGameManager::Instance->HighScore); }, "0", true},
+        {"HighScore", "-2147483649", [] { return std::to_string(TheGameManager::Instance->HighScore); }, "0", true},
+        {"HighScore", "2.5", [] { return std::to_string(TheGameManager::Instance->HighScore); }, "0", true},
+        {"HighScore", "2147483647", [] { return std::to_string(TheGameManager::Instance->HighScore); }, "2147483647",
+         false},
+        {"Money", "'puno'", [] { return std::to_string(TheGameManager::Instance->Money()); }, "0", true},
+        {"GulpoExtraLives", "'tri'", [] { return std::to_string(TheGameManager::Instance->GulpoExtraLives); }, "0",
+         true},
+        {"SkinData", "12", [] { return TheGameManager::Instance->SkinData; }, "", true},
+        {"SkinData", "X'00FF'", [] { return TheGameManager::Instance->SkinData; }, "", true},
+        {"SkinData", "'-1N 0S'", [] { return TheGameManager::Instance->SkinData; }, "-1N 0S", false},
+        {"LastRewardRecivedTime", "5", [] { return TheGameManager::Instance->LastRewardRecivedTime; }, "", true},
+        {"MusicVolume", "'glasno'", [] { return std::to_string(TheGameManager::Instance->Settings.MusicVolume); },
+         "100", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.stored);
+        TempDir data;
+        gulpo::test::StoreBeforeStart(data.str(), {{"HasPlayedBeforeNewUpdate", 1}, {"Money", 500}});
+        const std::string db = (data.path() / kFile).string();
+        {
+            OtherProgram earlier(db);
+            ASSERT_EQ(earlier.Exec(("INSERT OR REPLACE INTO prefs VALUES('" + std::string(c.key) + "', " + c.stored +
+                                    ")")
+                                       .c_str()),
+                      SQLITE_OK);
+        }
+        {
+            gulpo::test::TestGame game(data.str());
+            game.ExpectErrors();
+            game.Frames(1);
+            EXPECT_EQ(c.shown(), c.expected);
+            // A save of any kind writes every value of the game.
+            TheGameManager::Instance->Save();
+            game.Frames(1);
+        }
+        ASSERT_EQ(CountStartingWith(data.path(), "prefs.db.before-reset-"), c.copied ? 1 : 0);
+        if (!c.copied) continue;
+        for (const auto& e : std::filesystem::directory_iterator(data.path())) {
+            if (e.path().filename().string().rfind("prefs.db.before-reset-", 0) != 0) continue;
+            sqlite3* copy = nullptr;
+            ASSERT_EQ(sqlite3_open_v2(e.path().c_str(), &copy, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+            sqlite3_stmt* st = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(copy, "SELECT quote(value) FROM prefs WHERE key = ?", -1, &st, nullptr),
+                      SQLITE_OK);
+            sqlite3_bind_text(st, 1, c.key, -1, SQLITE_STATIC);
+            ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+            EXPECT_EQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), std::string(c.stored))
+                << "the copy holds the value as it was";
+            sqlite3_finalize(st);
+            sqlite3_close(copy);
+        }
+    }
 }
 
 // Locked, unreadable or read-only stores are not damaged: they are left exactly as they are.

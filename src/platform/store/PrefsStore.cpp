@@ -138,6 +138,7 @@ int PrefsStore::Connect(int busyMs) {
 int PrefsStore::Read() {
     values_.clear();
     unreadable_.clear();
+    storedKind_.clear();
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr);
     if (rc != SQLITE_OK) return rc;
@@ -166,9 +167,13 @@ int PrefsStore::Read() {
         if (!k) continue;
         std::string key(reinterpret_cast<const char*>(k));
         switch (sqlite3_column_type(st, 1)) {
-            case SQLITE_INTEGER:
-                values_[key] = int64_t(sqlite3_column_int64(st, 1));
+            case SQLITE_INTEGER: {
+                const int64_t n = sqlite3_column_int64(st, 1);
+                values_[key] = n;
+                // Kept for GetInt to name, yet no read returns it.
+                if (n < INT_MIN || n > INT_MAX) unreadable_.insert(key);
                 break;
+            }
             case SQLITE_TEXT:
                 values_[key] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
                 break;
@@ -178,6 +183,7 @@ int PrefsStore::Read() {
         }
     }
     sqlite3_finalize(st);
+    for (const auto& [key, value] : values_) storedKind_[key] = value.index();
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
@@ -448,8 +454,13 @@ void PrefsStore::DeleteAll() {
 
 // Copies the database aside before a save clears it or overwrites values it could not read.
 bool PrefsStore::KeepCopy() {
-    bool needed = std::any_of(changed_.begin(), changed_.end(),
-                              [&](const std::string& k) { return unreadable_.count(k) != 0; });
+    // A value replaced by one of another type was one its reader could not read either.
+    bool needed = std::any_of(changed_.begin(), changed_.end(), [&](const std::string& k) {
+        if (unreadable_.count(k)) return true;
+        auto was = storedKind_.find(k);
+        auto now = values_.find(k);
+        return was != storedKind_.end() && now != values_.end() && was->second != now->second.index();
+    });
     if (!needed && clearAll_) {
         sqlite3_stmt* st = nullptr;
         needed = sqlite3_prepare_v2(db_, "SELECT 1 FROM prefs LIMIT 1", -1, &st, nullptr) == SQLITE_OK &&
@@ -519,8 +530,17 @@ bool PrefsStore::Save(const Alongside& alongside) {
     if (!ok) return fail("write");
     if (alongside && !alongside(db_)) return fail("write alongside");
     if (!Exec(db_, "COMMIT")) return fail("commit");
-    if (clearAll_) unreadable_.clear();
-    for (const std::string& key : changed_) unreadable_.erase(key);
+    if (clearAll_) {
+        unreadable_.clear();
+        storedKind_.clear();
+    }
+    for (const std::string& key : changed_) {
+        unreadable_.erase(key);
+        if (auto it = values_.find(key); it != values_.end())
+            storedKind_[key] = it->second.index();
+        else
+            storedKind_.erase(key);
+    }
     changed_.clear();
     clearAll_ = false;
     if (commitHook_) commitHook_();
