@@ -28,8 +28,8 @@ class CloudOneServices : public platform::Behaviour<CloudOneServices> {
     };
 
     // Longest name RANG LISTA and the rival tape show, in letters: the service's own limit for
-    // names. A row ("10. " + 20 letters + a score past a trillion) stays inside the panel at its
-    // font size; longer names from a broken service end in an ellipsis.
+    // names. A row of the panel ("10. ", 20 letters such as Č or Ž, a score past a trillion) stays
+    // inside it at its font size; longer names from a broken service end in an ellipsis.
     static constexpr size_t kShownNameChars = 20;
 
     // The service (set by the scene; none in a replay, where nothing is sent).
