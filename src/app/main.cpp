@@ -46,8 +46,14 @@ int main(int argc, char** argv) {
                     gulpo::GameFacts::kTitle, "Gulpo već leti u drugom prozoru, brate!\nZatvori onaj pa probaj opet.");
             return kFolderInUse;
         case platform::FolderLock::Result::Failed:
-            std::cerr << "gulpo: " << folderLock.error() << "; running without the guard against a second game\n";
-            break;
+            // Without the lock another game may be using the folder: two would overwrite each other.
+            std::cerr << "gulpo: " << folderLock.error() << "; the data folder " << options.dataDir
+                      << " cannot be claimed and may be in use by another game; nothing was changed\n";
+            if (!options.headless)
+                platform::Window::ShowMessage(gulpo::GameFacts::kTitle,
+                                              "Gulpo ne može zauzeti svoj folder, brate!\nPogledaj " +
+                                                  options.dataDir + "/" + gulpo::GameFacts::kLockFile);
+            return kFolderInUse;
     }
     if (options.headless) {
         std::ifstream file;

@@ -5,6 +5,7 @@
 
 #include "meta/RunRecorder.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/core/Text.hpp"
 #include "platform/services/Leaderboard.hpp"
 
 namespace gulpo {
@@ -42,8 +43,9 @@ void CloudOneServices::LoadRows(std::function<void(bool)> done) {
             for (size_t i = 0; i < entries.size(); ++i) {
                 const auto& e = entries[i];
                 if (i < me.LeaderboardScores.size()) me.LeaderboardScores[i] = e.score;
-                me.Rows.push_back({e.rank, e.name, e.score, e.player == mine});
-                if (e.player != mine) me.Rivals.push_back({e.score, e.name});
+                std::string name = platform::ShortLine(e.name, kShownNameChars);
+                me.Rows.push_back({e.rank, name, e.score, e.player == mine});
+                if (e.player != mine) me.Rivals.push_back({e.score, name});
             }
             std::sort(me.Rivals.begin(), me.Rivals.end(),
                       [](const Rival& a, const Rival& b) { return a.score < b.score; });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,6 +26,11 @@ class CloudOneServices : public platform::Behaviour<CloudOneServices> {
         int64_t score = 0;
         std::string name;
     };
+
+    // Longest name RANG LISTA and the rival tape show, in letters: the service's own limit for
+    // names. A row of the panel ("10. ", 20 letters such as Č or Ž, a score past a trillion) stays
+    // inside it at its font size; longer names from a broken service end in an ellipsis.
+    static constexpr size_t kShownNameChars = 20;
 
     // The service (set by the scene; none in a replay, where nothing is sent).
     platform::Leaderboard* service = nullptr;

@@ -5,6 +5,7 @@
 #include "meta/CloudOneServices.hpp"
 #include "platform/core/NumberFormat.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/core/Text.hpp"
 #include "platform/services/Leaderboard.hpp"
 #include "platform/ui/UIText.hpp"
 
@@ -55,12 +56,12 @@ void LeaderboardPanel::Show() {
         std::string line;
         if (i < cloud.Rows.size()) {
             const auto& r = cloud.Rows[i];
-            line = std::to_string(r.rank) + ". " + r.name + "   " + platform::NumberFormat::Grouped(int(r.score)) +
+            line = std::to_string(r.rank) + ". " + r.name + "   " + platform::NumberFormat::Grouped(r.score) +
                    (r.mine ? "  <" : "");
         }
         Say(RowTexts[i].Get(), line);
     }
-    std::string me = service ? service->playerName() : "";
+    std::string me = service ? platform::ShortLine(service->playerName(), CloudOneServices::kShownNameChars) : "";
     std::string rank;
     for (const auto& r : cloud.Rows)
         if (r.mine) rank = std::to_string(r.rank) + ". mjesto";

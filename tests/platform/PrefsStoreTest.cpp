@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +16,11 @@
 #include <random>
 #include <thread>
 
+#include "TestGame.hpp"
 #include "TestSupport.hpp"
+#include "core/TheGameManager.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/store/FolderLock.hpp"
 #include "platform/store/PrefsStore.hpp"
 
 namespace {
@@ -162,6 +167,73 @@ TEST_F(PrefsStoreTest, WrongTypesReadAsAbsentWithAnErrorLine) {
     EXPECT_GE(platform::Log::Errors().size(), 4u);
 }
 
+// Progress the game cannot read, whatever form it is stored in, is copied aside before a save
+// writes the game's own value over it; progress it reads is written back without a copy.
+TEST_F(PrefsStoreTest, AValueTheGameCannotReadIsCopiedBeforeTheNextSaveReplacesIt) {
+    using gulpo::TheGameManager;
+    struct Case {
+        const char* key;
+        const char* stored;  // as SQL writes it, and as quote() reads it back
+        std::string (*shown)();
+        const char* expected;
+        bool copied;
+    } cases[] = {
+        {"HighScore", "'lots'", [] { return std::to_string(TheGameManager::Instance->HighScore); }, "0", true},
+        {"HighScore", "1099511627776", [] { return std::to_string(TheGameManager::Instance->HighScore); }, "0", true},
+        {"HighScore", "-2147483649", [] { return std::to_string(TheGameManager::Instance->HighScore); }, "0", true},
+        {"HighScore", "2.5", [] { return std::to_string(TheGameManager::Instance->HighScore); }, "0", true},
+        {"HighScore", "2147483647", [] { return std::to_string(TheGameManager::Instance->HighScore); }, "2147483647",
+         false},
+        {"Money", "'puno'", [] { return std::to_string(TheGameManager::Instance->Money()); }, "0", true},
+        {"GulpoExtraLives", "'tri'", [] { return std::to_string(TheGameManager::Instance->GulpoExtraLives); }, "0",
+         true},
+        {"SkinData", "12", [] { return TheGameManager::Instance->SkinData; }, "", true},
+        {"SkinData", "X'00FF'", [] { return TheGameManager::Instance->SkinData; }, "", true},
+        {"SkinData", "'-1N 0S'", [] { return TheGameManager::Instance->SkinData; }, "-1N 0S", false},
+        {"LastRewardRecivedTime", "5", [] { return TheGameManager::Instance->LastRewardRecivedTime; }, "", true},
+        {"MusicVolume", "'glasno'", [] { return std::to_string(TheGameManager::Instance->Settings.MusicVolume); },
+         "100", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.stored);
+        TempDir data;
+        gulpo::test::StoreBeforeStart(data.str(), {{"HasPlayedBeforeNewUpdate", 1}, {"Money", 500}});
+        const std::string db = (data.path() / kFile).string();
+        {
+            OtherProgram earlier(db);
+            ASSERT_EQ(earlier.Exec(("INSERT OR REPLACE INTO prefs VALUES('" + std::string(c.key) + "', " + c.stored +
+                                    ")")
+                                       .c_str()),
+                      SQLITE_OK);
+        }
+        {
+            gulpo::test::TestGame game(data.str());
+            game.ExpectErrors();
+            game.Frames(1);
+            EXPECT_EQ(c.shown(), c.expected);
+            // A save of any kind writes every value of the game.
+            TheGameManager::Instance->Save();
+            game.Frames(1);
+        }
+        ASSERT_EQ(CountStartingWith(data.path(), "prefs.db.before-reset-"), c.copied ? 1 : 0);
+        if (!c.copied) continue;
+        for (const auto& e : std::filesystem::directory_iterator(data.path())) {
+            if (e.path().filename().string().rfind("prefs.db.before-reset-", 0) != 0) continue;
+            sqlite3* copy = nullptr;
+            ASSERT_EQ(sqlite3_open_v2(e.path().c_str(), &copy, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+            sqlite3_stmt* st = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(copy, "SELECT quote(value) FROM prefs WHERE key = ?", -1, &st, nullptr),
+                      SQLITE_OK);
+            sqlite3_bind_text(st, 1, c.key, -1, SQLITE_STATIC);
+            ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+            EXPECT_EQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), std::string(c.stored))
+                << "the copy holds the value as it was";
+            sqlite3_finalize(st);
+            sqlite3_close(copy);
+        }
+    }
+}
+
 // Locked, unreadable or read-only stores are not damaged: they are left exactly as they are.
 TEST_F(PrefsStoreTest, AStoreLockedLongerThanTheWaitIsLeftAloneAndNothingIsSaved) {
     {
@@ -278,6 +350,73 @@ TEST_F(PrefsStoreTest, AStoreThisUserMayNotReadIsNamedAndLeftWhereItIs) {
     }
 }
 
+// gulpo.lock left by another user. As root every open succeeds, so the games that must be kept
+// out run as an unprivileged user (nobody): the lock file is then another user's, as on a shared
+// machine, and the open for writing fails for real.
+TEST_F(PrefsStoreTest, TheFolderLockHoldsOnALockFileThisUserMayOnlyReadAndAnUnopenableOneMeansInUse) {
+    namespace fs = std::filesystem;
+    const fs::path lock = dir.path() / "gulpo.lock";
+    const fs::path err = dir.path() / "err.txt";
+    fs::permissions(dir.path(), fs::perms::all);
+    WriteFile(lock, "");
+    WriteFile(err, "");
+    fs::permissions(err, fs::perms::all);
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    // The game itself, started on the folder by the other user; its exit code.
+    auto otherUsersGame = [&] {
+        return AsUnprivilegedUser([&] {
+            int in = ::open("/dev/null", O_RDONLY);
+            int out = ::open(err.c_str(), O_WRONLY | O_TRUNC);
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(out, 2);
+            execl(GULPO_BINARY, GULPO_BINARY, "--headless", "--data-dir", dir.str().c_str(), (char*)nullptr);
+            return 127;
+        });
+    };
+
+    fs::permissions(lock, readOnly);
+    {
+        // The owner's game holds the folder: the other user's game must not start on it.
+        platform::FolderLock owner;
+        ASSERT_EQ(owner.Acquire(dir.str(), "gulpo.lock"), platform::FolderLock::Result::Acquired);
+        int code = otherUsersGame();
+        if (code == 100) GTEST_SKIP() << "cannot become an unprivileged user";
+        EXPECT_EQ(code, 3) << ReadFile(err);
+        EXPECT_NE(ReadFile(err).find("in use by another running game"), std::string::npos) << ReadFile(err);
+    }
+    {
+        // The folder is free: the other user takes it through a read-only descriptor, and the
+        // owner's game then finds it in use.
+        int ready[2], done[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(done), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(100);
+            platform::FolderLock other;
+            char held = other.Acquire(dir.str(), "gulpo.lock") == platform::FolderLock::Result::Acquired ? 'y' : 'n';
+            if (write(ready[1], &held, 1) != 1) _exit(1);
+            char c;
+            if (read(done[0], &c, 1) != 1) _exit(1);
+            _exit(0);
+        }
+        char held = 0;
+        ASSERT_EQ(read(ready[0], &held, 1), 1);
+        EXPECT_EQ(held, 'y') << "a lock file this user may only read is locked all the same";
+        platform::FolderLock owner;
+        EXPECT_EQ(owner.Acquire(dir.str(), "gulpo.lock"), platform::FolderLock::Result::InUse);
+        ASSERT_EQ(write(done[1], "x", 1), 1);
+        waitpid(pid, nullptr, 0);
+        for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+    }
+    // Not even readable: no lock can be taken, so the folder counts as in use.
+    fs::permissions(lock, fs::perms::none);
+    EXPECT_EQ(otherUsersGame(), 3) << ReadFile(err);
+    EXPECT_NE(ReadFile(err).find("cannot open " + lock.string()), std::string::npos) << ReadFile(err);
+    EXPECT_FALSE(fs::exists(dir.path() / kFile)) << "nothing was changed";
+}
+
 // A journal another database left beside ours is not replayed into it.
 TEST_F(PrefsStoreTest, AJournalOfAnotherDatabaseIsSetAsideAndOursIsReplayed) {
     TempDir otherDir;
@@ -306,6 +445,73 @@ TEST_F(PrefsStoreTest, AJournalOfAnotherDatabaseIsSetAsideAndOursIsReplayed) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "prefs.db-journal"));
     EXPECT_EQ(CountStartingWith(dir.path(), "prefs.db-journal.foreign-"), 1);
     EXPECT_EQ(CountStartingWith(dir.path(), "prefs.db.damaged-"), 0);
+}
+
+// The check of a leftover journal copies the whole store (the account token too): never into the
+// shared temporary folder, and a copy a killed check left behind goes at the next start. A
+// journal whose header is zeroed has nothing to roll back and is no news.
+TEST_F(PrefsStoreTest, JournalChecksStayInTheDataFolderAndAZeroedJournalIsNoNews) {
+    namespace fs = std::filesystem;
+    {
+        PrefsStore s;
+        ASSERT_TRUE(s.Open(dir.str(), kFile));
+        s.SetInt("Money", 4321);
+        ASSERT_TRUE(s.Save());
+    }
+    // Our own save, interrupted: its journal (with SQLite's header) is on the disk.
+    const fs::path journal = dir.path() / "prefs.db-journal";
+    {
+        OtherProgram other(dir.path() / kFile);
+        ASSERT_EQ(other.Exec("PRAGMA cache_size=1; BEGIN;"
+                             "UPDATE store_identity SET saves = saves + 1;"
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
+                             " INSERT INTO prefs SELECT 'filler' || i, randomblob(2000) FROM n;"),
+                  SQLITE_OK);
+        fs::copy_file(journal, dir.path() / "hot");
+        other.Exec("ROLLBACK");
+    }
+    fs::copy_file(dir.path() / "hot", journal);
+    // What a check killed midway leaves.
+    const fs::path leftover = dir.path() / "prefs.db-journal-check-99999-0";
+    fs::create_directories(leftover / "joined");
+    fs::copy_file(dir.path() / kFile, leftover / "joined" / kFile);
+
+    TempDir shared;
+    const char* was = std::getenv("TMPDIR");
+    const std::string kept = was ? was : "";
+    ::setenv("TMPDIR", shared.str().c_str(), 1);
+    // Whatever is made there, even for a moment, is seen.
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, shared.str().c_str(), IN_CREATE), 0);
+    {
+        PrefsStore s;
+        EXPECT_TRUE(s.Open(dir.str(), kFile));
+        EXPECT_EQ(s.GetInt("Money"), 4321);
+    }
+    char events[4096];
+    EXPECT_LE(read(watch, events, sizeof events), 0) << "no copy of the store in the shared temporary folder";
+    close(watch);
+    if (was)
+        ::setenv("TMPDIR", kept.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_TRUE(Logged("finishing an interrupted save"));
+    EXPECT_FALSE(fs::exists(leftover)) << "the copy a killed check left is gone";
+    EXPECT_EQ(CountStartingWith(dir.path(), "prefs.db-journal-check-"), 0);
+
+    // The same journal with its header zeroed, as SQLite leaves one with nothing to roll back.
+    for (int start = 0; start < 2; ++start) {
+        std::string zeroed = ReadFile(dir.path() / "hot");
+        std::fill(zeroed.begin(), zeroed.begin() + 28, '\0');
+        WriteFile(journal, zeroed);
+        platform::Log::Clear();
+        PrefsStore s;
+        ASSERT_TRUE(s.Open(dir.str(), kFile));
+        EXPECT_EQ(s.GetInt("Money"), 4321);
+        EXPECT_FALSE(Logged("interrupted save")) << "start " << start;
+        EXPECT_TRUE(platform::Log::Errors().empty()) << platform::Log::Errors()[0];
+    }
 }
 
 // A full disk: failed saves are logged and stay pending; a start with no store leaves nothing.

@@ -2,10 +2,21 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "ServerFixture.hpp"
+#include "core/Reference.hpp"
+#include "core/TheGameManager.hpp"
+#include "meta/CloudOneServices.hpp"
+#include "meta/LeaderboardPanel.hpp"
 #include "platform/services/Leaderboard.hpp"
+#include "platform/ui/Font.hpp"
+#include "platform/ui/UIImage.hpp"
+#include "platform/ui/UIText.hpp"
+#include "presentation/UIManager.hpp"
 #include "platform/store/PrefsStore.hpp"
 
 namespace {
@@ -26,6 +37,35 @@ std::string One(const std::string& db, const std::string& sql) {
     }
     sqlite3_close(h);
     return out;
+}
+
+// The install's account as its rows read ("name=…;player=…;token=…").
+std::string Account(const std::string& db) {
+    return One(db, "SELECT group_concat(key || '=' || value, ';') FROM (SELECT * FROM leaderboard_account ORDER BY key)");
+}
+
+// A small real HTTP server on a free loopback port that answers as a test tells it; for answers the
+// service itself cannot be made to give.
+class StandIn {
+  public:
+    StandIn() {
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+    }
+    ~StandIn() {
+        server.stop();
+        thread.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port); }
+    httplib::Server server;
+    int port = 0;
+    std::thread thread;
+};
+
+// Runs the client's queued work and hands its answers over.
+void Settle(platform::Leaderboard& client) {
+    client.WaitIdle();
+    client.OnInput();
 }
 
 // The headless game plays one run to a new record with the service unreachable, and is killed
@@ -92,6 +132,291 @@ TEST(LeaderboardClientTest, ARecordWaitsThroughAKilledGameAndADownServiceAndIsSe
     std::optional<leaderboard::Storage::Run> stored = s.store->FindRun(runId);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->status, "verified");
+}
+
+// A stalled storage behind the service (Redis stopped) is the service's fault, not a forgotten
+// player: the account, its chosen name and the waiting run stay, and go out once it is back.
+TEST(LeaderboardClientTest, AStorageFaultOfTheServiceKeepsTheAccountAndTheRunWaits) {
+    TempDir data;
+    ServiceUnderTest s("redis");
+    ASSERT_TRUE(s.ready);
+    platform::PrefsStore prefs;
+    ASSERT_TRUE(prefs.Open(data.str(), gulpo::GameFacts::kSaveFile));
+    const std::string db = data.str() + "/prefs.db";
+    platform::Leaderboard client(prefs, "http://127.0.0.1:" + std::to_string(s.service->port()));
+    bool ok = false;
+    client.Rename("Đuro sa Bjelašnice", [&](bool done) { ok = done; });
+    Settle(client);
+    ASSERT_TRUE(ok);
+    const std::string account = Account(db);
+    const std::string player = client.playerId();
+    ASSERT_NE(account.find("name=Đuro sa Bjelašnice"), std::string::npos) << account;
+    // A record the service refuses (400) once it gets past the token: proof the token was taken.
+    ASSERT_TRUE(prefs.Save(client.Queue(platform::Leaderboard::NewRunId(), "{}")));
+
+    ASSERT_EQ(kill(s.redis->pid, SIGSTOP), 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { kill(pid, SIGCONT); }
+    } resume{s.redis->pid};
+    ok = true;
+    client.Flush([&](bool done) { ok = done; });
+    Settle(client);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(client.waiting(), 1);
+    EXPECT_EQ(Account(db), account);
+    kill(s.redis->pid, SIGCONT);
+    client.Flush([&](bool done) { ok = done; });
+    Settle(client);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(client.waiting(), 0);
+    EXPECT_EQ(One(db, "SELECT COUNT(*) FROM leaderboard_outbox"), "0");
+    EXPECT_EQ(Account(db), account) << "no new player";
+    EXPECT_EQ(client.playerId(), player);
+    EXPECT_EQ(s.store->FindPlayer(player)->name, "Đuro sa Bjelašnice");
+}
+
+// A 401 that does not say the player is unknown (here a wrong secret for a player the real
+// service knows) keeps the account too; the runs wait.
+TEST(LeaderboardClientTest, ARefusedTokenOfAKnownPlayerKeepsTheAccount) {
+    TempDir data;
+    ServiceUnderTest s("sqlite");
+    ASSERT_TRUE(s.ready);
+    ServiceUnderTest::Player p = s.Register();
+    ASSERT_FALSE(p.id.empty());
+    platform::PrefsStore prefs;
+    ASSERT_TRUE(prefs.Open(data.str(), gulpo::GameFacts::kSaveFile));
+    const std::string db = data.str() + "/prefs.db";
+    {
+        platform::Leaderboard offline(prefs, "");
+        ASSERT_TRUE(prefs.Save(offline.Queue(platform::Leaderboard::NewRunId(), "{}")));
+    }
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    const std::string rows = "INSERT INTO leaderboard_account VALUES('player', '" + p.id + "'), ('name', '" + p.name +
+                             "'), ('token', '" + p.id + ".00')";
+    EXPECT_EQ(sqlite3_exec(h, rows.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(h);
+    const std::string account = Account(db);
+    platform::Leaderboard client(prefs, "http://127.0.0.1:" + std::to_string(s.service->port()));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool ok = true;
+        client.Flush([&](bool done) { ok = done; });
+        Settle(client);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(client.waiting(), 1);
+        EXPECT_EQ(Account(db), account) << "attempt " << attempt;
+        EXPECT_EQ(client.playerId(), p.id);
+    }
+}
+
+// Only the answer that the player is unknown makes a new one, and the run then goes out under it.
+// The service of this branch still answers an unknown player with "a valid token is needed"; a
+// stand-in answers with the service's documented body for it until the service gives it itself.
+TEST(LeaderboardClientTest, AnUnknownPlayerIsRegisteredAnewAndItsRunSent) {
+    StandIn service;
+    std::mutex m;
+    int players = 0;
+    std::vector<std::string> runsFrom;
+    service.server.Post("/v1/players", [&](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(m);
+        std::string id = "p" + std::to_string(++players);
+        res.status = 201;
+        res.set_content(nlohmann::json{{"id", id}, {"token", id + ".5ec7e7"}, {"name", "Igrač " + id}}.dump(),
+                        "application/json");
+    });
+    service.server.Post("/v1/runs", [&](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(m);
+        // The first player is forgotten (a storage lost, say).
+        if (req.get_header_value("Authorization") == "Bearer p1.5ec7e7") {
+            res.status = 401;
+            res.set_content(R"({"error": "unknown player"})", "application/json");
+            return;
+        }
+        runsFrom.push_back(req.get_header_value("Authorization"));
+        res.status = 202;
+        res.set_content(R"({"status": "pending"})", "application/json");
+    });
+    TempDir data;
+    platform::PrefsStore prefs;
+    ASSERT_TRUE(prefs.Open(data.str(), gulpo::GameFacts::kSaveFile));
+    const std::string db = data.str() + "/prefs.db";
+    platform::Leaderboard client(prefs, service.url());
+    ASSERT_TRUE(prefs.Save(client.Queue(platform::Leaderboard::NewRunId(), "{}")));
+    bool ok = false;
+    client.Flush([&](bool done) { ok = done; });
+    Settle(client);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(client.playerId(), "p2");
+    EXPECT_EQ(Account(db), "name=Igrač p2;player=p2;token=p2.5ec7e7");
+    EXPECT_EQ(One(db, "SELECT COUNT(*) FROM leaderboard_outbox"), "0");
+    std::lock_guard lock(m);
+    EXPECT_EQ(players, 2);
+    EXPECT_EQ(runsFrom, std::vector<std::string>{"Bearer p2.5ec7e7"});
+}
+
+// A store found locked at start is not saving: the leaderboard then writes nothing to it either,
+// not once the lock is gone. It still shows the board, which needs no account.
+TEST(LeaderboardClientTest, AStoreThatIsNotSavingIsOnlyRead) {
+    TempDir data;
+    ServiceUnderTest s("sqlite");
+    ASSERT_TRUE(s.ready);
+    const std::string db = data.str() + "/prefs.db";
+    {
+        platform::PrefsStore earlier;
+        ASSERT_TRUE(earlier.Open(data.str(), gulpo::GameFacts::kSaveFile));
+        platform::Leaderboard offline(earlier, "");
+        earlier.SetInt("HighScore", 900);
+        ASSERT_TRUE(earlier.Save(offline.Queue(platform::Leaderboard::NewRunId(), "{}")));
+    }
+    platform::PrefsStore prefs;
+    {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        prefs.SetBusyWait(200);
+        EXPECT_FALSE(prefs.Open(data.str(), gulpo::GameFacts::kSaveFile));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    }
+    ASSERT_FALSE(prefs.notSavingReason().empty());
+    const std::string before = ReadFile(db);
+    {
+        platform::Leaderboard client(prefs, "http://127.0.0.1:" + std::to_string(s.service->port()));
+        bool sent = true, renamed = true, loaded = false;
+        client.Flush([&](bool ok) { sent = ok; });
+        client.Rename("Neko Novo", [&](bool ok) { renamed = ok; });
+        client.LoadTop(10, [&](bool ok, std::vector<platform::LeaderboardEntry>) { loaded = ok; });
+        Settle(client);
+        EXPECT_FALSE(sent) << "the run waits for a start that saves";
+        EXPECT_FALSE(renamed) << "no account the store cannot keep";
+        EXPECT_TRUE(loaded);
+        EXPECT_EQ(client.playerId(), "");
+        EXPECT_EQ(client.waiting(), 1);
+    }
+    EXPECT_TRUE(ReadFile(db) == before) << "the store's file is not byte for byte as it was";
+    EXPECT_FALSE(std::filesystem::exists(db + "-journal"));
+}
+
+// Broken or hostile board answers: an answer past the size limit is no answer (whether it says
+// its size or not), names are shortened to what the panel holds (by letters, never splitting
+// one), scores past 32 bits show as they are, and no more rows are taken than were asked for.
+TEST(LeaderboardClientTest, HostileBoardAnswersAreBoundedAndShownWithinThePanel) {
+    std::string longName;
+    while (longName.size() < 20000) longName += "Čežnja Željka ";
+    const std::string shortName = "Čežnja Željka Čežnj…";
+    auto entry = [](int64_t rank, const std::string& name, const nlohmann::json& score, const std::string& player) {
+        return nlohmann::json{{"rank", rank}, {"name", name}, {"score", score}, {"player", player}};
+    };
+    auto huge = [&] {
+        nlohmann::json entries = nlohmann::json::array();
+        for (size_t bytes = 0; bytes < (size_t(2) << 20); bytes += longName.size())
+            entries.push_back(entry(int64_t(entries.size()) + 1, longName, 5, "r"));
+        return nlohmann::json{{"entries", entries}}.dump();
+    };
+    const std::string unreadable = "Nema veze sa serverom, bolan. Rezultati čekaju.";
+    struct Case {
+        const char* what;
+        std::function<void(httplib::Response&)> answer;
+        std::vector<std::string> rows;  // the panel's first rows
+        std::string status;
+        size_t rivals;
+    } cases[] = {
+        {"an answer over the limit that says its size",
+         [&](httplib::Response& res) { res.set_content(huge(), "application/json"); }, {""}, unreadable, 0},
+        {"an endless answer in chunks",
+         [&](httplib::Response& res) {
+             res.set_chunked_content_provider("application/json", [](size_t offset, httplib::DataSink& sink) {
+                 static const std::string chunk = "[" + std::string(65535, ' ');
+                 // Bounded for the test's sake: far past the limit, then done.
+                 if (offset >= (size_t(8) << 20)) {
+                     sink.done();
+                     return true;
+                 }
+                 return sink.write(chunk.data(), chunk.size());
+             });
+         },
+         {""}, unreadable, 0},
+        {"long names, a line break and scores past 32 bits",
+         [&](httplib::Response& res) {
+             nlohmann::json entries = {entry(1, longName, int64_t(1) << 40, "a"),
+                                       entry(2, "Mujo\nHaso", INT64_MAX, "b"),
+                                       entry(3, "Preveliki", uint64_t(INT64_MAX) + 1, "c"),
+                                       entry(4, std::string(40, 'x') + "Đđ", 120, "d")};
+             res.set_content(nlohmann::json{{"entries", entries}}.dump(), "application/json");
+         },
+         {"1. " + shortName + "   1.099.511.627.776", "2. Mujo Haso   9.223.372.036.854.775.807",
+          "4. " + std::string(19, 'x') + "…   120", ""},
+         "", 3},
+        {"more rows than asked for",
+         [&](httplib::Response& res) {
+             nlohmann::json entries = nlohmann::json::array();
+             for (int i = 0; i < 1000; ++i) entries.push_back(entry(i + 1, "Igrač", 1000 - i, "r" + std::to_string(i)));
+             res.set_content(nlohmann::json{{"entries", entries}}.dump(), "application/json");
+         },
+         {"1. Igrač   1.000", "2. Igrač   999"}, "", 10},
+    };
+    platform::Font font(gulpo::GameFacts::FontPaths());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StandIn service;
+        service.server.Post("/v1/players", [&](const httplib::Request&, httplib::Response& res) {
+            res.status = 201;
+            res.set_content(nlohmann::json{{"id", "me"}, {"token", "me.5ec7e7"}, {"name", longName}}.dump(),
+                            "application/json");
+        });
+        service.server.Post("/v1/runs", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 202;
+            res.set_content(R"({"status": "pending"})", "application/json");
+        });
+        service.server.Get("/v1/leaderboard", [&](const httplib::Request&, httplib::Response& res) { c.answer(res); });
+        TempDir data;
+        gulpo::test::TestGame game(data.str());
+        game.ExpectErrors();
+        platform::Log::Clear();
+        platform::Leaderboard board(game.prefs, service.url());
+        game.scene->AddSystem(&board);
+        gulpo::GameScene::UseLeaderboard(*game.scene, &board);
+        game.Frames(1);
+        // A run to send registers the install: its name comes from the service too.
+        ASSERT_TRUE(game.prefs.Save(board.Queue(platform::Leaderboard::NewRunId(), "{}")));
+        board.Flush();
+        board.WaitIdle();
+        gulpo::CloudOneServices::Instance->LoadRows();
+        board.WaitIdle();
+        game.Frames(1);
+        gulpo::LeaderboardPanel& panel = *gulpo::LeaderboardPanel::Instance;
+        panel.OpenPanel();
+        for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(gulpo::test::TextOf(panel.RowTexts[i]), c.rows[i]);
+        EXPECT_EQ(gulpo::test::TextOf(panel.MeText), "Ti si " + shortName);
+        EXPECT_EQ(gulpo::test::TextOf(panel.StatusText), c.status);
+        EXPECT_EQ(gulpo::CloudOneServices::Instance->Rivals.size(), c.rivals);
+        EXPECT_EQ(gulpo::test::Logged("larger than 1024 KiB"), !c.status.empty());
+        // Every line stays inside the panel at its font size.
+        const platform::GameObject* frame = game.scene->FindByName("LeaderboardPanel");
+        ASSERT_TRUE(frame && font.ok());
+        const float halfWidth = frame->GetComponent<platform::UIImage>()->size.x / 2;
+        for (const auto& row : panel.RowTexts) {
+            const platform::UIText& t = row->Require<platform::UIText>();
+            int w = 0, h = 0;
+            ASSERT_EQ(TTF_SizeUTF8(font.Get(int(t.fontSize)), t.text.c_str(), &w, &h), 0);
+            EXPECT_LE(row->transform().localPosition().x + float(w), halfWidth) << t.text;
+        }
+        const platform::UIText& me = panel.MeText->Require<platform::UIText>();
+        int w = 0, h = 0;
+        ASSERT_EQ(TTF_SizeUTF8(font.Get(int(me.fontSize)), me.text.c_str(), &w, &h), 0);
+        EXPECT_LE(float(w) / 2, halfWidth);
+        if (c.rivals == 3) {
+            // The rival tape names the rival the run nears, shortened the same way.
+            panel.ClosePanel();
+            gulpo::Reference::Instance->UIManager->StartPlaying();
+            gulpo::TheGameManager::Instance->SetScore(71);
+            game.Frames(1);
+            EXPECT_EQ(gulpo::test::InfoMessage(), "Ispred tebe je " + std::string(19, 'x') + "… (120)!");
+        }
+        game.scene->RemoveSystem(&board);
+        gulpo::GameScene::UseLeaderboard(*game.scene, nullptr);
+    }
 }
 
 TEST(LeaderboardClientTest, RowsAroundThePlayerAndANewName) {

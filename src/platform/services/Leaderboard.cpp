@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <stdexcept>
 
@@ -27,8 +29,18 @@ constexpr int kMaxBackoffSeconds = 300;
 constexpr int kFirstBackoffSeconds = 2;
 
 #ifndef __EMSCRIPTEN__
+// The body so far; past the limit the transfer stops (curl ends it when a callback takes less).
+struct Sink {
+    std::string body;
+    bool tooLarge = false;
+};
 size_t Collect(char* data, size_t size, size_t n, void* out) {
-    static_cast<std::string*>(out)->append(data, size * n);
+    auto* sink = static_cast<Sink*>(out);
+    if (sink->body.size() + size * n > Leaderboard::kMaxAnswerBytes) {
+        sink->tooLarge = true;
+        return 0;
+    }
+    sink->body.append(data, size * n);
     return size * n;
 }
 size_t Header(char* data, size_t size, size_t n, void* out) {
@@ -36,7 +48,11 @@ size_t Header(char* data, size_t size, size_t n, void* out) {
     const std::string key = "retry-after:";
     std::string lower = line;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (lower.rfind(key, 0) == 0) *static_cast<int*>(out) = std::atoi(line.c_str() + key.size());
+    if (lower.rfind(key, 0) == 0) {
+        // Seconds; anything else (a date, garbage, a huge number) gives no or a bounded pause.
+        long v = std::strtol(line.c_str() + key.size(), nullptr, 10);
+        *static_cast<int*>(out) = int(std::clamp(v, 0L, 3600L));
+    }
     return size * n;
 }
 
@@ -63,14 +79,21 @@ Leaderboard::Http CurlRequest(const std::string& method, const std::string& url,
     std::string auth = "Authorization: Bearer " + token;
     if (!token.empty()) headers = curl_slist_append(headers, auth.c_str());
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    Sink sink;
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &out.body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    // An answer that announces its size is refused before its body comes.
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(Leaderboard::kMaxAnswerBytes));
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, Header);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &out.retryAfter);
-    if (curl_easy_perform(h) == CURLE_OK) {
+    const CURLcode rc = curl_easy_perform(h);
+    if (rc == CURLE_OK) {
         long code = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
         out.status = int(code);
+        out.body = std::move(sink.body);
+    } else if (sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+        out.fault = "its answer is larger than " + std::to_string(Leaderboard::kMaxAnswerBytes >> 10) + " KiB";
     }
     curl_slist_free_all(headers);
     return out;
@@ -104,7 +127,10 @@ std::string Leaderboard::NewRunId() {
 }
 
 Leaderboard::Leaderboard(const PrefsStore& store, std::string url, Transport transport)
-    : dbPath_(store.path()), url_(std::move(url)), transport_(std::move(transport)) {
+    : dbPath_(store.path()),
+      keep_(store.notSavingReason().empty()),
+      url_(std::move(url)),
+      transport_(std::move(transport)) {
     while (!url_.empty() && url_.back() == '/') url_.pop_back();
     try {
         worker_ = std::thread([this] { Work(); });
@@ -182,32 +208,50 @@ std::string Leaderboard::playerName() const {
     return playerName_;
 }
 
+// Opens the worker's connection and reads the account. Until the account has been read (not
+// merely missed: a store another program holds is busy), nothing may register, or a passing
+// lock would cost the install its player.
 bool Leaderboard::OpenDb() {
-    if (db_) return true;
-    if (dbPath_.empty() || sqlite3_open_v2(dbPath_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        if (db_) sqlite3_close(db_);
-        db_ = nullptr;
-        return false;
+    if (!db_) {
+        const int flags = keep_ ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+        if (dbPath_.empty() || sqlite3_open_v2(dbPath_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+            if (db_) sqlite3_close(db_);
+            db_ = nullptr;
+            return false;
+        }
+        sqlite3_busy_timeout(db_, 5000);
     }
-    sqlite3_busy_timeout(db_, 5000);
+    if (accountRead_) return true;
     // Only read here: the tables are made by the first save that queues a run, or a registration.
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT key, value FROM leaderboard_account", -1, &st, nullptr) == SQLITE_OK) {
-        std::lock_guard lock(mutex_);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            std::string k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            std::string v = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-            if (k == "player") playerId_ = v;
-            if (k == "name") playerName_ = v;
-            if (k == "token") token_ = v;
+    int rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM leaderboard_account", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        std::string id, name, token;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const unsigned char* k = sqlite3_column_text(st, 0);
+            const unsigned char* v = sqlite3_column_text(st, 1);
+            if (!k || !v) continue;
+            std::string key = reinterpret_cast<const char*>(k);
+            if (key == "player") id = reinterpret_cast<const char*>(v);
+            if (key == "name") name = reinterpret_cast<const char*>(v);
+            if (key == "token") token = reinterpret_cast<const char*>(v);
         }
+        if (rc == SQLITE_DONE) {
+            std::lock_guard lock(mutex_);
+            playerId_ = id;
+            playerName_ = name;
+            token_ = token;
+            accountRead_ = true;
+        }
+    } else if (rc == SQLITE_ERROR) {
+        accountRead_ = true;  // no table: no account yet
     }
     sqlite3_finalize(st);
     if (sqlite3_prepare_v2(db_, "SELECT COUNT(*) FROM leaderboard_outbox", -1, &st, nullptr) == SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW)
         waiting_ = sqlite3_column_int(st, 0);
     sqlite3_finalize(st);
-    return true;
+    return accountRead_;
 }
 
 Leaderboard::Http Leaderboard::Request(const std::string& method, const std::string& path, const std::string& body,
@@ -219,14 +263,47 @@ Leaderboard::Http Leaderboard::Request(const std::string& method, const std::str
         token = token_;
     }
     Http r = transport_(method, url_ + path, token, body);
+    if (r.body.size() > kMaxAnswerBytes) {
+        r = {};
+        r.fault = "its answer is larger than " + std::to_string(kMaxAnswerBytes >> 10) + " KiB";
+    }
+    if (!r.fault.empty()) {
+        std::string line = "Leaderboard: " + method + " " + path + " got no usable answer: " + r.fault;
+        Answer([line] { Log::Error(line); });
+    }
     online_ = r.status != 0;
     return r;
+}
+
+bool Leaderboard::Forgotten(const Http& r) {
+#ifdef __EMSCRIPTEN__
+    (void)r;
+    return false;
+#else
+    if (r.status != 401) return false;
+    nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
+    return j.is_object() && j.contains("error") && j["error"] == "unknown player";
+#endif
+}
+
+void Leaderboard::Forget() {
+    std::lock_guard lock(mutex_);
+    playerId_.clear();
+    playerName_.clear();
+    token_.clear();
+}
+
+// A failed try: the service's own pause, when it names one, comes before the usual backoff.
+void Leaderboard::Later(const Http& r) {
+    if (r.retryAfter > 0)
+        nextTry_ = std::max(nextTry_, std::chrono::steady_clock::now() + std::chrono::seconds(r.retryAfter));
 }
 
 bool Leaderboard::Register() {
 #ifdef __EMSCRIPTEN__
     return false;
 #else
+    if (!keep_ || !accountRead_) return false;
     {
         std::lock_guard lock(mutex_);
         if (!token_.empty()) return true;
@@ -235,27 +312,33 @@ bool Leaderboard::Register() {
     if (r.status != 201) return false;
     nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
     if (!j.is_object() || !j["id"].is_string() || !j["token"].is_string() || !j["name"].is_string()) return false;
+    const std::string id = j["id"], name = j["name"], token = j["token"];
     {
         std::lock_guard lock(mutex_);
-        playerId_ = j["id"];
-        playerName_ = j["name"];
-        token_ = j["token"];
+        playerId_ = id;
+        playerName_ = name;
+        token_ = token;
     }
+    // The account's three rows go together, replacing any earlier account's.
+    bool stored = db_ && sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    stored = stored && sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_stmt* st = nullptr;
-    if (db_) sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
-    if (db_ && sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO leaderboard_account(key, value) VALUES(?, ?)", -1, &st,
-                                  nullptr) == SQLITE_OK) {
-        for (auto [k, v] : {std::pair<const char*, std::string>{"player", j["id"]}, {"name", j["name"]},
-                            {"token", j["token"]}}) {
-            sqlite3_bind_text(st, 1, k, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, v.c_str(), int(v.size()), SQLITE_TRANSIENT);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
+    stored = stored && sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO leaderboard_account(key, value) VALUES(?, ?)",
+                                          -1, &st, nullptr) == SQLITE_OK;
+    for (auto [k, v] : {std::pair<const char*, const std::string*>{"player", &id}, {"name", &name}, {"token", &token}}) {
+        if (!stored) break;
+        sqlite3_bind_text(st, 1, k, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, v->c_str(), int(v->size()), SQLITE_TRANSIENT);
+        stored = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_reset(st);
     }
     sqlite3_finalize(st);
-    std::string id = j["id"];
-    Answer([id] { Log::Info("Leaderboard: registered as player " + id); });
+    stored = stored && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    std::string line = stored ? "Leaderboard: registered as player " + id
+                              : "Leaderboard: registered as player " + id +
+                                    ", but the account could not be saved; it lasts until the game closes";
+    Answer([line, stored] { stored ? Log::Info(line) : Log::Error(line); });
     return true;
 #endif
 }
@@ -264,31 +347,40 @@ bool Leaderboard::SendOutbox() {
     if (!OpenDb()) return false;
     std::vector<std::pair<std::string, std::string>> rows;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT id, body FROM leaderboard_outbox ORDER BY rowid", -1, &st, nullptr) ==
-        SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW)
-            rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                              reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    int rc = sqlite3_prepare_v2(db_, "SELECT id, body FROM leaderboard_outbox ORDER BY rowid", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            if (sqlite3_column_text(st, 0) && sqlite3_column_text(st, 1))
+                rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                  reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    }
     sqlite3_finalize(st);
+    // No table is an empty outbox; a busy store is tried again later.
+    if (rc != SQLITE_DONE && rc != SQLITE_ERROR) return false;
     waiting_ = int(rows.size());
     if (rows.empty()) return true;
-    if (!Register()) return false;
-    for (const auto& row : rows) {
-        const std::string& id = row.first;
-        const std::string& body = row.second;
+    // A store that is not saving cannot note a run as sent: its runs wait for a start that saves.
+    if (!keep_ || !Register()) return false;
+    bool registeredAgain = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string& id = rows[i].first;
+        const std::string& body = rows[i].second;
         Http r = Request("POST", "/v1/runs", body, true);
-        if (r.status == 401) {
-            // The service no longer knows this install: register anew, send again next time.
-            std::lock_guard lock(mutex_);
-            token_.clear();
+        if (Forgotten(r) && !registeredAgain) {
+            // Only the service's word that it does not know this player makes a new one.
+            registeredAgain = true;
+            std::string old = playerId();
+            Answer([old] { Log::Error("Leaderboard: the service does not know player " + old + "; registering anew"); });
+            Forget();
+            if (!Register()) return false;
+            --i;
+            continue;
+        }
+        if (r.status == 0 || r.status == 401 || r.status == 429 || r.status >= 500) {
+            // Away, busy, or a fault of its own (its storage, say): the account stays, the run waits.
+            Later(r);
             return false;
         }
-        if (r.status == 429 || r.status == 503) {
-            if (r.retryAfter > 0)
-                nextTry_ = std::chrono::steady_clock::now() + std::chrono::seconds(std::min(r.retryAfter, 3600));
-            return false;
-        }
-        if (r.status == 0 || r.status >= 500) return false;
         // Answered: accepted (202), or refused for good (400, 409, 413): either way it is done.
         if (r.status != 202) {
             int code = r.status;
@@ -314,20 +406,34 @@ void Leaderboard::Flush(std::function<void(bool)> done) {
     });
 }
 
-bool Leaderboard::FetchRows(const std::string& query, std::vector<LeaderboardEntry>& rows) {
+bool Leaderboard::FetchRows(const std::string& query, size_t limit, std::vector<LeaderboardEntry>& rows) {
     rows.clear();
 #ifdef __EMSCRIPTEN__
     (void)query;
+    (void)limit;
     return false;
 #else
-    Http r = Request("GET", "/v1/leaderboard" + query, "", false);
+    Http r = Request("GET", "/v1/leaderboard" + query + "limit=" + std::to_string(limit), "", false);
     nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
     if (r.status != 200 || !j.is_object() || !j["entries"].is_array()) return false;
+    // Whole numbers that fit 64 signed bits; larger ones do not wrap into negative scores.
+    auto whole = [](const nlohmann::json& v, int64_t& out) {
+        if (!v.is_number_integer()) return false;
+        if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX)) return false;
+        out = v.get<int64_t>();
+        return true;
+    };
     for (const auto& e : j["entries"]) {
-        if (!e.is_object() || !e["rank"].is_number_integer() || !e["score"].is_number_integer() ||
-            !e["name"].is_string() || !e["player"].is_string())
+        // No more rows than asked for: the rivals of a run's record are bounded too.
+        if (rows.size() >= limit) break;
+        LeaderboardEntry row;
+        if (!e.is_object() || !e.contains("rank") || !e.contains("score") || !whole(e["rank"], row.rank) ||
+            !whole(e["score"], row.score) || !e.contains("name") || !e["name"].is_string() ||
+            !e.contains("player") || !e["player"].is_string())
             continue;
-        rows.push_back({e["rank"].get<int64_t>(), e["name"], e["score"].get<int64_t>(), e["player"]});
+        row.name = e["name"];
+        row.player = e["player"];
+        rows.push_back(std::move(row));
     }
     return true;
 #endif
@@ -337,11 +443,11 @@ void Leaderboard::LoadAround(int n, std::function<void(bool, std::vector<Leaderb
     Post([this, n, done] {
         OpenDb();
         std::string me = playerId();
-        std::string limit = "limit=" + std::to_string(std::clamp(n, 1, 100));
+        const size_t limit = size_t(std::clamp(n, 1, 100));
         std::vector<LeaderboardEntry> rows;
-        bool ok = !me.empty() && FetchRows("?around=" + me + "&" + limit, rows);
+        bool ok = !me.empty() && FetchRows("?around=" + me + "&", limit, rows);
         // A player without a verified score has no rank yet: the top rows stand in.
-        if (!ok || rows.empty()) ok = FetchRows("?" + limit, rows);
+        if (!ok || rows.empty()) ok = FetchRows("?", limit, rows);
         Answer([done, ok, rows] { done(ok, rows); });
     });
 }
@@ -349,7 +455,7 @@ void Leaderboard::LoadAround(int n, std::function<void(bool, std::vector<Leaderb
 void Leaderboard::LoadTop(int n, std::function<void(bool, std::vector<LeaderboardEntry>)> done) {
     Post([this, n, done] {
         std::vector<LeaderboardEntry> rows;
-        bool ok = FetchRows("?limit=" + std::to_string(std::clamp(n, 1, 100)), rows);
+        bool ok = FetchRows("?", size_t(std::clamp(n, 1, 100)), rows);
         Answer([done, ok, rows] { done(ok, rows); });
     });
 }
@@ -360,7 +466,12 @@ void Leaderboard::Rename(const std::string& name, std::function<void(bool)> done
 #ifndef __EMSCRIPTEN__
         OpenDb();
         if (Register()) {
-            Http r = Request("PATCH", "/v1/players/me", nlohmann::json{{"name", name}}.dump(), true);
+            const std::string body = nlohmann::json{{"name", name}}.dump();
+            Http r = Request("PATCH", "/v1/players/me", body, true);
+            if (Forgotten(r)) {
+                Forget();
+                if (Register()) r = Request("PATCH", "/v1/players/me", body, true);
+            }
             ok = r.status == 200;
             if (ok) {
                 {
@@ -393,7 +504,7 @@ void Leaderboard::Work() {
             std::unique_lock lock(mutex_);
             busy_ = false;
             idle_.notify_all();
-            auto due = [this] { return waiting_ > 0 && !url_.empty() && transport_ != nullptr; };
+            auto due = [this] { return keep_ && waiting_ > 0 && !url_.empty() && transport_ != nullptr; };
             if (due())
                 wake_.wait_until(lock, nextTry_, [this] { return stopping_ || !tasks_.empty(); });
             else

@@ -33,19 +33,25 @@ struct LeaderboardEntry {
 // service sees a run's id and counts a resent run once.
 class Leaderboard : public FrameSystem {
   public:
-    // How the requests travel; the desktop's is HTTP on libcurl. Status 0 means no answer.
+    // How the requests travel; the desktop's is HTTP on libcurl. Status 0 means no answer;
+    // fault then may say why (for the log).
     struct Http {
         int status = 0;
         std::string body;
         int retryAfter = 0;
+        std::string fault;
     };
+    // Answers past this size are not read: a broken or hostile service cannot fill the memory.
+    static constexpr size_t kMaxAnswerBytes = size_t(1) << 20;
     using Transport = std::function<Http(const std::string& method, const std::string& url,
                                          const std::string& token, const std::string& body)>;
     // The desktop transport; none in a build without libcurl (runs then wait in the outbox).
     static Transport DefaultTransport();
 
     // url: the service's base address (empty: nothing is sent, runs wait). The outbox and the
-    // install's player id and token live in the store's database.
+    // install's player id and token live in the store's database. A store that is not saving is
+    // only read: the board is shown, but no player is registered (an account the store cannot
+    // keep would be a new player at every start) and the waiting runs stay for a start that saves.
     Leaderboard(const PrefsStore& store, std::string url, Transport transport = DefaultTransport());
     ~Leaderboard() override;
 
@@ -78,12 +84,19 @@ class Leaderboard : public FrameSystem {
     void Answer(Task handler);
     bool OpenDb();
     bool Register();
+    // The answer says the service does not know this install's player (not a passing fault).
+    static bool Forgotten(const Http& r);
+    void Forget();
+    void Later(const Http& r);
     Http Request(const std::string& method, const std::string& path, const std::string& body, bool auth);
     // Sends what the outbox holds; false if some run is still waiting.
     bool SendOutbox();
-    bool FetchRows(const std::string& query, std::vector<LeaderboardEntry>& rows);
+    // query ends with '?' or '&'; at most limit rows are kept.
+    bool FetchRows(const std::string& query, size_t limit, std::vector<LeaderboardEntry>& rows);
 
     std::string dbPath_;
+    const bool keep_;  // the store saves: this may write to it
+    bool accountRead_ = false;
     std::string url_;
     Transport transport_;
     sqlite3* db_ = nullptr;  // the worker's own connection

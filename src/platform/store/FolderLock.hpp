@@ -15,8 +15,9 @@ class FolderLock {
     FolderLock& operator=(const FolderLock&) = delete;
 
     enum class Result { Acquired, InUse, Failed };
-    // Locks dir/fileName, creating the folder when it is missing. Failed: the lock file cannot be
-    // made (error() says why); the game may still run, it only lacks the guard.
+    // Locks dir/fileName, creating the folder and the file when they are missing; a lock file
+    // this user may only read is locked all the same. Failed: the lock cannot be taken at all
+    // (error() says why); another game may hold the folder, so it counts as in use.
     Result Acquire(const std::string& dir, const std::string& fileName);
     void Release();
     const std::string& error() const { return error_; }

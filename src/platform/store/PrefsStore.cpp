@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "platform/core/Log.hpp"
 
@@ -135,6 +138,7 @@ int PrefsStore::Connect(int busyMs) {
 int PrefsStore::Read() {
     values_.clear();
     unreadable_.clear();
+    storedKind_.clear();
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr);
     if (rc != SQLITE_OK) return rc;
@@ -163,9 +167,13 @@ int PrefsStore::Read() {
         if (!k) continue;
         std::string key(reinterpret_cast<const char*>(k));
         switch (sqlite3_column_type(st, 1)) {
-            case SQLITE_INTEGER:
-                values_[key] = int64_t(sqlite3_column_int64(st, 1));
+            case SQLITE_INTEGER: {
+                const int64_t n = sqlite3_column_int64(st, 1);
+                values_[key] = n;
+                // Kept for GetInt to name, yet no read returns it.
+                if (n < INT_MIN || n > INT_MAX) unreadable_.insert(key);
                 break;
+            }
             case SQLITE_TEXT:
                 values_[key] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
                 break;
@@ -175,6 +183,7 @@ int PrefsStore::Read() {
         }
     }
     sqlite3_finalize(st);
+    for (const auto& [key, value] : values_) storedKind_[key] = value.index();
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
@@ -329,20 +338,49 @@ bool PrefsStore::MoveAside(const std::string& why) {
     return true;
 }
 
+namespace {
+
+// Whether SQLite would play this journal back: only one whose header starts with the magic
+// number of its kind. A zeroed header (a committed save, or one that changed nothing yet) has
+// nothing to roll back and is overwritten by the next save.
+bool HasHotHeader(const std::string& journal, bool wal) {
+    static const unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    unsigned char head[8] = {};
+    std::FILE* f = std::fopen(journal.c_str(), "rb");
+    if (!f) return false;
+    const size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    if (wal) return n >= 4 && head[0] == 0x37 && head[1] == 0x7f && head[2] == 0x06 && (head[3] & 0xfe) == 0x82;
+    return n == sizeof head && std::memcmp(head, kJournalMagic, sizeof head) == 0;
+}
+
+}  // namespace
+
 // A journal beside the database is replayed into it when it is opened. One that another
 // database left (copied in with an old backup, say) would overwrite our pages with its own, so
-// it is first replayed into a copy and kept only when that copy is still this database.
+// it is first replayed into a copy and kept only when that copy is still this database. The
+// copies hold the whole store, its account token too: they stay in a folder of this user's own
+// inside the data folder, and one left by a game killed during the check goes at the next start.
 void PrefsStore::CheckJournals() {
     static std::atomic<int> counter{0};
     std::error_code ec;
+    const std::string scratchPrefix = fileName_ + "-journal-check-";
+    std::vector<fs::path> leftovers;
+    for (const auto& entry : fs::directory_iterator(dir_, ec))
+        if (entry.path().filename().string().rfind(scratchPrefix, 0) == 0) leftovers.push_back(entry.path());
+    for (const fs::path& p : leftovers) fs::remove_all(p, ec);
     if (SizeOf(path_) == 0) return;
     for (const char* suffix : {"-journal", "-wal"}) {
         const std::string journal = path_ + suffix;
-        if (SizeOf(journal) == 0) continue;
-        fs::path scratch = fs::temp_directory_path(ec) /
-                           (fileName_ + "-journal-check-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::create_directories(scratch / "alone", ec);
-        fs::create_directories(scratch / "joined", ec);
+        if (SizeOf(journal) == 0 || !HasHotHeader(journal, suffix[1] == 'w')) continue;
+        fs::path scratch = fs::path(dir_) / (scratchPrefix + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        if (::mkdir(scratch.c_str(), 0700) != 0) {
+            Log::Error("Preferences: cannot check " + journal + " (no folder for the check: " +
+                       std::strerror(errno) + "); SQLite replays it as it is");
+            continue;
+        }
+        fs::create_directory(scratch / "alone", ec);
+        fs::create_directory(scratch / "joined", ec);
         // SQLite replays a journal only into the database of the same name.
         fs::copy_file(path_, scratch / "alone" / fileName_, ec);
         std::error_code ec2;
@@ -416,8 +454,13 @@ void PrefsStore::DeleteAll() {
 
 // Copies the database aside before a save clears it or overwrites values it could not read.
 bool PrefsStore::KeepCopy() {
-    bool needed = std::any_of(changed_.begin(), changed_.end(),
-                              [&](const std::string& k) { return unreadable_.count(k) != 0; });
+    // A value replaced by one of another type was one its reader could not read either.
+    bool needed = std::any_of(changed_.begin(), changed_.end(), [&](const std::string& k) {
+        if (unreadable_.count(k)) return true;
+        auto was = storedKind_.find(k);
+        auto now = values_.find(k);
+        return was != storedKind_.end() && now != values_.end() && was->second != now->second.index();
+    });
     if (!needed && clearAll_) {
         sqlite3_stmt* st = nullptr;
         needed = sqlite3_prepare_v2(db_, "SELECT 1 FROM prefs LIMIT 1", -1, &st, nullptr) == SQLITE_OK &&
@@ -487,8 +530,17 @@ bool PrefsStore::Save(const Alongside& alongside) {
     if (!ok) return fail("write");
     if (alongside && !alongside(db_)) return fail("write alongside");
     if (!Exec(db_, "COMMIT")) return fail("commit");
-    if (clearAll_) unreadable_.clear();
-    for (const std::string& key : changed_) unreadable_.erase(key);
+    if (clearAll_) {
+        unreadable_.clear();
+        storedKind_.clear();
+    }
+    for (const std::string& key : changed_) {
+        unreadable_.erase(key);
+        if (auto it = values_.find(key); it != values_.end())
+            storedKind_[key] = it->second.index();
+        else
+            storedKind_.erase(key);
+    }
     changed_.clear();
     clearAll_ = false;
     if (commitHook_) commitHook_();

@@ -53,8 +53,9 @@ class PrefsStore {
     void SetString(const std::string& key, const std::string& value);
     void DeleteKey(const std::string& key);
     void DeleteAll();
-    // Before overwriting values of unreadable types, or clearing everything, the database is
-    // copied to FILE.before-reset-DATE beside it.
+    // Before overwriting a value no read returns (a type the store does not read, a number past
+    // 32 bits, or one of the other type than the value written over it), or before clearing
+    // everything, the database is copied to FILE.before-reset-DATE beside it.
     bool Save(const Alongside& alongside = {});
 
     const std::map<std::string, Value>& values() const { return values_; }
@@ -76,7 +77,8 @@ class PrefsStore {
     std::string fileName_;
     std::string path_;
     std::map<std::string, Value> values_;
-    std::set<std::string> unreadable_;  // keys whose stored values have types we do not read
+    std::set<std::string> unreadable_;  // keys whose stored values no read returns (type or range)
+    std::map<std::string, size_t> storedKind_;  // the type (Value's index) of each value in the file
     std::set<std::string> changed_;
     bool clearAll_ = false;
     bool createLater_ = false;  // a new store could not be made (full disk): the next save tries
