@@ -210,49 +210,39 @@ TEST(LeaderboardClientTest, ARefusedTokenOfAKnownPlayerKeepsTheAccount) {
     }
 }
 
-// Only the answer that the player is unknown makes a new one, and the run then goes out under it.
-// The service of this branch still answers an unknown player with "a valid token is needed"; a
-// stand-in answers with the service's documented body for it until the service gives it itself.
+// Only the answer that the player is unknown (here: an account of another service's, which this
+// one never saw) makes a new one, and the waiting run then goes out under it.
 TEST(LeaderboardClientTest, AnUnknownPlayerIsRegisteredAnewAndItsRunSent) {
-    StandIn service;
-    std::mutex m;
-    int players = 0;
-    std::vector<std::string> runsFrom;
-    service.server.Post("/v1/players", [&](const httplib::Request&, httplib::Response& res) {
-        std::lock_guard lock(m);
-        std::string id = "p" + std::to_string(++players);
-        res.status = 201;
-        res.set_content(nlohmann::json{{"id", id}, {"token", id + ".5ec7e7"}, {"name", "Igrač " + id}}.dump(),
-                        "application/json");
-    });
-    service.server.Post("/v1/runs", [&](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(m);
-        // The first player is forgotten (a storage lost, say).
-        if (req.get_header_value("Authorization") == "Bearer p1.5ec7e7") {
-            res.status = 401;
-            res.set_content(R"({"error": "unknown player"})", "application/json");
-            return;
-        }
-        runsFrom.push_back(req.get_header_value("Authorization"));
-        res.status = 202;
-        res.set_content(R"({"status": "pending"})", "application/json");
-    });
     TempDir data;
+    ServiceUnderTest s("sqlite");
+    ASSERT_TRUE(s.ready);
     platform::PrefsStore prefs;
     ASSERT_TRUE(prefs.Open(data.str(), gulpo::GameFacts::kSaveFile));
     const std::string db = data.str() + "/prefs.db";
-    platform::Leaderboard client(prefs, service.url());
-    ASSERT_TRUE(prefs.Save(client.Queue(platform::Leaderboard::NewRunId(), "{}")));
+    {
+        platform::Leaderboard offline(prefs, "");
+        ASSERT_TRUE(prefs.Save(offline.Queue(platform::Leaderboard::NewRunId(), "{}")));
+    }
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(h,
+                           "INSERT INTO leaderboard_account VALUES('player', '0123456789abcdef'), ('name', 'Stari'),"
+                           " ('token', '0123456789abcdef.00ff')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(h);
+    platform::Leaderboard client(prefs, "http://127.0.0.1:" + std::to_string(s.service->port()));
     bool ok = false;
     client.Flush([&](bool done) { ok = done; });
     Settle(client);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(client.playerId(), "p2");
-    EXPECT_EQ(Account(db), "name=Igrač p2;player=p2;token=p2.5ec7e7");
-    EXPECT_EQ(One(db, "SELECT COUNT(*) FROM leaderboard_outbox"), "0");
-    std::lock_guard lock(m);
-    EXPECT_EQ(players, 2);
-    EXPECT_EQ(runsFrom, std::vector<std::string>{"Bearer p2.5ec7e7"});
+    const std::string player = client.playerId();
+    EXPECT_NE(player, "0123456789abcdef");
+    std::optional<leaderboard::Storage::Player> known = s.store->FindPlayer(player);
+    ASSERT_TRUE(known) << "registered with the service";
+    const std::string account = Account(db);
+    EXPECT_EQ(account.rfind("name=" + known->name + ";player=" + player + ";token=" + player + ".", 0), 0u) << account;
+    EXPECT_EQ(One(db, "SELECT COUNT(*) FROM leaderboard_outbox"), "0") << "the run was answered";
 }
 
 // A store found locked at start is not saving: the leaderboard then writes nothing to it either,
