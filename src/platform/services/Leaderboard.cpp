@@ -132,6 +132,9 @@ Leaderboard::Leaderboard(const PrefsStore& store, std::string url, Transport tra
       url_(std::move(url)),
       transport_(std::move(transport)) {
     while (!url_.empty() && url_.back() == '/') url_.pop_back();
+    // The account is read before the first frame: a run's world is made from its player's id,
+    // so it must not depend on how soon a thread got to the store.
+    if (keep_) OpenDb();
     try {
         worker_ = std::thread([this] { Work(); });
     } catch (const std::exception&) {
@@ -442,6 +445,9 @@ bool Leaderboard::FetchRows(const std::string& query, size_t limit, std::vector<
 void Leaderboard::LoadAround(int n, std::function<void(bool, std::vector<LeaderboardEntry>)> done) {
     Post([this, n, done] {
         OpenDb();
+        // An install registers at its first start with the service, so that even its first run
+        // is flown as its player's.
+        Register();
         std::string me = playerId();
         const size_t limit = size_t(std::clamp(n, 1, 100));
         std::vector<LeaderboardEntry> rows;
