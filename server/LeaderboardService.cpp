@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Cors.hpp"
 #include "Credentials.hpp"
 #include "PlayerNames.hpp"
 #include "RecordJson.hpp"
@@ -140,6 +141,7 @@ void LeaderboardService::Routes() {
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
+    Cors(config_.allowedOrigins).Install(s);
 
     s.Get("/v1/health", [this](const httplib::Request&, httplib::Response& res) {
         Reply(res, 200, {{"ok", true}, {"storage", storage_.Kind()}});

@@ -33,6 +33,7 @@ class LeaderboardService {
         double requestsPerSecondPerAddress = 200, requestBurstPerAddress = 400;
         double registrationsPerMinutePerAddress = 10;
         double runsPerMinutePerPlayer = 6;
+        std::vector<std::string> allowedOrigins;  // pages that may call from a browser (CORS)
     };
     static constexpr size_t kMaxBody = 256 * 1024;
 
