@@ -1,6 +1,5 @@
 #include "platform/core/DeterministicMath.hpp"
 
-#include <bit>
 #include <cstdint>
 #include <limits>
 
@@ -32,8 +31,17 @@ constexpr double kRoundShift = 0x1.8p52;
 constexpr uint32_t kTwoOverPiBits[] = {0x00000000, 0xa2f9836e, 0x4e441529, 0xfc2757d1, 0xf534ddc0,
                                        0xdb629599, 0x3c439041, 0xfe5163ab, 0xdebbc561, 0xb7246e3a};
 
+// std::bit_cast, which the web build's libc++ lacks.
+template <class To, class From>
+To BitCast(From v) {
+    static_assert(sizeof(To) == sizeof(From));
+    To out;
+    __builtin_memcpy(&out, &v, sizeof out);
+    return out;
+}
+
 uint32_t BitsOf(float x) {
-    return std::bit_cast<uint32_t>(x);
+    return BitCast<uint32_t>(x);
 }
 
 // Word i of the table shifted left by `shift` bits (0..31), topped up from word i + 1.
@@ -221,7 +229,7 @@ float Exp(float x) {
     p = p * r + 1.0;
     p = p * r + 1.0;
     // Times 2^n, exact in double for -151 <= n <= 128; one rounding to float at the end.
-    double scale = std::bit_cast<double>(uint64_t(int64_t(n) + 1023) << 52);
+    double scale = BitCast<double>(uint64_t(int64_t(n) + 1023) << 52);
     return float(p * scale);
 }
 
