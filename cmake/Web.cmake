@@ -59,7 +59,8 @@ function(gulpo_web_executable target)
     ${_pack}
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=67108864
-    -sENVIRONMENT=web,worker
+    # node: the same game runs headless scripts under Node.js, for the comparison with the native build.
+    -sENVIRONMENT=web,worker,node
     -sEXIT_RUNTIME=0
     -sEXPORTED_FUNCTIONS=_main,_gulpo_command,_gulpo_stats
     -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,IDBFS,addRunDependency,removeRunDependency
