@@ -22,7 +22,7 @@ for group in "$@"; do
       # A node.js from elsewhere brings its own npm; Debian's goes with Debian's node.
       command -v npm >/dev/null || packages+=(npm)
       ;;
-    android) packages+=(aapt zipalign apksigner android-framework-res libsmali-java default-jdk-headless unzip) ;;
+    android) packages+=(aapt zipalign apksigner android-framework-res libsmali-java dexdump default-jdk-headless unzip) ;;
     *) echo "install-deps.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done
