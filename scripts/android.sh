@@ -76,7 +76,7 @@ done
 rm -rf "$work"
 aapt dump badging "$out/gulpo.apk" | grep -E "^(package|application-label|launchable-activity|sdkVersion|targetSdkVersion)"
 # The network (for the leaderboard) is the one permission it asks for.
-permissions="$(aapt dump permissions "$out/gulpo.apk" | sed -n "s/^uses-permission: name='\([^']*\)'.*/\1/p")"
+permissions="$(aapt dump permissions "$out/gulpo.apk" | sed -n "s/^uses-permission: name='\([^']*\)'.*/\1/p" | paste -sd ' ')"
 if [ "$permissions" != "android.permission.INTERNET" ]; then
   echo "android.sh: the package must ask for android.permission.INTERNET alone, not: ${permissions:-nothing}" >&2
   exit 1
