@@ -14,6 +14,9 @@ constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
 constexpr double kPiOver2Hi = 0x1.921fb54p+0;
 constexpr double kPiOver2Mid = 0x1.10b4612p-30;
 constexpr double kPiOver2Lo = -0x1.676733ae8fe48p-60;
+// And in two parts for |x| < 2^12, the common case: 40 bits, so k times it is exact for k < 2^12.
+constexpr double kPiOver2Hi40 = 0x1.921fb54442p+0;
+constexpr double kPiOver2Lo40 = 0x1.a308d313198a3p-41;
 constexpr double kPiOver2 = 0x1.921fb54442d18p+0;
 constexpr double kPi = 0x1.921fb54442d18p+1;
 constexpr double kPiOver4 = 0x1.921fb54442d18p-1;
@@ -51,7 +54,15 @@ uint32_t TableWord(int i, int shift) {
     return (a << shift) | (kTwoOverPiBits[i + 1] >> (32 - shift));
 }
 
-// x = k * pi/2 + r with |r| <= pi/4 (a little more above 2^24); returns r and the quadrant k mod 4.
+// x = k * pi/2 + r with |r| <= pi/4 for 2^-12 <= |x| < 2^12; returns r and the quadrant k mod 4.
+inline double ReduceSmall(float x, int& quadrant) {
+    double d = double(x);
+    double k = (d * kTwoOverPi + kRoundShift) - kRoundShift;
+    quadrant = int(k) & 3;
+    return (d - k * kPiOver2Hi40) - k * kPiOver2Lo40;
+}
+
+// The same for any finite x (a little more than pi/4 above 2^24).
 double Reduce(float x, int& quadrant) {
     uint32_t bits = BitsOf(x) & 0x7fffffffu;
     double d = double(x);
@@ -93,12 +104,11 @@ double Reduce(float x, int& quadrant) {
     return r;
 }
 
-// Taylor polynomials on |r| <= pi/4: the first neglected term is below 2^-36 of the result.
+// Taylor polynomials on |r| <= pi/4, to r^9 and r^10: the first neglected term is below
+// 2^-28 of the result, under a tenth of the half ulp of a float (2^-25).
 double SinPoly(double r) {
     double z = r * r;
-    double p = 1.0 / 6227020800.0;  // 1/13!
-    p = p * z - 1.0 / 39916800.0;
-    p = p * z + 1.0 / 362880.0;
+    double p = 1.0 / 362880.0;  // 1/9!
     p = p * z - 1.0 / 5040.0;
     p = p * z + 1.0 / 120.0;
     p = p * z - 1.0 / 6.0;
@@ -106,54 +116,63 @@ double SinPoly(double r) {
 }
 double CosPoly(double r) {
     double z = r * r;
-    double p = -1.0 / 87178291200.0;  // -1/14!
-    p = p * z + 1.0 / 479001600.0;
-    p = p * z - 1.0 / 3628800.0;
+    double p = -1.0 / 3628800.0;  // -1/10!
     p = p * z + 1.0 / 40320.0;
     p = p * z - 1.0 / 720.0;
     p = p * z + 1.0 / 24.0;
     return 1.0 - 0.5 * z + z * z * p;
 }
 
-}  // namespace
+// The signs of sine and cosine by quadrant, as factors: no branch that angles would mispredict.
+constexpr double kSinSign[4] = {1, 1, -1, -1};
+constexpr double kCosSign[4] = {1, -1, -1, 1};
 
 // Below 2^-12, sin x rounds to x and cos x to 1 (and the sign of a zero stays).
 constexpr uint32_t kTinyBits = 0x39800000u;
+constexpr uint32_t kSmallBits = 0x45800000u;  // 2^12
+constexpr uint32_t kInfBits = 0x7f800000u;
+
+// The reduced angle of x for the three functions below, or false with their answer for the
+// edges (tiny: sin x = x, cos x = 1; inf and NaN: NaN). One branch for the common case.
+inline bool Reduced(float x, double& r, int& q) {
+    uint32_t a = BitsOf(x) & 0x7fffffffu;
+    if (a - kTinyBits < kSmallBits - kTinyBits) {
+        r = ReduceSmall(x, q);
+        return true;
+    }
+    if (a < kTinyBits || a >= kInfBits) return false;
+    r = Reduce(x, q);
+    return true;
+}
+
+}  // namespace
 
 float Sin(float x) {
-    if ((BitsOf(x) & 0x7f800000u) == 0x7f800000u) return x - x;  // inf, NaN: NaN
-    if ((BitsOf(x) & 0x7fffffffu) < kTinyBits) return x;
+    double r = 0;
     int q = 0;
-    double r = Reduce(x, q);
-    double v = (q & 1) ? CosPoly(r) : SinPoly(r);
-    return float(q & 2 ? -v : v);
+    if (!Reduced(x, r, q)) return (BitsOf(x) & 0x7fffffffu) < kTinyBits ? x : x - x;
+    return float(((q & 1) ? CosPoly(r) : SinPoly(r)) * kSinSign[q]);
 }
 
 float Cos(float x) {
-    if ((BitsOf(x) & 0x7f800000u) == 0x7f800000u) return x - x;
-    if ((BitsOf(x) & 0x7fffffffu) < kTinyBits) return 1.0f;
+    double r = 0;
     int q = 0;
-    double r = Reduce(x, q);
-    double v = (q & 1) ? SinPoly(r) : CosPoly(r);
-    return float(((q + 1) & 2) ? -v : v);
+    if (!Reduced(x, r, q)) return (BitsOf(x) & 0x7fffffffu) < kTinyBits ? 1.0f : x - x;
+    return float(((q & 1) ? SinPoly(r) : CosPoly(r)) * kCosSign[q]);
 }
 
 void SinCos(float x, float& sin, float& cos) {
-    if ((BitsOf(x) & 0x7f800000u) == 0x7f800000u) {
-        sin = cos = x - x;
-        return;
-    }
-    if ((BitsOf(x) & 0x7fffffffu) < kTinyBits) {
-        sin = x;
-        cos = 1.0f;
-        return;
-    }
+    double r = 0;
     int q = 0;
-    double r = Reduce(x, q);
-    double s = SinPoly(r), c = CosPoly(r);
-    double vs = (q & 1) ? c : s, vc = (q & 1) ? s : c;
-    sin = float(q & 2 ? -vs : vs);
-    cos = float(((q + 1) & 2) ? -vc : vc);
+    if (!Reduced(x, r, q)) {
+        bool tiny = (BitsOf(x) & 0x7fffffffu) < kTinyBits;
+        sin = tiny ? x : x - x;
+        cos = tiny ? 1.0f : x - x;
+        return;
+    }
+    const double v[2] = {SinPoly(r), CosPoly(r)};
+    sin = float(v[q & 1] * kSinSign[q]);
+    cos = float(v[(q & 1) ^ 1] * kCosSign[q]);
 }
 
 namespace {
