@@ -5,11 +5,13 @@
 //
 //   node tests/web/determinism-test.mjs NATIVE_GULPO SITE_FOLDER [--minutes M] [--seeds N]
 // Plays N short runs (one minute of game time each) and one long run of M minutes (default 10),
-// and compares the state every second of game time.
+// and compares the state every second of game time. Then a run with a new high score, recorded by
+// the WebAssembly build, is sent by the native game to the native service (gulpo-leaderboard
+// beside NATIVE_GULPO), which plays it again and ranks it.
 import { spawn } from 'node:child_process';
-import { closeSync, mkdtempSync, openSync, rmSync, writeFileSync } from 'node:fs';
+import { closeSync, mkdirSync, mkdtempSync, openSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 
 const native = resolve(process.argv[2] || 'build/release/gulpo');
 const site = resolve(process.argv[3] || 'build/web/site');
@@ -57,10 +59,10 @@ function script(seed, minutes, lives) {
   return lines.join('\n');
 }
 
-function play(argv, cwd, scriptFile) {
+function play(argv, cwd, scriptFile, env) {
   return new Promise((ok, fail) => {
     const input = openSync(scriptFile, 'r');
-    const child = spawn(argv[0], argv.slice(1), { cwd, stdio: [input, 'pipe', 'pipe'] });
+    const child = spawn(argv[0], argv.slice(1), { cwd, env: { ...process.env, ...env }, stdio: [input, 'pipe', 'pipe'] });
     closeSync(input);
     let out = '';
     let err = '';
@@ -78,6 +80,88 @@ function differences(a, b, path, found) {
     return;
   }
   for (const k of new Set([...Object.keys(a), ...Object.keys(b)])) differences(a[k], b[k], `${path}.${k}`, found);
+}
+
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+
+// The WebAssembly build plays runs to a new high score (each record goes into the outbox of its
+// store, in a real folder); the native game then starts on each folder with the service's address
+// and sends it; the service must play each again to the same score and rank it.
+async function recordedInTheBrowserBuildVerifyNatively(seeds) {
+  const dir = mkdtempSync(join(tmpdir(), 'gulpo-wasm-record-'));
+  let service;
+  const games = [];
+  try {
+    const made = [];
+    for (const seed of seeds) {
+      const store = `store-${seed}`;
+      mkdirSync(join(dir, store));
+      const lines = ['frames 30', 'call UIManager.TapToPlayBtn', 'set extraLives 0'];
+      const draw = generator(seed);
+      for (let f = 0; f < 1200;) {
+        const n = 10 + draw(40);
+        lines.push(lines.length % 2 ? 'touch down' : 'touch up', `frames ${n}`);
+        f += n;
+      }
+      // Then up against the top border until he burns out.
+      lines.push('touch down', 'frames 6000', 'state', 'quit', '');
+      writeFileSync(join(dir, 'script.txt'), lines.join('\n'));
+      const wasm = await play([process.execPath, '--no-experimental-fetch', join(site, 'gulpo.js'), '--headless',
+                               '--seed', String(seed), '--data-dir', `/node-data/${store}`],
+                              site, join(dir, 'script.txt'), { GULPO_NODE_DATA: dir });
+      const end = JSON.parse(wasm.out.trim().split('\n').pop() || '{}');
+      if (wasm.code !== 0 || !(end.highScore > 0) || end.isPlaying) {
+        console.log(`FAIL seed ${seed}: the WebAssembly build's run did not end with a high score: ${wasm.err.slice(-500)}`);
+        return false;
+      }
+      made.push({ seed, store, score: end.highScore, frame: end.frame });
+    }
+
+    service = spawn(join(dirname(native), 'gulpo-leaderboard'), ['--port', '0', '--db', join(dir, 'board.db')],
+                    { stdio: ['ignore', 'pipe', 'pipe'] });
+    let serviceLog = '';
+    service.stderr.on('data', (d) => { serviceLog += d; });
+    const url = await new Promise((ok, fail) => {
+      let text = '';
+      service.stdout.on('data', (d) => {
+        text += d;
+        serviceLog += d;
+        const m = /listening on (\S+):(\d+)/.exec(text);
+        if (m) ok(`http://${m[1]}:${m[2]}`);
+      });
+      service.on('exit', (code) => fail(new Error(`the service stopped (${code}): ${serviceLog}`)));
+    });
+
+    // The native game on each store: it sends the waiting record at its start.
+    for (const m of made) {
+      games.push(spawn(native, ['--headless', '--seed', '1', '--data-dir', join(dir, m.store), '--leaderboard', url],
+                       { stdio: ['pipe', 'ignore', 'ignore'] }));
+    }
+    let entries = [];
+    const deadline = Date.now() + 120_000;
+    while (Date.now() < deadline && entries.length < made.length) {
+      for (const g of games) g.stdin.write('frames 30\n');
+      await sleep(250);
+      const r = await fetch(`${url}/v1/leaderboard?limit=100`).catch(() => null);
+      if (r && r.ok) entries = (await r.json()).entries;
+    }
+    for (const g of games) g.stdin.end('quit\n');
+    const want = made.map((m) => m.score).sort((x, y) => y - x);
+    const got = entries.map((e) => e.score);
+    const ok = JSON.stringify(got) === JSON.stringify(want);
+    console.log(`${ok ? 'ok  ' : 'FAIL'} runs recorded by the WebAssembly build are verified by the native service:` +
+                ` ${made.map((m) => `seed ${m.seed} score ${m.score} at frame ${m.frame}`).join(', ')};` +
+                ` ranked ${JSON.stringify(got)}` + (ok ? '' : `\n${serviceLog.slice(-1500)}`));
+    return ok;
+  } finally {
+    for (const g of games) if (g.exitCode === null) g.kill('SIGTERM');
+    if (service && service.exitCode === null) {
+      service.kill('SIGTERM');
+      await new Promise((ok) => service.on('exit', ok));
+    }
+    for (const g of games) if (g.exitCode === null) await new Promise((ok) => g.on('exit', ok));
+    rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 async function main() {
@@ -136,8 +220,9 @@ async function main() {
     }
   }
   console.log(`${runs.length} runs, ${lines} state lines, ${frames} frames (${(frames / 3600).toFixed(1)} min of game time)`);
+  if (!(await recordedInTheBrowserBuildVerifyNatively([baseSeed, baseSeed + 1, baseSeed + 2]))) failures++;
   if (failures) {
-    console.log(`${failures} run(s) differ between the native and the WebAssembly build`);
+    console.log(`${failures} check(s) failed between the native and the WebAssembly build`);
     process.exit(1);
   }
   console.log('the native and the WebAssembly build step alike');
