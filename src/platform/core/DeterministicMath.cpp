@@ -105,7 +105,7 @@ double Reduce(float x, int& quadrant) {
 }
 
 // Taylor polynomials on |r| <= pi/4, to r^9 and r^10: the first neglected term is below
-// 2^-28 of the result, under a tenth of the half ulp of a float (2^-25).
+// 2^-28 of the result, an eighth of the half ulp of a float (2^-25).
 double SinPoly(double r) {
     double z = r * r;
     double p = 1.0 / 362880.0;  // 1/9!
@@ -178,7 +178,7 @@ void SinCos(float x, float& sin, float& cos) {
 namespace {
 
 // atan(t) for 0 <= t <= 1: past tan(pi/12) through atan(t) = pi/6 + atan((t*sqrt3 - 1) / (t + sqrt3)),
-// then the series to u^21 (|u| <= tan(pi/12), the first neglected term below 2^-50).
+// then the series to u^21 (|u| <= tan(pi/12): the first neglected term is below 2^-46 of it).
 double AtanUnit(double t) {
     double base = 0;
     if (t > kTanPiOver12) {
@@ -232,7 +232,7 @@ float Exp(float x) {
     double d = double(x);
     double n = (d * kInvLn2 + kRoundShift) - kRoundShift;
     double r = (d - n * kLn2Hi) - n * kLn2Lo;  // |r| <= ln2/2 (a hair more)
-    // Taylor to r^13 / 13!, the first neglected term below 2^-60.
+    // Taylor to r^13 / 13!: the first neglected term is below 2^-57 of the result.
     double p = 1.0 / 6227020800.0;
     p = p * r + 1.0 / 479001600.0;
     p = p * r + 1.0 / 39916800.0;
