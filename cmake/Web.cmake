@@ -59,15 +59,18 @@ function(gulpo_web_executable target)
     ${_pack}
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=67108864
-    -sENVIRONMENT=web,worker
+    # node: the same game runs headless scripts under Node.js, for the comparison with the native build.
+    -sENVIRONMENT=web,worker,node
     -sEXIT_RUNTIME=0
     -sEXPORTED_FUNCTIONS=_main,_gulpo_command,_gulpo_stats
     -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,IDBFS,addRunDependency,removeRunDependency
     -lidbfs.js
+    -lnodefs.js
+    "--pre-js=${CMAKE_SOURCE_DIR}/web/node-data.js"
     -lopenal)
   # Relink when the packed files change.
   file(GLOB_RECURSE _art CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/sprites/*")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_art})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_art} "${CMAKE_SOURCE_DIR}/web/node-data.js")
 endfunction()
 
 # build/web/site: the page, the game, its icons and the offline copy, ready to serve.

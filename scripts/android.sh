@@ -75,4 +75,18 @@ for class in MainActivity AssetClient; do
 done
 rm -rf "$work"
 aapt dump badging "$out/gulpo.apk" | grep -E "^(package|application-label|launchable-activity|sdkVersion|targetSdkVersion)"
+# The network (for the leaderboard) is the one permission it asks for.
+permissions="$(aapt dump permissions "$out/gulpo.apk" | sed -n "s/^uses-permission: name='\([^']*\)'.*/\1/p" | paste -sd ' ')"
+if [ "$permissions" != "android.permission.INTERNET" ]; then
+  echo "android.sh: the package must ask for android.permission.INTERNET alone, not: ${permissions:-nothing}" >&2
+  exit 1
+fi
+echo "permissions: $permissions"
+# The page's origin is the one the README tells the service to allow.
+page="$(sed -n 's|.*const-string v1, "\(https://[^/"]*\)/index.html"$|\1|p' "$root/android/smali/ba/gulpo/app/MainActivity.smali")"
+if [ -z "$page" ] || ! grep -qF -- "--allow-origin $page" "$root/README.md"; then
+  echo "android.sh: the README's --allow-origin example must name the page's origin (${page:-not found})" >&2
+  exit 1
+fi
+echo "page origin: $page (allowed in the README's example)"
 echo "$out/gulpo.apk ($(du -h "$out/gulpo.apk" | cut -f1))"

@@ -11,7 +11,7 @@ packages=(
   libfluidsynth-dev fluidsynth fluid-soundfont-gm libvorbis-dev espeak-ng
   fonts-dejavu-core fonts-dosis
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcpp-httplib-dev nlohmann-json3-dev libhiredis-dev libssl-dev libcurl4-openssl-dev redis-server nginx
+  libcpp-httplib-dev nlohmann-json3-dev libhiredis-dev libssl-dev libcurl4-openssl-dev redis-server nginx openssl
   xvfb xauth
   libsystemd-dev systemd dbus-daemon dbus-session-bus-common
 )

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the browser version and runs its test in headless Chromium.
+# Builds the browser version, runs its test in headless Chromium, and compares its simulation
+# with the native build's, step for step.
 #   web-test.sh [NATIVE_BUILD] [--report SECONDS]   --report: also measure that long and print
 #                                                    the performance figures
 set -euo pipefail
@@ -21,3 +22,6 @@ if ! [ "$tests/node_modules/.gulpo-lock" -nt "$tests/package-lock.json" ]; then
   touch "$tests/node_modules/.gulpo-lock"
 fi
 node "$tests/browser-test.mjs" "$site" "${report[@]}"
+# The same scripted runs in the native build and in this one under Node.js: the same state.
+cmake --build "$native" -j "$(nproc)" --target gulpo >/dev/null
+node "$tests/determinism-test.mjs" "$native/gulpo" "$site"

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Cors.hpp"
 #include "Credentials.hpp"
 #include "PlayerNames.hpp"
 #include "RecordJson.hpp"
@@ -269,7 +270,10 @@ void LeaderboardService::Routes() {
     });
     // The library closes a connection only when a request asks for it or an answer fails to be
     // written; an answer marked by CloseAfter is written whole, then reported as failed.
-    s.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+    const Cors cors(config_.allowedOrigins);
+    cors.Install(s);
+    s.set_post_routing_handler([cors](const httplib::Request& req, httplib::Response& res) {
+        cors.Mark(req, res);
         if (res.get_header_value("Connection") != "close" || res.body.empty()) return;
         std::string type = res.get_header_value("Content-Type");
         auto body = std::make_shared<std::string>(std::move(res.body));

@@ -36,6 +36,7 @@ class LeaderboardService {
         // The address of a front (the nginx of the deployment) whose requests carry the client's
         // own address in X-Real-IP; empty: every request's peer is its client.
         std::string proxy;
+        std::vector<std::string> allowedOrigins;  // pages that may call from a browser (CORS)
     };
     static constexpr size_t kMaxBody = 256 * 1024;
     // A record nests three levels deep (the record, its start, its carry); a body nested deeper

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "Cors.hpp"
 #include "LeaderboardService.hpp"
 #include "RedisStorage.hpp"
 #include "ReplayWorker.hpp"
@@ -19,6 +20,7 @@ namespace {
 const char* kUsage =
     "Usage: gulpo-leaderboard --port N [--listen ADDR] [--db FILE | --redis HOST:PORT]\n"
     "                         [--verify-threads N] [--queue N] [--requests-per-second N] [--proxy ADDR]\n"
+    "                         [--allow-origin ORIGIN]...\n"
     "  --port N               the port to serve on (0: any free port, printed when ready)\n"
     "  --listen ADDR          the address to bind (default 127.0.0.1)\n"
     "  --db FILE              SQLite storage (default gulpo-leaderboard.db)\n"
@@ -26,7 +28,9 @@ const char* kUsage =
     "  --verify-threads N     runs played again at once (default 2)\n"
     "  --queue N              runs waiting to be played before submissions get 503 (default 64)\n"
     "  --requests-per-second N  per client address (default 200; 0: no limit)\n"
-    "  --proxy ADDR           the front's address (nginx): its requests name their client in X-Real-IP\n";
+    "  --proxy ADDR           the front's address (nginx): its requests name their client in X-Real-IP\n"
+    "  --allow-origin ORIGIN  a web page origin that may call the service from a browser,\n"
+    "                         e.g. https://appassets.androidplatform.net (repeatable; none by default)\n";
 
 bool Number(const char* text, long lo, long hi, long& out) {
     char* end = nullptr;
@@ -81,6 +85,10 @@ int main(int argc, char** argv) {
             config.requestBurstPerAddress = double(n) * 2;
         } else if (a == "--proxy") {
             config.proxy = v;
+        } else if (a == "--allow-origin") {
+            std::string why;
+            if (!Cors::ValidOrigin(v, why)) return bad(why.c_str());
+            config.allowedOrigins.push_back(v);
         } else {
             std::cerr << "gulpo-leaderboard: unknown option " << a << "\n" << kUsage;
             return 2;

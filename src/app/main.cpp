@@ -31,7 +31,9 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
     // The browser keeps the log in the console; the file stays out of the synced storage.
     options.logFile = "/tmp/gulpo.log";
-    return gulpo::WebRunner::Start(options) ? 0 : 1;
+    // Under Node.js (node gulpo.js --headless ...) the same build runs scripts as the native one
+    // does, so the two can be compared step for step.
+    if (!options.headless) return gulpo::WebRunner::Start(options) ? 0 : 1;
 #endif
     // Before anything is opened: a second game on the folder must change nothing, not even the log.
     platform::FolderLock folderLock;

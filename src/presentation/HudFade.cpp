@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/GameFacts.hpp"
+#include "platform/core/DeterministicMath.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/SpriteRenderer.hpp"
@@ -31,7 +32,7 @@ bool HudFade::PlayerOnCanvas(platform::Vec2& min, platform::Vec2& max) const {
     }
     // The box around him as he is tilted.
     float a = t.rotation() * platform::kDegToRad;
-    float c = std::fabs(std::cos(a)), sn = std::fabs(std::sin(a));
+    float c = std::fabs(platform::Cos(a)), sn = std::fabs(platform::Sin(a));
     platform::Vec2 reach{half.x * c + half.y * sn, half.x * sn + half.y * c};
     platform::Vec2 centre{(p.x - eye.x) * unit, (p.y - eye.y) * unit};
     min = {centre.x - reach.x * unit, centre.y - reach.y * unit};

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Reference.hpp"
+#include "platform/core/DeterministicMath.hpp"
 #include "platform/core/Scene.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
@@ -24,9 +25,9 @@ void RunInFlight::Update() {
     // The camera stands at y = -100 meanwhile and follows x; starting far left keeps him short of
     // the spawn triggers, so nothing is laid in that empty sky.
     platform::Vec3 p = player.transform().position();
-    float y = -100 + 2.5f * std::sin(elapsed * 9);
+    float y = -100 + 2.5f * platform::Sin(elapsed * 9);
     player.SetPosition({p.x + 14 * scene().deltaTime(), y, 1});
-    player.SetRotation(25 * std::cos(elapsed * 9));
+    player.SetRotation(25 * platform::Cos(elapsed * 9));
     if (elapsed >= kLength) {
         running = false;
         Reference::Instance->UIManager->StartPlaying();

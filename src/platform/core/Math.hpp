@@ -3,6 +3,8 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/core/DeterministicMath.hpp"
+
 namespace platform {
 
 struct Vec2 {
@@ -32,7 +34,8 @@ constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 // Rotates v by deg degrees counter-clockwise.
 inline Vec2 Rotate(Vec2 v, float deg) {
     float r = deg * kDegToRad;
-    float c = std::cos(r), s = std::sin(r);
+    float s = 0, c = 0;
+    SinCos(r, s, c);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 

@@ -7,6 +7,7 @@
 #include "core/GameObjects.hpp"
 #include "meta/SpiningManager.hpp"
 #include "meta/TimedReward.hpp"
+#include "platform/core/DeterministicMath.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UIText.hpp"
@@ -42,7 +43,7 @@ void WheelPanel::Build(UiBuilder& b, GameObject& menu, GameObjects& o) {
     for (int j = 0; j < 8; ++j) {
         float a = (90.0f - 45.0f * float(j)) * 3.14159265f / 180.0f;
         GameObject& label = b.Node(("WheelLabel" + std::to_string(j)).c_str(), wheel,
-                                   {225 * std::cos(a), 225 * std::sin(a), 0});
+                                   {225 * platform::Cos(a), 225 * platform::Sin(a), 0});
         label.transform().SetLocalRotation(90.0f - 45.0f * float(j) - 90.0f);
         b.Text(label, kWheelLabels[j], 36, Color::White(), UIText::Align::Center, 5);
     }
