@@ -33,7 +33,7 @@ void Seed(leaderboard::Storage& store, int players) {
         store.AddPlayer({id, "Igrac " + std::to_string(i), "x"});
         std::string run = leaderboard::Credentials::RandomHex(16);
         store.AddRun({run, id, "pending", i * 7, "", "{}"});
-        store.FinishRun(run, "verified", i * 7, "");
+        store.FinishRun(run, "verified", i * 7, "", 1, 0);
     }
 }
 

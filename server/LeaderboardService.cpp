@@ -10,6 +10,7 @@
 #include "Credentials.hpp"
 #include "PlayerNames.hpp"
 #include "RecordJson.hpp"
+#include "RunAdmission.hpp"
 #include "ServerLog.hpp"
 
 namespace leaderboard {
@@ -113,7 +114,12 @@ bool ValidRunId(const std::string& id) {
 json Entries(const std::vector<Storage::Entry>& rows) {
     json list = json::array();
     for (const auto& e : rows)
-        list.push_back({{"rank", e.rank}, {"name", e.name}, {"score", e.score}, {"player", e.player}});
+        list.push_back({{"rank", e.rank},
+                        {"name", e.name},
+                        {"score", e.score},
+                        {"player", e.player},
+                        {"multiplier", e.multiplier},
+                        {"extraLives", e.extraLives}});
     return {{"entries", list}};
 }
 
@@ -125,7 +131,8 @@ LeaderboardService::LeaderboardService(Storage& storage, Config config)
       server_(std::make_unique<httplib::Server>()),
       perAddress_(config_.requestsPerSecondPerAddress, config_.requestBurstPerAddress),
       registrations_(config_.registrationsPerMinutePerAddress / 60.0, config_.registrationsPerMinutePerAddress),
-      runsPerPlayer_(config_.runsPerMinutePerPlayer / 60.0, config_.runsPerMinutePerPlayer) {
+      runsPerPlayer_(config_.runsPerMinutePerPlayer / 60.0, config_.runsPerMinutePerPlayer),
+      budget_(config_.replayBudget) {
     verifier_ = std::make_unique<Verifier>(
         config_.workerCommand, config_.verifyThreads, config_.queueLimit, config_.secondsPerRun,
         [this](const Verifier::Job& job, const Verifier::Outcome& o) { Finished(job, o); });
@@ -148,13 +155,17 @@ bool LeaderboardService::Bind(std::string& why) {
               " (the port is in use or the address is not this machine's)";
         return false;
     }
-    // Runs left pending by an earlier run of the service are played now.
+    // Runs left pending by an earlier run of the service are played now. They were admitted then,
+    // so they are not refused for a spent budget, but charged to their player (the address they
+    // came from is not kept), whose budget this process starts without.
     for (const Storage::Run& r : storage_.PendingRuns()) {
         if (NestedDeeperThan(r.record, kMaxDepth)) continue;
         json j = json::parse(r.record, nullptr, false);
         gulpo::RunRecord rec;
         std::string fault;
-        if (RecordJson::Parse(j, rec, fault)) Queue(r, rec.endFrame);
+        if (!RecordJson::Parse(j, rec, fault)) continue;
+        budget_.Readmit(r.id, r.player, "", rec.endFrame);
+        if (!Queue(r, rec.endFrame)) budget_.Settle(r.id, 0);
     }
     return true;
 }
@@ -212,8 +223,14 @@ bool LeaderboardService::Queue(const Storage::Run& run, uint32_t endFrame) {
     return false;
 }
 
+bool LeaderboardService::Queued(const std::string& runId) {
+    std::lock_guard lock(inFlightMutex_);
+    return inFlight_.count(runId) > 0;
+}
+
 void LeaderboardService::Finished(const Verifier::Job& job, const Verifier::Outcome& o) {
-    if (!storage_.FinishRun(job.runId, o.status, o.score, o.reason))
+    budget_.Settle(job.runId, o.cpuSeconds);
+    if (!storage_.FinishRun(job.runId, o.status, o.score, o.reason, o.multiplier, o.extraLivesUsed))
         ServerLog::Line("run " + job.runId + ": the outcome could not be stored; it stays pending");
     else
         ServerLog::Line("run " + job.runId + ": " + o.status + (o.reason.empty() ? "" : " (" + o.reason + ")"));
@@ -370,9 +387,14 @@ void LeaderboardService::Routes() {
         if (found == Storage::Found::Yes) {
             // The same run again (a client retrying): counted once, answered with its state.
             if (old.player != p->id) return Fail(res, 409, "that run id belongs to another player");
-            if (old.status == "pending" && !Queue(old, record.endFrame)) {
-                res.set_header("Retry-After", "5");
-                return Fail(res, 503, "the verification queue is full");
+            // A pending run not being played (the queue was full) is admitted again, as a new one.
+            if (old.status == "pending" && !Queued(old.id)) {
+                if (!budget_.Admit(runId, p->id, ClientAddress(req), record.endFrame, wait)) return TooMany(res, wait);
+                if (!Queue(old, record.endFrame)) {
+                    budget_.Settle(runId, 0);
+                    res.set_header("Retry-After", "5");
+                    return Fail(res, 503, "the verification queue is full");
+                }
             }
             return Reply(res, 202, {{"id", runId}, {"status", old.status}});
         }
@@ -381,10 +403,19 @@ void LeaderboardService::Routes() {
         if (record.build != config_.build) {
             run.status = "rejected";
             run.reason = "unknown build";
+        } else if (std::string why = RunAdmission::Check(record, p->id); !why.empty()) {
+            run.status = "rejected";
+            run.reason = why;
+        } else if (!budget_.Admit(runId, p->id, ClientAddress(req), record.endFrame, wait)) {
+            return TooMany(res, wait);
         }
-        if (storage_.AddRun(run) == Storage::AddResult::Error) return StorageDown(res);
+        if (storage_.AddRun(run) == Storage::AddResult::Error) {
+            budget_.Settle(runId, 0);
+            return StorageDown(res);
+        }
         ServerLog::Line("run " + runId + " from player " + p->id + ": " + run.status);
         if (run.status == "pending" && !Queue(run, record.endFrame)) {
+            budget_.Settle(runId, 0);
             res.set_header("Retry-After", "5");
             return Fail(res, 503, "the verification queue is full");
         }

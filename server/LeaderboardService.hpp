@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RateLimiter.hpp"
+#include "ReplayBudget.hpp"
 #include "Storage.hpp"
 #include "Verifier.hpp"
 
@@ -37,6 +38,7 @@ class LeaderboardService {
         // own address in X-Real-IP; empty: every request's peer is its client.
         std::string proxy;
         std::vector<std::string> allowedOrigins;  // pages that may call from a browser (CORS)
+        ReplayBudget::Limits replayBudget;
     };
     static constexpr size_t kMaxBody = 256 * 1024;
     // A record nests three levels deep (the record, its start, its carry); a body nested deeper
@@ -61,6 +63,8 @@ class LeaderboardService {
     std::optional<Storage::Player> Authorize(const httplib::Request& req, httplib::Response& res);
     std::string ClientAddress(const httplib::Request& req) const;
     bool Queue(const Storage::Run& run, uint32_t endFrame);
+    // True while the run waits in the verification queue or is being played.
+    bool Queued(const std::string& runId);
     void Finished(const Verifier::Job& job, const Verifier::Outcome& outcome);
 
     Storage& storage_;
@@ -70,6 +74,7 @@ class LeaderboardService {
     RateLimiter perAddress_;
     RateLimiter registrations_;
     RateLimiter runsPerPlayer_;
+    ReplayBudget budget_;
     std::mutex inFlightMutex_;
     std::set<std::string> inFlight_;
     int port_ = 0;

@@ -3,6 +3,7 @@
 #include <hiredis.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 #include "PlayerNames.hpp"
@@ -30,6 +31,8 @@ const std::string kNames = "{gulpo}:names";
 const std::string kName = "{gulpo}:name:";
 // Set once every player from before unique names has claimed its name.
 const std::string kNamesFolded = "{gulpo}:names-folded";
+// best:PLAYER holds what the player's best run started with: its multiplier and extra lives used.
+const std::string kBest = "{gulpo}:best:";
 
 // A new run, created only if its id is new; pending ones join the pending set.
 const char* kAddRun =
@@ -37,12 +40,21 @@ const char* kAddRun =
     "redis.call('HSET', KEYS[1], 'player', ARGV[1], 'status', ARGV[2], 'score', ARGV[3], 'reason', ARGV[4], "
     "'record', ARGV[5]) "
     "if ARGV[2] == 'pending' then redis.call('SADD', KEYS[2], ARGV[6]) end return 1";
-// A run's outcome; a verified score raises the player's best (never lowers it).
+// A run's outcome; a verified score raises the player's best (never lowers it), and the best's
+// advantage is the run's only when the score was raised.
 const char* kFinishRun =
     "local p = redis.call('HGET', KEYS[1], 'player') if not p then return 0 end "
     "redis.call('HSET', KEYS[1], 'status', ARGV[1], 'score', ARGV[2], 'reason', ARGV[3]) "
     "redis.call('SREM', KEYS[2], ARGV[4]) "
-    "if ARGV[1] == 'verified' then redis.call('ZADD', KEYS[3], 'GT', ARGV[2], p) end return 1";
+    "if ARGV[1] == 'verified' and redis.call('ZADD', KEYS[3], 'GT', 'CH', ARGV[2], p) == 1 then "
+    "redis.call('HSET', ARGV[7] .. p, 'multiplier', ARGV[5], 'extraLives', ARGV[6]) end return 1";
+// For each player id in ARGV[2..]: its name, its best's multiplier and extra lives (1 and 0 for a
+// best from before they were kept).
+const char* kRows =
+    "local out = {} for i = 2, #ARGV do "
+    "local a = redis.call('HMGET', ARGV[1] .. ARGV[i], 'multiplier', 'extraLives') "
+    "out[#out + 1] = redis.call('HGET', KEYS[1], ARGV[i]) or '' "
+    "out[#out + 1] = a[1] or '1' out[#out + 1] = a[2] or '0' end return out";
 // A new name: -1 no such player, 0 another player holds it, 1 set (the old one is let go).
 const char* kSetName =
     "if redis.call('EXISTS', KEYS[1]) == 0 then return -1 end "
@@ -64,6 +76,13 @@ const char* kClaimName =
     "if redis.call('HEXISTS', KEYS[1], 'folded') == 1 then return 0 end "
     "if redis.call('SETNX', KEYS[2], ARGV[1]) == 0 then return 0 end "
     "redis.call('HSET', KEYS[1], 'folded', ARGV[2]) return 1";
+
+// A stored small number, or `otherwise` when the text is not one.
+int SmallNumber(const std::string& text, int otherwise) {
+    int v = 0;
+    auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), v);
+    return err == std::errc() && end == text.data() + text.size() ? v : otherwise;
+}
 
 void Convert(const redisReply* r, RedisStorage::Reply& out) {
     if (!r) return;
@@ -228,8 +247,9 @@ std::vector<Storage::Run> RedisStorage::PendingRuns() {
 }
 
 bool RedisStorage::FinishRun(const std::string& id, const std::string& status, int64_t score,
-                             const std::string& reason) {
-    Reply r = Command({"EVAL", kFinishRun, "3", kRun + id, kPending, kBoard, status, std::to_string(score), reason, id});
+                             const std::string& reason, int multiplier, int extraLives) {
+    Reply r = Command({"EVAL", kFinishRun, "3", kRun + id, kPending, kBoard, status, std::to_string(score), reason, id,
+                       std::to_string(multiplier), std::to_string(extraLives), kBest});
     return r.ok && r.integer == 1;
 }
 
@@ -240,11 +260,15 @@ bool RedisStorage::Range(int64_t start, int limit, std::vector<Entry>& out) {
     for (size_t i = 0; i + 1 < r.items.size(); i += 2)
         out.push_back({start + int64_t(i / 2) + 1, r.items[i].text, "", std::atoll(r.items[i + 1].text.c_str())});
     if (out.empty()) return true;
-    std::vector<std::string> names{"HMGET", kNames};
-    for (const Entry& e : out) names.push_back(e.player);
-    Reply n = Command(names);
-    if (!n.ok || n.items.size() != out.size()) return false;
-    for (size_t i = 0; i < out.size(); ++i) out[i].name = n.items[i].text;
+    std::vector<std::string> rows{"EVAL", kRows, "1", kNames, kBest};
+    for (const Entry& e : out) rows.push_back(e.player);
+    Reply n = Command(rows);
+    if (!n.ok || n.items.size() != 3 * out.size()) return false;
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i].name = n.items[3 * i].text;
+        out[i].multiplier = SmallNumber(n.items[3 * i + 1].text, 1);
+        out[i].extraLives = SmallNumber(n.items[3 * i + 2].text, 0);
+    }
     return true;
 }
 

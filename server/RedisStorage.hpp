@@ -31,8 +31,8 @@ class RedisStorage : public Storage {
     using Storage::FindRun;
     Found FindRun(const std::string& id, Run& out) override;
     std::vector<Run> PendingRuns() override;
-    bool FinishRun(const std::string& id, const std::string& status, int64_t score,
-                   const std::string& reason) override;
+    bool FinishRun(const std::string& id, const std::string& status, int64_t score, const std::string& reason,
+                   int multiplier, int extraLives) override;
     bool Top(int limit, std::vector<Entry>& out) override;
     bool Around(const std::string& player, int limit, std::vector<Entry>& out) override;
 

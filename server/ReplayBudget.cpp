@@ -54,13 +54,24 @@ bool ReplayBudget::Admit(const std::string& runId, const std::string& player, co
     if (byAddress >= limits_.addressCpuSecondsPerHour)
         retryAfter = std::max(retryAfter, Wait(addresses_[address], limits_.addressCpuSecondsPerHour, now));
     if (retryAfter > 0) return false;
+    Reserve(runId, player, address, frames, now);
+    return true;
+}
+
+void ReplayBudget::Readmit(const std::string& runId, const std::string& player, const std::string& address,
+                           uint32_t frames, double now) {
+    std::lock_guard lock(mutex_);
+    Reserve(runId, player, address, frames, now);
+}
+
+void ReplayBudget::Reserve(const std::string& runId, const std::string& player, const std::string& address,
+                           uint32_t frames, double now) {
     // A run already reserved (a client sending it again) is not charged twice.
-    if (runs_.count(runId)) return true;
+    if (runs_.count(runId)) return;
     Charge c{now, limits_.cpuSecondsPerReplay + double(frames) * limits_.cpuSecondsPerFrame};
     players_[player][runId] = c;
-    addresses_[address][runId] = c;
+    if (!address.empty()) addresses_[address][runId] = c;
     runs_[runId] = {player, address};
-    return true;
 }
 
 void ReplayBudget::Settle(const std::string& runId, double cpuSeconds) {

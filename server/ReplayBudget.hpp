@@ -29,6 +29,10 @@ class ReplayBudget {
     // there is room again, when either has spent its budget. now: seconds on a steady clock.
     bool Admit(const std::string& runId, const std::string& player, const std::string& address, uint32_t frames,
                int& retryAfter, double now = Now());
+    // Reserves the estimate of a run admitted before (one left pending by an earlier process),
+    // whatever was spent. An empty address charges the player only.
+    void Readmit(const std::string& runId, const std::string& player, const std::string& address, uint32_t frames,
+                 double now = Now());
     // The replay's CPU time replaces the estimate; 0 when the run was never played (refunded).
     void Settle(const std::string& runId, double cpuSeconds);
     // What the player's or address's runs of the last hour cost or are reserved to cost.
@@ -45,6 +49,8 @@ class ReplayBudget {
     using Ledger = std::map<std::string, Charge>;  // run id -> charge
     double Spent(std::map<std::string, Ledger>& book, const std::string& key, double now);
     int Wait(const Ledger& ledger, double limit, double now) const;
+    void Reserve(const std::string& runId, const std::string& player, const std::string& address, uint32_t frames,
+                 double now);
 
     Limits limits_;
     std::mutex mutex_;

@@ -63,7 +63,29 @@ bool SqliteStorage::Ready(std::string& why) {
         sqlite3_free(err);
         return false;
     }
-    return FoldOldNames(why);
+    return FoldOldNames(why) && AddAdvantageColumns(why);
+}
+
+bool SqliteStorage::AddAdvantageColumns(std::string& why) {
+    const std::pair<const char*, const char*> columns[] = {
+        {"multiplier", "ALTER TABLE best ADD COLUMN multiplier INTEGER NOT NULL DEFAULT 1"},
+        {"extra_lives", "ALTER TABLE best ADD COLUMN extra_lives INTEGER NOT NULL DEFAULT 0"},
+    };
+    for (const auto& [column, add] : columns) {
+        bool has = false;
+        {
+            Use u{Statement("SELECT 1 FROM pragma_table_info('best') WHERE name = ?")};
+            if (u.st) {
+                Bind(u.st, 1, column);
+                has = sqlite3_step(u.st) == SQLITE_ROW;
+            }
+        }
+        if (!has && sqlite3_exec(db_, add, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            why = std::string("cannot set up the database: ") + sqlite3_errmsg(db_);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool SqliteStorage::FoldOldNames(std::string& why) {
@@ -193,7 +215,7 @@ std::vector<Storage::Run> SqliteStorage::PendingRuns() {
 }
 
 bool SqliteStorage::FinishRun(const std::string& id, const std::string& status, int64_t score,
-                              const std::string& reason) {
+                              const std::string& reason, int multiplier, int extraLives) {
     std::lock_guard lock(mutex_);
     sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     bool ok = false;
@@ -213,9 +235,11 @@ bool SqliteStorage::FinishRun(const std::string& id, const std::string& status, 
     }
     if (ok && status == "verified") {
         Use u{Statement(
-            "INSERT INTO best(player, score) VALUES(?, ?) "
-            "ON CONFLICT(player) DO UPDATE SET score = excluded.score WHERE excluded.score > best.score")};
-        ok = u.st && (Bind(u.st, 1, player), sqlite3_bind_int64(u.st, 2, score), sqlite3_step(u.st) == SQLITE_DONE);
+            "INSERT INTO best(player, score, multiplier, extra_lives) VALUES(?, ?, ?, ?) "
+            "ON CONFLICT(player) DO UPDATE SET score = excluded.score, multiplier = excluded.multiplier,"
+            " extra_lives = excluded.extra_lives WHERE excluded.score > best.score")};
+        ok = u.st && (Bind(u.st, 1, player), sqlite3_bind_int64(u.st, 2, score), sqlite3_bind_int(u.st, 3, multiplier),
+                      sqlite3_bind_int(u.st, 4, extraLives), sqlite3_step(u.st) == SQLITE_DONE);
     }
     sqlite3_exec(db_, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
     return ok;
@@ -226,14 +250,15 @@ bool SqliteStorage::Rows(sqlite3_stmt* st, int64_t firstRank, std::vector<Entry>
     int64_t rank = firstRank;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        out.push_back({rank++, Text(st, 0), Text(st, 1), sqlite3_column_int64(st, 2)});
+        out.push_back({rank++, Text(st, 0), Text(st, 1), sqlite3_column_int64(st, 2), sqlite3_column_int(st, 3),
+                       sqlite3_column_int(st, 4)});
     return rc == SQLITE_DONE;
 }
 
 bool SqliteStorage::Top(int limit, std::vector<Entry>& out) {
     std::lock_guard lock(mutex_);
     Use u{Statement(
-        "SELECT b.player, p.name, b.score FROM best b JOIN players p ON p.id = b.player "
+        "SELECT b.player, p.name, b.score, b.multiplier, b.extra_lives FROM best b JOIN players p ON p.id = b.player "
         "ORDER BY b.score DESC, b.player DESC LIMIT ?")};
     if (!u.st) return false;
     sqlite3_bind_int(u.st, 1, limit);
@@ -258,7 +283,7 @@ bool SqliteStorage::Around(const std::string& player, int limit, std::vector<Ent
     }
     int64_t offset = std::max<int64_t>(0, std::min<int64_t>(rank - (limit - 1) / 2, total - limit));
     Use u{Statement(
-        "SELECT b.player, p.name, b.score FROM best b JOIN players p ON p.id = b.player "
+        "SELECT b.player, p.name, b.score, b.multiplier, b.extra_lives FROM best b JOIN players p ON p.id = b.player "
         "ORDER BY b.score DESC, b.player DESC LIMIT ? OFFSET ?")};
     if (!u.st) return false;
     sqlite3_bind_int(u.st, 1, limit);

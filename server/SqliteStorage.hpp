@@ -29,8 +29,8 @@ class SqliteStorage : public Storage {
     using Storage::FindRun;
     Found FindRun(const std::string& id, Run& out) override;
     std::vector<Run> PendingRuns() override;
-    bool FinishRun(const std::string& id, const std::string& status, int64_t score,
-                   const std::string& reason) override;
+    bool FinishRun(const std::string& id, const std::string& status, int64_t score, const std::string& reason,
+                   int multiplier, int extraLives) override;
     bool Top(int limit, std::vector<Entry>& out) override;
     bool Around(const std::string& player, int limit, std::vector<Entry>& out) override;
 
@@ -40,6 +40,8 @@ class SqliteStorage : public Storage {
     bool Rows(sqlite3_stmt* st, int64_t firstRank, std::vector<Entry>& out);
     // Gives players from before names were unique their folded name, where no one holds it yet.
     bool FoldOldNames(std::string& why);
+    // Gives a best table from before board entries showed a run's advantage its columns.
+    bool AddAdvantageColumns(std::string& why);
 
     std::string path_;
     int busyMs_;

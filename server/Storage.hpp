@@ -30,6 +30,9 @@ class Storage {
         std::string player;
         std::string name;
         int64_t score = 0;
+        // What the best run started with: its multiplier and the extra lives it used.
+        int multiplier = 1;
+        int extraLives = 0;
     };
     enum class AddResult { Added, Exists, Error };
     // A lookup tells "there is none" apart from "the backend failed": only the first is an answer.
@@ -53,9 +56,10 @@ class Storage {
     virtual AddResult AddRun(const Run& run) = 0;
     virtual Found FindRun(const std::string& id, Run& out) = 0;
     virtual std::vector<Run> PendingRuns() = 0;
-    // Sets the run's outcome; a verified score also becomes the player's best if it is higher.
+    // Sets the run's outcome; a verified score also becomes the player's best if it is higher,
+    // with the multiplier and the extra lives of that run.
     virtual bool FinishRun(const std::string& id, const std::string& status, int64_t score,
-                           const std::string& reason) = 0;
+                           const std::string& reason, int multiplier, int extraLives) = 0;
 
     // Best scores, highest first; equal scores in descending order of player id (as Redis orders).
     // False when the backend failed (the rows are then not the board).

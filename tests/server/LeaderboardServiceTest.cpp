@@ -4,13 +4,16 @@
 
 #include <cstdlib>
 #include <functional>
+#include <tuple>
 
 #include "Credentials.hpp"
 #include "PlayerNames.hpp"
 #include "ServerFixture.hpp"
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
+#include "meta/CloudOneServices.hpp"
 #include "meta/RunRecorder.hpp"
+#include "meta/RunSeed.hpp"
 #include "presentation/UIManager.hpp"
 
 namespace {
@@ -20,13 +23,32 @@ using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 using nlohmann::json;
 
-// One real run from the headless game with sound (as players play it), as the game would send
-// it: weaving through the food, then climbing until the top border burns Gulpo out.
-json RecordedRun() {
+// The player who flew the recorded run; added to each service's storage with a known token.
+const std::string kFlyer = "f1e5f1e5f1e5f1e5f1e5f1e5";
+
+ServiceUnderTest::Player Flyer(ServiceUnderTest& s) {
+    const std::string secret(64, '7');
+    EXPECT_EQ(s.store->AddPlayer({kFlyer, "Pilot", leaderboard::Credentials::Hash(secret)}),
+              leaderboard::Storage::AddResult::Added);
+    return {kFlyer, kFlyer + "." + secret, "Pilot"};
+}
+
+struct Flown {
+    json record;
+    int livesUsed = 0;
+};
+
+// One real run of the flyer from the headless game with sound (as players play it), as the game
+// would send it: a 2X multiplier and one extra life, weaving through the food, then climbing
+// until the top border burns Gulpo out.
+Flown RecordedRun() {
     TempDir dir;
     TestGame game(dir.str(), gulpo::test::TestSeed(), true);
     game.Frames(1);
-    gulpo::TheGameManager::Instance->GulpoExtraLives = 0;
+    gulpo::CloudOneServices::Instance->localPlayerId = kFlyer;
+    gulpo::TheGameManager& gm = *gulpo::TheGameManager::Instance;
+    gm.GulpoExtraLives = 1;
+    gm.ScoreMultiplier = 2;
     gulpo::Reference::Instance->UIManager->TapToPlayBtn();
     gulpo::RunRecorder& recorder = *gulpo::RunRecorder::Instance;
     for (int i = 0; i < 200 && !recorder.recording(); ++i) game.Frames(1);
@@ -36,12 +58,15 @@ json RecordedRun() {
     }
     json run = json::parse(recorder.record().ToJson().Dump());
     run["id"] = leaderboard::Credentials::RandomHex(16);
-    return run;
+    return {run, 1 - gm.GulpoExtraLives};
 }
 
-const json& RecordedOnce() {
-    static const json run = RecordedRun();
+const Flown& FlownOnce() {
+    static const Flown run = RecordedRun();
     return run;
+}
+const json& RecordedOnce() {
+    return FlownOnce().record;
 }
 
 using leaderboard::PlayerNames;
@@ -55,10 +80,10 @@ TEST_P(LeaderboardServiceTest, ARealRunIsPlayedAgainVerifiedAndRanked) {
     ASSERT_TRUE(health);
     EXPECT_EQ(json::parse(health->body), (json{{"ok", true}, {"storage", GetParam()}}));
 
-    auto me = s.Register();
-    ASSERT_FALSE(me.token.empty());
-    EXPECT_FALSE(me.name.empty());
+    auto me = Flyer(s);
     auto other = s.Register();
+    ASSERT_FALSE(other.token.empty());
+    EXPECT_FALSE(other.name.empty());
 
     json run = RecordedOnce();
     auto r = s.Submit(me.token, run.dump());
@@ -76,8 +101,14 @@ TEST_P(LeaderboardServiceTest, ARealRunIsPlayedAgainVerifiedAndRanked) {
     EXPECT_EQ(done["score"], run["end"]["score"]);
     json board = s.Board("?limit=5");
     ASSERT_EQ(board["entries"].size(), 1u) << "counted once";
-    EXPECT_EQ(board["entries"][0],
-              (json{{"rank", 1}, {"name", me.name}, {"score", run["end"]["score"]}, {"player", me.id}}));
+    // The entry shows what the run started with: its multiplier and the extra lives it used.
+    ASSERT_GT(FlownOnce().livesUsed, 0);
+    EXPECT_EQ(board["entries"][0], (json{{"rank", 1},
+                                         {"name", me.name},
+                                         {"score", run["end"]["score"]},
+                                         {"player", me.id},
+                                         {"multiplier", 2},
+                                         {"extraLives", FlownOnce().livesUsed}}));
     EXPECT_EQ(s.Board("?around=" + me.id + "&limit=10")["entries"], board["entries"]);
     EXPECT_TRUE(s.Board("?around=" + other.id)["entries"].empty()) << "no verified score, no rank";
     EXPECT_EQ(s.client->Get(("/v1/runs/" + run["id"].get<std::string>()).c_str(), s.Auth(other.token))->status, 404);
@@ -86,7 +117,7 @@ TEST_P(LeaderboardServiceTest, ARealRunIsPlayedAgainVerifiedAndRanked) {
 TEST_P(LeaderboardServiceTest, ForgedEditedAndForeignRunsAreRejected) {
     ServiceUnderTest s(GetParam());
     ASSERT_TRUE(s.ready);
-    auto me = s.Register();
+    auto me = Flyer(s);
     json forged = RecordedOnce();
     forged["id"] = "f0f0f0f0f0f0f0f0";
     forged["end"]["score"] = forged["end"]["score"].get<int>() + 1000;
@@ -182,7 +213,7 @@ TEST_P(LeaderboardServiceTest, BadRequestsGetTheirAnswers) {
 TEST_P(LeaderboardServiceTest, HostileRequestsAreRefusedAndTheServiceLivesOn) {
     ServiceUnderTest s(GetParam());
     ASSERT_TRUE(s.ready);
-    auto me = s.Register();
+    auto me = Flyer(s);
     for (const gulpo::test::HostileRequest& h : gulpo::test::HostileRequests(me.token, RecordedOnce())) {
         gulpo::test::RawAnswer a = gulpo::test::RawRequest(s.service->port(), h.head, h.body, h.chunkedBytes);
         EXPECT_EQ(a.status, h.status) << h.what << "\n" << a.text.substr(0, 300);
@@ -204,7 +235,7 @@ TEST_P(LeaderboardServiceTest, HostileRequestsAreRefusedAndTheServiceLivesOn) {
 TEST_P(LeaderboardServiceTest, AStorageThatFailsAnswers503NeverANoOrAnEmptyBoard) {
     ServiceUnderTest s(GetParam(), {}, 300);
     ASSERT_TRUE(s.ready);
-    auto me = s.Register();
+    auto me = Flyer(s);
     json run = RecordedOnce();
     run["id"] = "5555aaaa5555aaaa";
     struct Route {
@@ -393,6 +424,144 @@ TEST_P(LeaderboardServiceTest, BehindTheFrontEachClientAddressHasItsOwnLimit) {
     ASSERT_TRUE(direct.ready);
     for (int i = 0; i < 3; ++i) direct.client->Get("/v1/leaderboard", {{"X-Real-IP", "192.0.2." + std::to_string(i)}});
     EXPECT_EQ(direct.client->Get("/v1/leaderboard", {{"X-Real-IP", "192.0.2.50"}})->status, 429);
+}
+
+TEST_P(LeaderboardServiceTest, ACopiedRecordIsRefusedAndASpentReplayBudgetIsToldToWait) {
+    leaderboard::LeaderboardService::Config config;
+    // Any replay spends a player's or an address's hour: one run each.
+    config.replayBudget = {1e-6, 1e-6, 0.5, 5e-5};
+    config.proxy = "127.0.0.1";
+    ServiceUnderTest s(GetParam(), config);
+    ASSERT_TRUE(s.ready);
+    auto a = s.Register(), b = s.Register();
+
+    // b sends the flyer's record as it is under a run id of its own: refused before any replay,
+    // and not charged.
+    json copied = RecordedOnce();
+    copied["id"] = "c0c0c0c0c0c0c0c0";
+    auto r = s.Submit(b.token, copied.dump());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 202);
+    EXPECT_EQ(json::parse(r->body)["status"], "rejected");
+    EXPECT_EQ(s.AwaitRun(b.token, "c0c0c0c0c0c0c0c0")["reason"], "the record belongs to another player");
+
+    // Records of their own (their seeds; each replay parts from the record at a checkpoint).
+    auto own = [](const ServiceUnderTest::Player& p, const std::string& id) {
+        json j = RecordedOnce();
+        j["id"] = id;
+        j["player"] = p.id;
+        j["seed"] = gulpo::RunSeed::Derive(p.id, j["nonce"].get<std::string>());
+        return j.dump();
+    };
+    struct Step {
+        const char* what;
+        const ServiceUnderTest::Player& who;
+        std::string address, id;
+        int status;
+    } steps[] = {
+        {"a's first run", a, "192.0.2.1", "a1a1a1a1a1a1a1a1", 202},
+        {"a again from elsewhere: a's hour is spent", a, "192.0.2.2", "a2a2a2a2a2a2a2a2", 429},
+        {"b from a's address: its hour is spent", b, "192.0.2.1", "b1b1b1b1b1b1b1b1", 429},
+        {"b from the address a was refused at", b, "192.0.2.2", "b2b2b2b2b2b2b2b2", 202},
+        {"a's first run sent again is the same run", a, "192.0.2.1", "a1a1a1a1a1a1a1a1", 202},
+    };
+    for (const Step& k : steps) {
+        httplib::Headers h = s.Auth(k.who.token);
+        h.emplace("X-Real-IP", k.address);
+        auto answer = s.client->Post("/v1/runs", h, own(k.who, k.id), "application/json");
+        ASSERT_TRUE(answer) << k.what;
+        EXPECT_EQ(answer->status, k.status) << k.what << " " << answer->body;
+        if (k.status == 429) {
+            int wait = std::atoi(answer->get_header_value("Retry-After").c_str());
+            EXPECT_GE(wait, 1) << k.what;
+            EXPECT_LE(wait, 3600) << k.what;
+            EXPECT_FALSE(s.store->FindRun(k.id)) << k.what << ": a refused run is not kept";
+        }
+    }
+}
+
+TEST_P(LeaderboardServiceTest, ARunLeftPendingIsPlayedAfterARestartAndChargedToItsPlayer) {
+    leaderboard::LeaderboardService::Config config;
+    config.replayBudget = {1e-6, 1e-6, 0.5, 5e-5};
+    ServiceUnderTest s(GetParam(), config);
+    ASSERT_TRUE(s.ready);
+    auto me = Flyer(s);
+    json run = RecordedOnce();
+    run["id"] = "7e577e577e577e57";
+    // Left pending by a service that stopped before it played it.
+    ASSERT_EQ(s.store->AddRun({"7e577e577e577e57", me.id, "pending", run["end"]["score"].get<int64_t>(), "", run.dump()}),
+              leaderboard::Storage::AddResult::Added);
+    s.Restart(config);
+    ASSERT_TRUE(s.ready);
+    EXPECT_EQ(s.AwaitRun(me.token, "7e577e577e577e57")["status"], "verified");
+    // The new process charged that replay to the player, whose hour it spends.
+    run["id"] = "7e587e587e587e58";
+    EXPECT_EQ(s.Submit(me.token, run.dump())->status, 429);
+}
+
+TEST_P(LeaderboardServiceTest, ABestKeepsTheAdvantageItsRunStartedWithAndOldBestsShowNone) {
+    TempDir dir;
+    std::unique_ptr<gulpo::test::RedisProcess> redis;
+    std::unique_ptr<leaderboard::Storage> store;
+    // A player of an older service with a best score of 500, kept without an advantage.
+    if (GetParam() == "redis") {
+        redis = std::make_unique<gulpo::test::RedisProcess>();
+        ASSERT_TRUE(redis->up);
+        redisContext* c = redisConnect("127.0.0.1", redis->port);
+        ASSERT_TRUE(c && !c->err);
+        for (const char* cmd : {"HSET {gulpo}:player:a1 name Mujo token x", "HSET {gulpo}:names a1 Mujo",
+                                "ZADD {gulpo}:board 500 a1"})
+            freeReplyObject(redisCommand(c, cmd));
+        redisFree(c);
+        store = std::make_unique<leaderboard::RedisStorage>(redis->address());
+    } else {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir.str() + "/board.db").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE players(id TEXT PRIMARY KEY, name TEXT NOT NULL, token_hash TEXT NOT NULL);"
+                               "CREATE TABLE best(player TEXT PRIMARY KEY, score INTEGER NOT NULL);"
+                               "INSERT INTO players VALUES('a1', 'Mujo', 'x'); INSERT INTO best VALUES('a1', 500);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        store = std::make_unique<leaderboard::SqliteStorage>(dir.str() + "/board.db");
+    }
+    std::string why;
+    ASSERT_TRUE(store->Ready(why)) << why;
+    auto best = [&] {
+        std::vector<leaderboard::Storage::Entry> top, around;
+        EXPECT_TRUE(store->Top(5, top));
+        EXPECT_TRUE(store->Around("a1", 5, around));
+        EXPECT_EQ(top.size(), 1u);
+        EXPECT_EQ(around.size(), 1u);
+        if (top.size() != 1 || around.size() != 1) return std::vector<int64_t>{};
+        EXPECT_EQ(std::tie(top[0].multiplier, top[0].extraLives), std::tie(around[0].multiplier, around[0].extraLives));
+        return std::vector<int64_t>{top[0].score, top[0].multiplier, top[0].extraLives};
+    };
+    EXPECT_EQ(best(), (std::vector<int64_t>{500, 1, 0}));
+    // Runs finished in turn; only one that raises the best brings its advantage along.
+    struct Finish {
+        const char* what;
+        std::string status;
+        int64_t score;
+        int multiplier, extraLives;
+        std::vector<int64_t> best;
+    } finishes[] = {
+        {"a higher score", "verified", 600, 3, 2, {600, 3, 2}},
+        {"a lower one", "verified", 550, 5, 0, {600, 3, 2}},
+        {"an equal one", "verified", 600, 5, 0, {600, 3, 2}},
+        {"a rejected higher one", "rejected", 900, 5, 9, {600, 3, 2}},
+        {"a higher one again", "verified", 601, 1, 0, {601, 1, 0}},
+    };
+    int n = 0;
+    for (const Finish& f : finishes) {
+        std::string id = "run" + std::to_string(n++);
+        ASSERT_EQ(store->AddRun({id, "a1", "pending", f.score, "", "{}"}), leaderboard::Storage::AddResult::Added);
+        ASSERT_TRUE(store->FinishRun(id, f.status, f.score, "", f.multiplier, f.extraLives)) << f.what;
+        EXPECT_EQ(best(), f.best) << f.what;
+    }
+    EXPECT_TRUE(store->Ready(why)) << "a second start: " << why;
+    EXPECT_EQ(best(), (std::vector<int64_t>{601, 1, 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, LeaderboardServiceTest, ::testing::Values("sqlite", "redis"));

@@ -215,18 +215,13 @@ class ServiceUnderTest {
         }
         std::string why;
         ready = store->Ready(why);
-        config.build = BuildId::Text();
-        config.workerCommand = {GULPO_SERVER_BINARY, "--replay-worker"};
-        service = std::make_unique<leaderboard::LeaderboardService>(*store, config);
-        ready = ready && service->Bind(why);
-        if (ready) thread = std::thread([this] { service->Run(); });
-        client = std::make_unique<httplib::Client>("127.0.0.1", service->port());
-        client->set_read_timeout(30, 0);
+        Start(config);
     }
-    ~ServiceUnderTest() {
-        service->Stop();
-        if (thread.joinable()) thread.join();
-        service.reset();
+    ~ServiceUnderTest() { Halt(); }
+    // A new service process on the same storage, as after a restart.
+    void Restart(leaderboard::LeaderboardService::Config config = {}) {
+        Halt();
+        Start(config);
     }
 
     struct Player {
@@ -257,6 +252,22 @@ class ServiceUnderTest {
     nlohmann::json Board(const std::string& query) {
         auto r = client->Get(("/v1/leaderboard" + query).c_str());
         return r && r->status == 200 ? nlohmann::json::parse(r->body) : nlohmann::json();
+    }
+
+    void Start(leaderboard::LeaderboardService::Config config) {
+        config.build = BuildId::Text();
+        config.workerCommand = {GULPO_SERVER_BINARY, "--replay-worker"};
+        service = std::make_unique<leaderboard::LeaderboardService>(*store, config);
+        std::string why;
+        ready = ready && service->Bind(why);
+        if (ready) thread = std::thread([this] { service->Run(); });
+        client = std::make_unique<httplib::Client>("127.0.0.1", service->port());
+        client->set_read_timeout(30, 0);
+    }
+    void Halt() {
+        service->Stop();
+        if (thread.joinable()) thread.join();
+        service.reset();
     }
 
     TempDir dir;
