@@ -96,8 +96,19 @@ TEST(LeaderboardClientTest, ARecordWaitsThroughAKilledGameAndADownServiceAndIsSe
     TempDir data;
     ServiceUnderTest s("sqlite");
     ASSERT_TRUE(s.ready);
-    PlayARecordAndGetKilled(data.str(), "http://127.0.0.1:" + std::to_string(gulpo::test::FreePort()));
+    // An install registered at an earlier start: its runs are flown as its player's even while
+    // the service is out of reach.
+    ServiceUnderTest::Player p = s.Register();
+    ASSERT_FALSE(p.id.empty());
     std::string db = data.str() + "/prefs.db";
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    const std::string rows = "CREATE TABLE leaderboard_account(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                             "INSERT INTO leaderboard_account VALUES('player', '" + p.id + "'), ('name', '" + p.name +
+                             "'), ('token', '" + p.token + "')";
+    EXPECT_EQ(sqlite3_exec(h, rows.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(h);
+    PlayARecordAndGetKilled(data.str(), "http://127.0.0.1:" + std::to_string(gulpo::test::FreePort()));
     std::string high = One(db, "SELECT value FROM prefs WHERE key = 'HighScore'");
     ASSERT_GT(std::atoi(high.c_str()), 0) << "the run set a record";
     ASSERT_EQ(One(db, "SELECT COUNT(*) FROM leaderboard_outbox"), "1") << "saved with the record";
@@ -416,11 +427,19 @@ TEST(LeaderboardClientTest, RowsAroundThePlayerAndANewName) {
     platform::PrefsStore prefs;
     prefs.Open(data.str(), gulpo::GameFacts::kSaveFile);
     platform::Leaderboard client(prefs, "http://127.0.0.1:" + std::to_string(s.service->port()));
+    // The board asked for at the first start registers the install, before any run is flown.
+    client.LoadAround(10, [](bool, std::vector<platform::LeaderboardEntry>) {});
+    client.WaitIdle();
+    client.OnInput();
+    const std::string registered = client.playerId();
+    ASSERT_FALSE(registered.empty());
+    EXPECT_TRUE(s.store->FindPlayer(registered));
     bool renamed = false;
     client.Rename("Đuro sa Bjelašnice", [&](bool ok) { renamed = ok; });
     client.WaitIdle();
     client.OnInput();
     EXPECT_TRUE(renamed);
+    EXPECT_EQ(client.playerId(), registered);
     EXPECT_EQ(client.playerName(), "Đuro sa Bjelašnice");
     EXPECT_EQ(s.store->FindPlayer(client.playerId())->name, "Đuro sa Bjelašnice");
     bool answered = false, bad = true;
