@@ -44,6 +44,25 @@ std::string Account(const std::string& db) {
     return One(db, "SELECT group_concat(key || '=' || value, ';') FROM (SELECT * FROM leaderboard_account ORDER BY key)");
 }
 
+// Gives the install an account, as a registration at an earlier start would have left it.
+void PutAccount(const std::string& db, const std::string& id, const std::string& name, const std::string& token) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(h, "CREATE TABLE IF NOT EXISTS leaderboard_account(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(h, "INSERT INTO leaderboard_account VALUES(?, ?)", -1, &st, nullptr), SQLITE_OK);
+    for (auto [key, value] : {std::pair{"player", id}, {"name", name}, {"token", token}}) {
+        sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, value.c_str(), -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+}
+
 // A small real HTTP server on a free loopback port that answers as a test tells it; for answers the
 // service itself cannot be made to give.
 class StandIn {
@@ -101,13 +120,7 @@ TEST(LeaderboardClientTest, ARecordWaitsThroughAKilledGameAndADownServiceAndIsSe
     ServiceUnderTest::Player p = s.Register();
     ASSERT_FALSE(p.id.empty());
     std::string db = data.str() + "/prefs.db";
-    sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-    const std::string rows = "CREATE TABLE leaderboard_account(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-                             "INSERT INTO leaderboard_account VALUES('player', '" + p.id + "'), ('name', '" + p.name +
-                             "'), ('token', '" + p.token + "')";
-    EXPECT_EQ(sqlite3_exec(h, rows.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(h);
+    PutAccount(db, p.id, p.name, p.token);
     PlayARecordAndGetKilled(data.str(), "http://127.0.0.1:" + std::to_string(gulpo::test::FreePort()));
     std::string high = One(db, "SELECT value FROM prefs WHERE key = 'HighScore'");
     ASSERT_GT(std::atoi(high.c_str()), 0) << "the run set a record";
@@ -202,12 +215,7 @@ TEST(LeaderboardClientTest, ARefusedTokenOfAKnownPlayerKeepsTheAccount) {
         platform::Leaderboard offline(prefs, "");
         ASSERT_TRUE(prefs.Save(offline.Queue(platform::Leaderboard::NewRunId(), "{}")));
     }
-    sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-    const std::string rows = "INSERT INTO leaderboard_account VALUES('player', '" + p.id + "'), ('name', '" + p.name +
-                             "'), ('token', '" + p.id + ".00')";
-    EXPECT_EQ(sqlite3_exec(h, rows.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(h);
+    PutAccount(db, p.id, p.name, p.id + ".00");
     const std::string account = Account(db);
     platform::Leaderboard client(prefs, "http://127.0.0.1:" + std::to_string(s.service->port()));
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -234,14 +242,7 @@ TEST(LeaderboardClientTest, AnUnknownPlayerIsRegisteredAnewAndItsRunSent) {
         platform::Leaderboard offline(prefs, "");
         ASSERT_TRUE(prefs.Save(offline.Queue(platform::Leaderboard::NewRunId(), "{}")));
     }
-    sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(h,
-                           "INSERT INTO leaderboard_account VALUES('player', '0123456789abcdef'), ('name', 'Stari'),"
-                           " ('token', '0123456789abcdef.00ff')",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(h);
+    PutAccount(db, "0123456789abcdef", "Stari", "0123456789abcdef.00ff");
     platform::Leaderboard client(prefs, "http://127.0.0.1:" + std::to_string(s.service->port()));
     bool ok = false;
     client.Flush([&](bool done) { ok = done; });
