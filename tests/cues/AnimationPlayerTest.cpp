@@ -82,7 +82,9 @@ TEST_F(AnimationPlayerTest, ZeroBonusShowsNothingAndMessagesReplaceEachOther) {
 TEST_F(AnimationPlayerTest, EveryCueShowsEveryTime) {
     auto& o = *GameObjects::Instance;
     gulpo::UIManager& ui = *Reference::Instance->UIManager;
-    ui.StartPlaying();  // the in-game texts live on the game screen
+    // The in-game texts live on the game screen; no run is flown, so no food the world lays in
+    // the player's way plays a cue of its own in between.
+    ui.EnableUI("game");
     struct Cue {
         const char* what;
         platform::GameObject* element;

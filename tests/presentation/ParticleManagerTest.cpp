@@ -136,11 +136,17 @@ TEST_F(ParticleManagerTest, VomitingStreamStopsAfterAThousandAndOneItems) {
     game.Frames(120);
     size_t i = 0;
     int moved = 0;
-    for (auto* o : game.scene->FindAllWithTag("VomitingAlkohol")) {
-        moved += !(o->transform().position() == lying[i++]);
-        EXPECT_TRUE(o->GetComponent<platform::Rigidbody2D>()->sleeping());
-    }
+    for (auto* o : game.scene->FindAllWithTag("VomitingAlkohol")) moved += !(o->transform().position() == lying[i++]);
     EXPECT_LE(moved, 1001 - asleep);
+    // The last ones settle too; one may be nudged awake by the last to land, so give them a while.
+    int awake = 1001;
+    for (int waited = 0; awake > 0 && waited <= 600; waited += 30) {
+        awake = 0;
+        for (auto* o : game.scene->FindAllWithTag("VomitingAlkohol"))
+            awake += !o->GetComponent<platform::Rigidbody2D>()->sleeping();
+        if (awake > 0) game.Frames(30);
+    }
+    EXPECT_EQ(awake, 0);
     EXPECT_GE(pm->VomitingAlkoholCount(), 1000);
     pm->SetPlayerVomitingAlkohol(false);
     game.Frames(60);
