@@ -83,6 +83,32 @@ function differences(a, b, path, found) {
 }
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+// Resolves once the child is gone; at once if it already is (exitCode stays null after a signal).
+const gone = (child) =>
+  child.exitCode !== null || child.signalCode !== null ? Promise.resolve() : new Promise((ok) => child.on('exit', ok));
+
+// The native game at its first start with the service registers the install; runs flown in that
+// store afterwards are its player's (a record's world is made from its player's id).
+async function register(url, dataDir) {
+  const game = spawn(native, ['--headless', '--seed', '1', '--data-dir', dataDir, '--leaderboard', url],
+                     { stdio: ['pipe', 'pipe', 'ignore'] });
+  let out = '';
+  game.stdout.on('data', (d) => { out += d; });
+  let player = '';
+  const deadline = Date.now() + 30_000;
+  while (!player && Date.now() < deadline && game.exitCode === null) {
+    game.stdin.write('frames 30\nstate\n');
+    await sleep(100);
+    try {
+      player = JSON.parse(out.trim().split('\n').pop() || '{}').leaderboard?.player || '';
+    } catch {
+      // a line still being written
+    }
+  }
+  game.stdin.end('quit\n');
+  await gone(game);
+  return player;
+}
 
 // The WebAssembly build plays runs to a new high score (each record goes into the outbox of its
 // store, in a real folder); the native game then starts on each folder with the service's address
@@ -92,10 +118,29 @@ async function recordedInTheBrowserBuildVerifyNatively(seeds) {
   let service;
   const games = [];
   try {
+    service = spawn(join(dirname(native), 'gulpo-leaderboard'), ['--port', '0', '--db', join(dir, 'board.db')],
+                    { stdio: ['ignore', 'pipe', 'pipe'] });
+    let serviceLog = '';
+    service.stderr.on('data', (d) => { serviceLog += d; });
+    const url = await new Promise((ok, fail) => {
+      let text = '';
+      service.stdout.on('data', (d) => {
+        text += d;
+        serviceLog += d;
+        const m = /listening on (\S+):(\d+)/.exec(text);
+        if (m) ok(`http://${m[1]}:${m[2]}`);
+      });
+      service.on('exit', (code) => fail(new Error(`the service stopped (${code}): ${serviceLog}`)));
+    });
+
     const made = [];
     for (const seed of seeds) {
       const store = `store-${seed}`;
       mkdirSync(join(dir, store));
+      if (!(await register(url, join(dir, store)))) {
+        console.log(`FAIL seed ${seed}: the native game did not register with the service:\n${serviceLog.slice(-800)}`);
+        return false;
+      }
       const lines = ['frames 30', 'call UIManager.TapToPlayBtn', 'set extraLives 0'];
       const draw = generator(seed);
       for (let f = 0; f < 1200;) {
@@ -116,21 +161,6 @@ async function recordedInTheBrowserBuildVerifyNatively(seeds) {
       }
       made.push({ seed, store, score: end.highScore, frame: end.frame });
     }
-
-    service = spawn(join(dirname(native), 'gulpo-leaderboard'), ['--port', '0', '--db', join(dir, 'board.db')],
-                    { stdio: ['ignore', 'pipe', 'pipe'] });
-    let serviceLog = '';
-    service.stderr.on('data', (d) => { serviceLog += d; });
-    const url = await new Promise((ok, fail) => {
-      let text = '';
-      service.stdout.on('data', (d) => {
-        text += d;
-        serviceLog += d;
-        const m = /listening on (\S+):(\d+)/.exec(text);
-        if (m) ok(`http://${m[1]}:${m[2]}`);
-      });
-      service.on('exit', (code) => fail(new Error(`the service stopped (${code}): ${serviceLog}`)));
-    });
 
     // The native game on each store: it sends the waiting record at its start.
     for (const m of made) {
@@ -157,9 +187,9 @@ async function recordedInTheBrowserBuildVerifyNatively(seeds) {
     for (const g of games) if (g.exitCode === null) g.kill('SIGTERM');
     if (service && service.exitCode === null) {
       service.kill('SIGTERM');
-      await new Promise((ok) => service.on('exit', ok));
+      await gone(service);
     }
-    for (const g of games) if (g.exitCode === null) await new Promise((ok) => g.on('exit', ok));
+    for (const g of games) await gone(g);
     rmSync(dir, { recursive: true, force: true });
   }
 }
