@@ -18,10 +18,10 @@ EM_JS(void, gulpo_fetch_start,
           const m = UTF8ToString(method);
           const u = UTF8ToString(url);
           const t = UTF8ToString(token);
-          const b = bodyLength > 0 ? UTF8ToString(body, bodyLength) : '';
+          const b = bodyLength > 0 ? UTF8ToString(body, bodyLength) : "";
           const empty = new Uint8Array(0);
           const answer = (status, bytes, retryAfter, fault) => {
-              const f = new TextEncoder().encode(fault || '');
+              const f = new TextEncoder().encode(fault || "");
               const put = (a) => {
                   const p = _malloc(a.length + 1);
                   HEAPU8.set(a, p);
@@ -36,34 +36,34 @@ EM_JS(void, gulpo_fetch_start,
                   _free(fp);
               }
           };
-          const tooLarge = 'its answer is larger than ' + (maxBytes >> 10) + ' KiB';
+          const tooLarge = "its answer is larger than " + (maxBytes >> 10) + " KiB";
           (async () => {
               let target = null;
               try {
                   target = new URL(u);
               } catch (e) {
               }
-              if (!target || (target.protocol !== 'http:' && target.protocol !== 'https:'))
-                  return answer(0, empty, 0, 'the address is not http or https');
-              if (typeof fetch !== 'function') return answer(0, empty, 0, 'this browser has no fetch');
-              const abort = typeof AbortController === 'function' ? new AbortController() : null;
+              if (!target || (target.protocol !== "http:" && target.protocol !== "https:"))
+                  return answer(0, empty, 0, "the address is not http or https");
+              if (typeof fetch !== "function") return answer(0, empty, 0, "this browser has no fetch");
+              const abort = typeof AbortController === "function" ? new AbortController() : null;
               const timer = setTimeout(() => abort && abort.abort(), 15000);
               try {
                   const headers = {};
                   // A GET without it is a simple request: no preflight.
-                  if (m !== 'GET') headers['Content-Type'] = 'application/json';
-                  if (t) headers['Authorization'] = 'Bearer ' + t;
+                  if (m !== "GET") headers["Content-Type"] = "application/json";
+                  if (t) headers["Authorization"] = "Bearer " + t;
                   const res = await fetch(u, {
                       method: m,
                       headers: headers,
-                      body: m === 'GET' ? undefined : b,
-                      cache: 'no-store',
-                      credentials: 'omit',
+                      body: m === "GET" ? undefined : b,
+                      cache: "no-store",
+                      credentials: "omit",
                       signal: abort ? abort.signal : undefined,
                   });
-                  const ra = parseInt(res.headers.get('Retry-After') || '', 10);
+                  const ra = parseInt(res.headers.get("Retry-After") || "", 10);
                   const retryAfter = Number.isFinite(ra) ? Math.min(Math.max(ra, 0), 3600) : 0;
-                  if (Number(res.headers.get('Content-Length')) > maxBytes) {
+                  if (Number(res.headers.get("Content-Length")) > maxBytes) {
                       if (abort) abort.abort();
                       return answer(0, empty, 0, tooLarge);
                   }
@@ -93,11 +93,11 @@ EM_JS(void, gulpo_fetch_start,
                       all.set(c, at);
                       at += c.length;
                   }
-                  answer(res.status, all, retryAfter, '');
+                  answer(res.status, all, retryAfter, "");
               } catch (e) {
                   // No answer (away, refused, cut, or not allowed to this page): status 0, as on
                   // the desktop; the browser says why in its console.
-                  answer(0, empty, 0, '');
+                  answer(0, empty, 0, "");
               } finally {
                   clearTimeout(timer);
               }
@@ -105,13 +105,13 @@ EM_JS(void, gulpo_fetch_start,
       });
 
 EM_JS(int, gulpo_network_watch, (), {
-    if (typeof window === 'undefined' || !window.addEventListener) return 1;
+    if (typeof window === "undefined" || !window.addEventListener) return 1;
     if (!Module.gulpoNetworkWatched) {
         Module.gulpoNetworkWatched = true;
-        window.addEventListener('online', () => _gulpo_network_changed(1));
-        window.addEventListener('offline', () => _gulpo_network_changed(0));
+        window.addEventListener("online", () => _gulpo_network_changed(1));
+        window.addEventListener("offline", () => _gulpo_network_changed(0));
     }
-    return typeof navigator === 'undefined' || navigator.onLine !== false ? 1 : 0;
+    return typeof navigator === "undefined" || navigator.onLine !== false ? 1 : 0;
 });
 
 namespace platform {
