@@ -104,7 +104,8 @@
   const leaderboardUrl = (() => {
     const given = new URLSearchParams(location.search).get('leaderboard');
     if (given) return Promise.resolve(given);
-    if (typeof fetch !== 'function') return Promise.resolve('');
+    // Offline the saves' address serves (and the browser would only log a failed request).
+    if (typeof fetch !== 'function' || navigator.onLine === false) return Promise.resolve('');
     const abort = typeof AbortController === 'function' ? new AbortController() : null;
     const timer = setTimeout(() => abort && abort.abort(), 4000);
     return fetch('leaderboard.json', { cache: 'no-store', signal: abort ? abort.signal : undefined })

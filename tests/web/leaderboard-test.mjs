@@ -103,7 +103,7 @@ async function main() {
       args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio'],
       viewport: VIEW, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
     });
-    await run(context, page, board, async () => { await stop(service); service = null; },
+    await run(context, page, copy, board, async () => { await stop(service); service = null; },
               async () => { service = await startService(); });
   } finally {
     if (context) await context.close().catch(() => {});
@@ -113,7 +113,7 @@ async function main() {
   }
 }
 
-async function run(context, pageUrl, board, stopService, startService) {
+async function run(context, pageUrl, copy, board, stopService, startService) {
   const page = context.pages()[0] || await context.newPage();
   page.setDefaultTimeout(LONG);
   const cdp = await context.newCDPSession(page);
@@ -293,6 +293,14 @@ async function run(context, pageUrl, board, stopService, startService) {
     const run = r.ok ? await r.json() : {};
     check(run.status === 'verified' && run.score === second, 'the service holds it as verified', JSON.stringify(run));
   }
+
+  // The host's leaderboard.json is read at every start, past the offline copy (the service worker
+  // holds the game by now): "/" names the page's own host.
+  await page.waitForFunction(async () => !!(await navigator.serviceWorker.ready).active, null, { timeout: LONG });
+  writeFileSync(join(copy, 'leaderboard.json'), '{"url": "/"}\n');
+  s = await open(pageUrl);
+  check(s.leaderboard.url === new URL(pageUrl).origin, 'the address comes from leaderboard.json beside the page',
+        s.leaderboard.url);
   await page.close();
 }
 
