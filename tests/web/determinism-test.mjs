@@ -92,10 +92,38 @@ async function recordedInTheBrowserBuildVerifyNatively(seeds) {
   let service;
   const games = [];
   try {
-    const made = [];
+    service = spawn(join(dirname(native), 'gulpo-leaderboard'), ['--port', '0', '--db', join(dir, 'board.db')],
+                    { stdio: ['ignore', 'pipe', 'pipe'] });
+    let serviceLog = '';
+    service.stderr.on('data', (d) => { serviceLog += d; });
+    const url = await new Promise((ok, fail) => {
+      let text = '';
+      service.stdout.on('data', (d) => {
+        text += d;
+        serviceLog += d;
+        const m = /listening on (\S+):(\d+)/.exec(text);
+        if (m) ok(`http://${m[1]}:${m[2]}`);
+      });
+      service.on('exit', (code) => fail(new Error(`the service stopped (${code}): ${serviceLog}`)));
+    });
+
+    // Each store's install registered with the service at an earlier start (the native game's:
+    // Node's build has no fetch), so its runs are flown as its player's.
     for (const seed of seeds) {
       const store = `store-${seed}`;
       mkdirSync(join(dir, store));
+      writeFileSync(join(dir, 'start.txt'), Array(40).fill('frames 30\nstate').join('\n') + '\nquit\n');
+      const start = await play([native, '--headless', '--seed', '1', '--data-dir', join(dir, store), '--leaderboard', url],
+                               dir, join(dir, 'start.txt'));
+      const last = JSON.parse(start.out.trim().split('\n').pop() || '{}');
+      if (start.code !== 0 || !(last.leaderboard && last.leaderboard.player)) {
+        console.log(`FAIL seed ${seed}: the store's first start did not register: ${start.err.slice(-500)}`);
+        return false;
+      }
+    }
+    const made = [];
+    for (const seed of seeds) {
+      const store = `store-${seed}`;
       const lines = ['frames 30', 'call UIManager.TapToPlayBtn', 'set extraLives 0'];
       const draw = generator(seed);
       for (let f = 0; f < 1200;) {
@@ -116,21 +144,6 @@ async function recordedInTheBrowserBuildVerifyNatively(seeds) {
       }
       made.push({ seed, store, score: end.highScore, frame: end.frame });
     }
-
-    service = spawn(join(dirname(native), 'gulpo-leaderboard'), ['--port', '0', '--db', join(dir, 'board.db')],
-                    { stdio: ['ignore', 'pipe', 'pipe'] });
-    let serviceLog = '';
-    service.stderr.on('data', (d) => { serviceLog += d; });
-    const url = await new Promise((ok, fail) => {
-      let text = '';
-      service.stdout.on('data', (d) => {
-        text += d;
-        serviceLog += d;
-        const m = /listening on (\S+):(\d+)/.exec(text);
-        if (m) ok(`http://${m[1]}:${m[2]}`);
-      });
-      service.on('exit', (code) => fail(new Error(`the service stopped (${code}): ${serviceLog}`)));
-    });
 
     // The native game on each store: it sends the waiting record at its start.
     for (const m of made) {
