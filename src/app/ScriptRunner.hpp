@@ -28,9 +28,8 @@ class GameSession;
 // clock (lastRewardTime, and the wheel, timed-reward and reminder waits computed from it); the
 // log's timestamps; a store an earlier run left; a run without --seed (seeded from the steady
 // clock); and the leaderboard, whose answers come back from a worker thread (in the browser, from
-// the page's fetch) and are handed in at
-// the first frame after they arrive, so what shows of them can land a frame apart (even without
-// an address, where each answer is an immediate failure).
+// the page's fetch) and are handed in at the first frame after they arrive, so what shows of them
+// can land a frame apart (even without an address, where each answer is an immediate failure).
 class ScriptRunner {
   public:
     ScriptRunner(GameSession& session, std::ostream& out, std::ostream& err);
