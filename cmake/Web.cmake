@@ -37,6 +37,19 @@ _gulpo_web_lib(PkgConfig::VORBISFILE libvorbisfile.a gulpo_web_vorbis)
 add_library(OpenAL::OpenAL INTERFACE IMPORTED GLOBAL)
 set_target_properties(OpenAL::OpenAL PROPERTIES INTERFACE_LINK_LIBRARIES "-lopenal")
 
+# nlohmann-json is headers only: the leaderboard client reads the service's answers with it in
+# both builds. Only its own folder is put on the path (the machine's /usr/include must not be).
+find_path(GULPO_NLOHMANN_INCLUDE nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH
+          DOC "Debian package nlohmann-json3-dev")
+if(NOT GULPO_NLOHMANN_INCLUDE)
+  message(FATAL_ERROR "nlohmann/json.hpp not found (Debian package nlohmann-json3-dev)")
+endif()
+set(_nlohmann "${CMAKE_BINARY_DIR}/nlohmann-include")
+file(MAKE_DIRECTORY "${_nlohmann}")
+file(CREATE_LINK "${GULPO_NLOHMANN_INCLUDE}/nlohmann" "${_nlohmann}/nlohmann" SYMBOLIC)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${_nlohmann}")
+
 set(GULPO_CLIPS_DIR "/clips")
 # The game's C++ reports programming faults as exceptions, caught at the edge of every hook.
 add_compile_options(-fexceptions)
@@ -62,7 +75,8 @@ function(gulpo_web_executable target)
     # node: the same game runs headless scripts under Node.js, for the comparison with the native build.
     -sENVIRONMENT=web,worker,node
     -sEXIT_RUNTIME=0
-    -sEXPORTED_FUNCTIONS=_main,_gulpo_command,_gulpo_stats
+    # The leaderboard's fetch answers come back through the last four.
+    -sEXPORTED_FUNCTIONS=_main,_gulpo_command,_gulpo_stats,_malloc,_free,_gulpo_fetch_answer,_gulpo_network_changed
     -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,IDBFS,addRunDependency,removeRunDependency
     -lidbfs.js
     -lnodefs.js

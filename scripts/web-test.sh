@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the browser version, runs its test in headless Chromium, and compares its simulation
-# with the native build's, step for step.
+# Builds the browser version, runs its test in headless Chromium, plays it against the native
+# leaderboard service, and compares its simulation with the native build's, step for step.
 #   web-test.sh [NATIVE_BUILD] [--report SECONDS]   --report: also measure that long and print
 #                                                    the performance figures
 set -euo pipefail
@@ -22,6 +22,9 @@ if ! [ "$tests/node_modules/.gulpo-lock" -nt "$tests/package-lock.json" ]; then
   touch "$tests/node_modules/.gulpo-lock"
 fi
 node "$tests/browser-test.mjs" "$site" "${report[@]}"
+# The native game and service, of the same code as the page (the service accepts only its own build).
+cmake --build "$native" -j "$(nproc)" --target gulpo gulpo-leaderboard >/dev/null
+# Runs flown in the page are verified by the real service, and wait for it while it is away.
+node "$tests/leaderboard-test.mjs" "$site" "$native"
 # The same scripted runs in the native build and in this one under Node.js: the same state.
-cmake --build "$native" -j "$(nproc)" --target gulpo >/dev/null
 node "$tests/determinism-test.mjs" "$native/gulpo" "$site"

@@ -14,6 +14,12 @@ foreach(_f gulpo.js gulpo.wasm gulpo.data)
   configure_file("${BIN}/${_f}" "${OUT}/${_f}" COPYONLY)
 endforeach()
 
+# The leaderboard's address for the page, the host's to set (kept when the site is built again);
+# none by default, and the game then uses the one its saves keep.
+if(NOT EXISTS "${OUT}/leaderboard.json")
+  file(WRITE "${OUT}/leaderboard.json" "{\"url\": \"\"}\n")
+endif()
+
 # The icon: Gulpo himself on the evening sky of the game, on a square.
 file(READ "${SPRITE}" _sprite)
 string(REGEX REPLACE "^.*<svg[^>]*viewBox=\"([^\"]*)\"[^>]*>" "" _body "${_sprite}")

@@ -97,6 +97,40 @@
     });
   }
 
+  // The leaderboard's address: ?leaderboard=URL (for tests), else leaderboard.json beside the page
+  // (the host's, changed without a rebuild; asked of the network every time), else none, and the
+  // game uses the one its saves keep. Asked for while the game downloads; a relative address is
+  // taken from the page's ("/" for a service on the page's own host).
+  const leaderboardUrl = (() => {
+    const given = new URLSearchParams(location.search).get('leaderboard');
+    if (given) return Promise.resolve(given);
+    // Offline the saves' address serves (and the browser would only log a failed request).
+    if (typeof fetch !== 'function' || navigator.onLine === false) return Promise.resolve('');
+    const abort = typeof AbortController === 'function' ? new AbortController() : null;
+    const timer = setTimeout(() => abort && abort.abort(), 4000);
+    return fetch('leaderboard.json', { cache: 'no-store', signal: abort ? abort.signal : undefined })
+      .then((r) => (r.ok ? r.json() : {}))
+      .then((c) => (c && typeof c.url === 'string' ? c.url.trim() : ''))
+      .catch(() => '')
+      .finally(() => clearTimeout(timer));
+  })();
+  // The game's arguments: the loader keeps this very array and reads it when main starts, after
+  // every run dependency (this one included) is done.
+  const gameArguments = [];
+  function configure() {
+    Module.addRunDependency('gulpo-config');
+    leaderboardUrl.then((url) => {
+      if (url) {
+        try {
+          gameArguments.push('--leaderboard', new URL(url, location.href).href);
+        } catch (e) {
+          console.warn('Gulpo: the leaderboard address ' + url + ' is not one: ' + e);
+        }
+      }
+      Module.removeRunDependency('gulpo-config');
+    });
+  }
+
   window.gulpo = {
     // Milliseconds from the start of the page's loading to the first drawn frame, once there is one.
     firstFrameMs: null,
@@ -114,7 +148,8 @@
 
   window.Module = {
     canvas: $('canvas'),
-    preRun: [mountStorage],
+    arguments: gameArguments,
+    preRun: [mountStorage, configure],
     print: (line) => console.log(line),
     // The game's log: error lines as errors, the rest as ordinary messages.
     printErr: (line) => (/^\S+ ERROR /.test(line) ? console.error : console.log)(line),

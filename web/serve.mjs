@@ -19,7 +19,7 @@ const port = Number(option('--port', '8080'));
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
   '.mjs': 'text/javascript; charset=utf-8', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json',
+  '.data': 'application/octet-stream', '.json': 'application/json', '.webmanifest': 'application/manifest+json',
   '.png': 'image/png', '.svg': 'image/svg+xml', '.txt': 'text/plain; charset=utf-8',
 };
 const compressed = new Map();

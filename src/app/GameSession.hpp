@@ -61,6 +61,8 @@ class GameSession {
     platform::SpriteLibrary& sprites() { return sprites_; }
     platform::Audio& audio() { return audio_; }
     platform::ClipLibrary& clips() { return clips_; }
+    // The program's leaderboard client (none in a session built from a bare Setup).
+    platform::Leaderboard* leaderboard() { return leaderboard_.get(); }
 
     // Where the game's art and sounds are: $GULPO_ASSETS, else the source tree's assets folder.
     static std::string AssetDir();

@@ -27,9 +27,9 @@ class GameSession;
 // drawing, only for a screenshot, changes no state. Not covered: what is read from the local
 // clock (lastRewardTime, and the wheel, timed-reward and reminder waits computed from it); the
 // log's timestamps; a store an earlier run left; a run without --seed (seeded from the steady
-// clock); and the leaderboard, whose answers come back from a worker thread and are handed in at
-// the first frame after they arrive, so what shows of them can land a frame apart (even without
-// an address, where each answer is an immediate failure).
+// clock); and the leaderboard, whose answers come back from a worker thread (in the browser, from
+// the page's fetch) and are handed in at the first frame after they arrive, so what shows of them
+// can land a frame apart (even without an address, where each answer is an immediate failure).
 class ScriptRunner {
   public:
     ScriptRunner(GameSession& session, std::ostream& out, std::ostream& err);

@@ -43,11 +43,14 @@ bool WebRunner::Open() {
     window_.onClick = [this](int x, int y) { return clicks_->Press(view_->renderer().ScreenToCanvas(x, y)); };
     // Every save goes to the browser's storage at once, not on a timer: a tab closed right after a
     // purchase keeps it.
-    session_.prefs().SetCommitHook([] {
+    auto persist = [] {
         EM_ASM({
             if (Module.gulpoPersist) Module.gulpoPersist();
         });
-    });
+    };
+    session_.prefs().SetCommitHook(persist);
+    // So do the leaderboard's own writes: its account, and the runs it has sent.
+    if (platform::Leaderboard* board = session_.leaderboard()) board->SetCommitHook(persist);
     lastTick_ = emscripten_get_now();
     return true;
 }

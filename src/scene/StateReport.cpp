@@ -232,6 +232,7 @@ void AddLeaderboard(platform::Json& s) {
     l.Set("waiting", service ? service->waiting() : 0);
     l.Set("online", service && service->online());
     l.Set("player", service ? service->playerName() : "");
+    l.Set("url", service ? service->url() : "");
     platform::Json rows = platform::Json::MakeArray();
     for (const auto& r : cloud->Rows) {
         platform::Json row = platform::Json::MakeObject();

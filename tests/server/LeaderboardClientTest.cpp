@@ -421,6 +421,32 @@ TEST(LeaderboardClientTest, HostileBoardAnswersAreBoundedAndShownWithinThePanel)
     }
 }
 
+// The page's offline event pauses the sender: a record waits, even when flushed; the online event
+// registers the install and sends what waits, without a further flush.
+TEST(LeaderboardClientTest, OfflinePausesTheSenderAndOnlineWakesIt) {
+    TempDir data;
+    ServiceUnderTest s("sqlite");
+    ASSERT_TRUE(s.ready);
+    platform::PrefsStore prefs;
+    prefs.Open(data.str(), gulpo::GameFacts::kSaveFile);
+    const std::string db = data.str() + "/prefs.db";
+    platform::Leaderboard client(prefs, "http://127.0.0.1:" + std::to_string(s.service->port()));
+    client.SetNetwork(false);
+    ASSERT_TRUE(prefs.Save(client.Queue(platform::Leaderboard::NewRunId(), "{}")));
+    bool sent = true;
+    client.Flush([&](bool ok) { sent = ok; });
+    Settle(client);
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(client.waiting(), 1);
+    EXPECT_EQ(One(db, "SELECT COUNT(*) FROM leaderboard_outbox"), "1");
+    EXPECT_TRUE(client.playerId().empty()) << "nothing went out";
+    client.SetNetwork(true);
+    Settle(client);
+    EXPECT_FALSE(client.playerId().empty());
+    EXPECT_EQ(client.waiting(), 0) << "answered (a record the service refuses is done with too)";
+    EXPECT_EQ(One(db, "SELECT COUNT(*) FROM leaderboard_outbox"), "0");
+}
+
 TEST(LeaderboardClientTest, RowsAroundThePlayerAndANewName) {
     TempDir data;
     ServiceUnderTest s("sqlite");

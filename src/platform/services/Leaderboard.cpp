@@ -11,11 +11,10 @@
 #include "platform/core/Json.hpp"
 #include "platform/core/Log.hpp"
 
-#ifndef __EMSCRIPTEN__
-#include <curl/curl.h>
-
 #include <nlohmann/json.hpp>
-#endif
+
+#include "platform/services/internal/CurlTransport.hpp"
+#include "platform/services/internal/FetchTransport.hpp"
 
 namespace platform {
 namespace {
@@ -28,87 +27,13 @@ const char* kSchema =
 constexpr int kMaxBackoffSeconds = 300;
 constexpr int kFirstBackoffSeconds = 2;
 
-#ifndef __EMSCRIPTEN__
-// The body so far; past the limit the transfer stops (curl ends it when a callback takes less).
-struct Sink {
-    std::string body;
-    bool tooLarge = false;
-};
-size_t Collect(char* data, size_t size, size_t n, void* out) {
-    auto* sink = static_cast<Sink*>(out);
-    if (sink->body.size() + size * n > Leaderboard::kMaxAnswerBytes) {
-        sink->tooLarge = true;
-        return 0;
-    }
-    sink->body.append(data, size * n);
-    return size * n;
-}
-size_t Header(char* data, size_t size, size_t n, void* out) {
-    std::string line(data, size * n);
-    const std::string key = "retry-after:";
-    std::string lower = line;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (lower.rfind(key, 0) == 0) {
-        // Seconds; anything else (a date, garbage, a huge number) gives no or a bounded pause.
-        long v = std::strtol(line.c_str() + key.size(), nullptr, 10);
-        *static_cast<int*>(out) = int(std::clamp(v, 0L, 3600L));
-    }
-    return size * n;
-}
-
-Leaderboard::Http CurlRequest(const std::string& method, const std::string& url, const std::string& token,
-                              const std::string& body) {
-    thread_local std::unique_ptr<CURL, void (*)(CURL*)> handle(curl_easy_init(), curl_easy_cleanup);
-    CURL* h = handle.get();
-    Leaderboard::Http out;
-    if (!h) return out;
-    curl_easy_reset(h);
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    // Only the web's own protocols, whatever the address setting says.
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 5L);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, 15L);
-    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
-    if (method != "GET") {
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, long(body.size()));
-    }
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-    std::string auth = "Authorization: Bearer " + token;
-    if (!token.empty()) headers = curl_slist_append(headers, auth.c_str());
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    Sink sink;
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-    // An answer that announces its size is refused before its body comes.
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(Leaderboard::kMaxAnswerBytes));
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, Header);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &out.retryAfter);
-    const CURLcode rc = curl_easy_perform(h);
-    if (rc == CURLE_OK) {
-        long code = 0;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
-        out.status = int(code);
-        out.body = std::move(sink.body);
-    } else if (sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
-        out.fault = "its answer is larger than " + std::to_string(Leaderboard::kMaxAnswerBytes >> 10) + " KiB";
-    }
-    curl_slist_free_all(headers);
-    return out;
-}
-#endif
-
 }  // namespace
 
 Leaderboard::Transport Leaderboard::DefaultTransport() {
 #ifdef __EMSCRIPTEN__
-    return nullptr;
+    return FetchTransport::Make();
 #else
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    return CurlRequest;
+    return CurlTransport::Make();
 #endif
 }
 
@@ -135,16 +60,19 @@ Leaderboard::Leaderboard(const PrefsStore& store, std::string url, Transport tra
     // The account is read before the first frame: a run's world is made from its player's id,
     // so it must not depend on how soon a thread got to the store.
     if (keep_) OpenDb();
-    try {
-        worker_ = std::thread([this] { Work(); });
-    } catch (const std::exception&) {
-        // No threads here (a browser build without them): the requests, which then have no
-        // transport and answer at once, run on the caller's thread.
-        OpenDb();
-    }
+#ifdef __EMSCRIPTEN__
+    // No threads in the browser: the jobs run on the page's thread, between its frames.
+    OpenDb();
+    paused_ = !FetchTransport::WatchNetwork(this, [this](bool up) { SetNetwork(up); });
+#else
+    worker_ = std::thread([this] { Work(); });
+#endif
 }
 
 Leaderboard::~Leaderboard() {
+#ifdef __EMSCRIPTEN__
+    FetchTransport::Unwatch(this);
+#endif
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -173,13 +101,48 @@ PrefsStore::Alongside Leaderboard::Queue(const std::string& runId, const std::st
     };
 }
 
-void Leaderboard::Post(Task task) {
-    if (!worker_.joinable()) return task();
+void Leaderboard::Post(Job job) {
     {
         std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
+        tasks_.push_back(std::move(job));
     }
+#ifdef __EMSCRIPTEN__
+    Pump();
+#else
     wake_.notify_all();
+#endif
+}
+
+// The page's thread: the next job starts when the one under way has had its last answer, which
+// arrives between frames; a retry starts when its pause is over.
+void Leaderboard::Pump() {
+    if (pumping_) return;
+    pumping_ = true;
+    while (!running_) {
+        Job job;
+        {
+            std::lock_guard lock(mutex_);
+            if (!tasks_.empty()) {
+                job = std::move(tasks_.front());
+                tasks_.pop_front();
+            }
+        }
+        if (!job) {
+            if (!RetryDue()) break;
+            job = [this](std::function<void()> finished) { Retry(std::move(finished)); };
+        }
+        running_ = true;
+        job([this] {
+            running_ = false;
+            Pump();
+        });
+    }
+    pumping_ = false;
+}
+
+bool Leaderboard::RetryDue() const {
+    return keep_ && waiting_ > 0 && !url_.empty() && transport_ != nullptr && !paused_ &&
+           std::chrono::steady_clock::now() >= nextTry_;
 }
 
 void Leaderboard::Answer(Task handler) {
@@ -194,12 +157,29 @@ void Leaderboard::OnInput() {
         ready.swap(answers_);
     }
     for (Task& t : ready) t();
+#ifdef __EMSCRIPTEN__
+    Pump();
+#endif
 }
 
 void Leaderboard::WaitIdle() {
     if (!worker_.joinable()) return;
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return stopping_ || (tasks_.empty() && !busy_); });
+}
+
+void Leaderboard::SetNetwork(bool up) {
+    paused_ = !up;
+    if (!up) {
+        online_ = false;
+        return;
+    }
+    // Back on the network: the waiting runs go now, and the pauses start from the first again.
+    Post([this](std::function<void()> finished) {
+        attempts_ = 0;
+        nextTry_ = {};
+        Register([this, finished](bool) { Retry(finished); });
+    });
 }
 
 std::string Leaderboard::playerId() const {
@@ -211,9 +191,6 @@ std::string Leaderboard::playerName() const {
     return playerName_;
 }
 
-// Opens the worker's connection and reads the account. Until the account has been read (not
-// merely missed: a store another program holds is busy), nothing may register, or a passing
-// lock would cost the install its player.
 bool Leaderboard::OpenDb() {
     if (!db_) {
         const int flags = keep_ ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
@@ -257,36 +234,48 @@ bool Leaderboard::OpenDb() {
     return accountRead_;
 }
 
-Leaderboard::Http Leaderboard::Request(const std::string& method, const std::string& path, const std::string& body,
-                                       bool auth) {
-    if (url_.empty() || !transport_) return {};
-    std::string token;
+void Leaderboard::Request(const std::string& method, const std::string& path, const std::string& body, bool auth,
+                          Then then) {
+    if (url_.empty() || !transport_) return Deliver(std::move(then), Http{});
+    Call call{method, url_ + path, "", body};
     if (auth) {
         std::lock_guard lock(mutex_);
-        token = token_;
+        call.token = token_;
     }
-    Http r = transport_(method, url_ + path, token, body);
-    if (r.body.size() > kMaxAnswerBytes) {
-        r = {};
-        r.fault = "its answer is larger than " + std::to_string(kMaxAnswerBytes >> 10) + " KiB";
+    std::weak_ptr<int> life = life_;
+    transport_(call, [this, life, method, path, then](Http r) {
+        if (life.expired()) return;
+        if (r.body.size() > kMaxAnswerBytes) {
+            r = {};
+            r.fault = "its answer is larger than " + std::to_string(kMaxAnswerBytes >> 10) + " KiB";
+        }
+        if (!r.fault.empty()) {
+            std::string line = "Leaderboard: " + method + " " + path + " got no usable answer: " + r.fault;
+            Answer([line] { Log::Error(line); });
+        }
+        online_ = r.status != 0;
+        Deliver(then, std::move(r));
+    });
+}
+
+// Answers are run one after another here, never inside each other: a transport that answers
+// before it returns would otherwise nest a deeper call for every run in the outbox.
+void Leaderboard::Deliver(Then then, Http r) {
+    ready_.emplace_back(std::move(then), std::move(r));
+    if (delivering_) return;
+    delivering_ = true;
+    while (!ready_.empty()) {
+        std::pair<Then, Http> next = std::move(ready_.front());
+        ready_.pop_front();
+        next.first(next.second);
     }
-    if (!r.fault.empty()) {
-        std::string line = "Leaderboard: " + method + " " + path + " got no usable answer: " + r.fault;
-        Answer([line] { Log::Error(line); });
-    }
-    online_ = r.status != 0;
-    return r;
+    delivering_ = false;
 }
 
 bool Leaderboard::Forgotten(const Http& r) {
-#ifdef __EMSCRIPTEN__
-    (void)r;
-    return false;
-#else
     if (r.status != 401) return false;
     nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
     return j.is_object() && j.contains("error") && j["error"] == "unknown player";
-#endif
 }
 
 void Leaderboard::Forget() {
@@ -302,27 +291,41 @@ void Leaderboard::Later(const Http& r) {
         nextTry_ = std::max(nextTry_, std::chrono::steady_clock::now() + std::chrono::seconds(r.retryAfter));
 }
 
-bool Leaderboard::Register() {
-#ifdef __EMSCRIPTEN__
-    return false;
-#else
-    if (!keep_ || !accountRead_) return false;
+void Leaderboard::Committed() {
+    if (commitHook_) commitHook_();
+}
+
+void Leaderboard::Register(std::function<void(bool)> done) {
+    if (!keep_ || !accountRead_) return done(false);
+    bool known = false;
     {
         std::lock_guard lock(mutex_);
-        if (!token_.empty()) return true;
+        known = !token_.empty();
     }
-    Http r = Request("POST", "/v1/players", "", false);
-    if (r.status != 201) return false;
-    nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
-    if (!j.is_object() || !j["id"].is_string() || !j["token"].is_string() || !j["name"].is_string()) return false;
-    const std::string id = j["id"], name = j["name"], token = j["token"];
-    {
-        std::lock_guard lock(mutex_);
-        playerId_ = id;
-        playerName_ = name;
-        token_ = token;
-    }
-    // The account's three rows go together, replacing any earlier account's.
+    if (known) return done(true);
+    Request("POST", "/v1/players", "", false, [this, done](const Http& r) {
+        if (r.status != 201) return done(false);
+        nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
+        if (!j.is_object() || !j["id"].is_string() || !j["token"].is_string() || !j["name"].is_string())
+            return done(false);
+        const std::string id = j["id"], name = j["name"], token = j["token"];
+        {
+            std::lock_guard lock(mutex_);
+            playerId_ = id;
+            playerName_ = name;
+            token_ = token;
+        }
+        const bool stored = StoreAccount(id, name, token);
+        std::string line = stored ? "Leaderboard: registered as player " + id
+                                  : "Leaderboard: registered as player " + id +
+                                        ", but the account could not be saved; it lasts until the game closes";
+        Answer([line, stored] { stored ? Log::Info(line) : Log::Error(line); });
+        done(true);
+    });
+}
+
+// The account's three rows go together, replacing any earlier account's.
+bool Leaderboard::StoreAccount(const std::string& id, const std::string& name, const std::string& token) {
     bool stored = db_ && sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     stored = stored && sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_stmt* st = nullptr;
@@ -338,85 +341,103 @@ bool Leaderboard::Register() {
     sqlite3_finalize(st);
     stored = stored && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    std::string line = stored ? "Leaderboard: registered as player " + id
-                              : "Leaderboard: registered as player " + id +
-                                    ", but the account could not be saved; it lasts until the game closes";
-    Answer([line, stored] { stored ? Log::Info(line) : Log::Error(line); });
-    return true;
-#endif
+    if (stored) Committed();
+    return stored;
 }
 
-bool Leaderboard::SendOutbox() {
-    if (!OpenDb()) return false;
-    std::vector<std::pair<std::string, std::string>> rows;
+void Leaderboard::SendOutbox(std::function<void(bool)> done) {
+    if (!OpenDb()) return done(false);
+    auto rows = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db_, "SELECT id, body FROM leaderboard_outbox ORDER BY rowid", -1, &st, nullptr);
     if (rc == SQLITE_OK) {
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             if (sqlite3_column_text(st, 0) && sqlite3_column_text(st, 1))
-                rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                                  reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+                rows->emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                   reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
     }
     sqlite3_finalize(st);
     // No table is an empty outbox; a busy store is tried again later.
-    if (rc != SQLITE_DONE && rc != SQLITE_ERROR) return false;
-    waiting_ = int(rows.size());
-    if (rows.empty()) return true;
-    // A store that is not saving cannot note a run as sent: its runs wait for a start that saves.
-    if (!keep_ || !Register()) return false;
-    bool registeredAgain = false;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const std::string& id = rows[i].first;
-        const std::string& body = rows[i].second;
-        Http r = Request("POST", "/v1/runs", body, true);
+    if (rc != SQLITE_DONE && rc != SQLITE_ERROR) return done(false);
+    waiting_ = int(rows->size());
+    if (rows->empty()) return done(true);
+    // A store that is not saving cannot note a run as sent: its runs wait for a start that
+    // saves. Off the network they wait for it to come back.
+    if (!keep_ || paused_) return done(false);
+    Register([this, rows, done](bool ok) {
+        if (!ok) return done(false);
+        SendRow(rows, 0, false, done);
+    });
+}
+
+void Leaderboard::SendRow(std::shared_ptr<std::vector<std::pair<std::string, std::string>>> rows, size_t i,
+                          bool registeredAgain, std::function<void(bool)> done) {
+    if (i >= rows->size()) return done(waiting_ == 0);
+    const std::string& body = (*rows)[i].second;
+    Request("POST", "/v1/runs", body, true, [this, rows, i, registeredAgain, done](const Http& r) {
+        const std::string& id = (*rows)[i].first;
         if (Forgotten(r) && !registeredAgain) {
             // Only the service's word that it does not know this player makes a new one.
-            registeredAgain = true;
             std::string old = playerId();
             Answer([old] { Log::Error("Leaderboard: the service does not know player " + old + "; registering anew"); });
             Forget();
-            if (!Register()) return false;
-            --i;
-            continue;
+            return Register([this, rows, i, done](bool ok) {
+                if (!ok) return done(false);
+                SendRow(rows, i, true, done);
+            });
         }
         if (r.status == 0 || r.status == 401 || r.status == 429 || r.status >= 500) {
             // Away, busy, or a fault of its own (its storage, say): the account stays, the run waits.
             Later(r);
-            return false;
+            return done(false);
         }
         // Answered: accepted (202), or refused for good (400, 409, 413): either way it is done.
         if (r.status != 202) {
             int code = r.status;
             std::string refused = id;
-            Answer([refused, code] { Log::Error("Leaderboard: the service refused run " + refused + " (" +
-                                           std::to_string(code) + ")"); });
+            Answer([refused, code] {
+                Log::Error("Leaderboard: the service refused run " + refused + " (" + std::to_string(code) + ")");
+            });
         }
+        sqlite3_stmt* st = nullptr;
+        bool deleted = false;
         if (sqlite3_prepare_v2(db_, "DELETE FROM leaderboard_outbox WHERE id = ?", -1, &st, nullptr) == SQLITE_OK) {
             sqlite3_bind_text(st, 1, id.c_str(), int(id.size()), SQLITE_TRANSIENT);
-            sqlite3_step(st);
+            deleted = sqlite3_step(st) == SQLITE_DONE;
         }
         sqlite3_finalize(st);
+        if (deleted) Committed();
         waiting_ = std::max(0, waiting_ - 1);
-    }
-    return waiting_ == 0;
-}
-
-void Leaderboard::Flush(std::function<void(bool)> done) {
-    Post([this, done] {
-        bool ok = SendOutbox();
-        if (ok) attempts_ = 0;
-        if (done) Answer([done, ok] { done(ok); });
+        SendRow(rows, i + 1, registeredAgain, done);
     });
 }
 
-bool Leaderboard::FetchRows(const std::string& query, size_t limit, std::vector<LeaderboardEntry>& rows) {
+void Leaderboard::Retry(std::function<void()> finished) {
+    SendOutbox([this, finished](bool ok) {
+        // A failed try doubles the pause, up to five minutes.
+        if (ok) {
+            attempts_ = 0;
+        } else {
+            attempts_ = std::min(attempts_ + 1, 16);
+            int wait = std::min(kMaxBackoffSeconds, kFirstBackoffSeconds << std::min(attempts_ - 1, 8));
+            nextTry_ = std::max(nextTry_, std::chrono::steady_clock::now() + std::chrono::seconds(wait));
+        }
+        finished();
+    });
+}
+
+void Leaderboard::Flush(std::function<void(bool)> done) {
+    Post([this, done](std::function<void()> finished) {
+        SendOutbox([this, done, finished](bool ok) {
+            if (ok) attempts_ = 0;
+            if (done) Answer([done, ok] { done(ok); });
+            finished();
+        });
+    });
+}
+
+bool Leaderboard::ParseRows(const Http& r, size_t limit, std::vector<LeaderboardEntry>& rows) {
     rows.clear();
-#ifdef __EMSCRIPTEN__
-    (void)query;
-    (void)limit;
-    return false;
-#else
-    Http r = Request("GET", "/v1/leaderboard" + query + "limit=" + std::to_string(limit), "", false);
     nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
     if (r.status != 200 || !j.is_object() || !j["entries"].is_array()) return false;
     // Whole numbers that fit 64 signed bits; larger ones do not wrap into negative scores.
@@ -439,46 +460,61 @@ bool Leaderboard::FetchRows(const std::string& query, size_t limit, std::vector<
         rows.push_back(std::move(row));
     }
     return true;
-#endif
+}
+
+void Leaderboard::FetchRows(const std::string& query, size_t limit,
+                            std::function<void(bool, std::vector<LeaderboardEntry>)> done) {
+    Request("GET", "/v1/leaderboard" + query + "limit=" + std::to_string(limit), "", false,
+            [limit, done](const Http& r) {
+                std::vector<LeaderboardEntry> rows;
+                bool ok = ParseRows(r, limit, rows);
+                done(ok, std::move(rows));
+            });
 }
 
 void Leaderboard::LoadAround(int n, std::function<void(bool, std::vector<LeaderboardEntry>)> done) {
-    Post([this, n, done] {
+    Post([this, n, done](std::function<void()> finished) {
         OpenDb();
+        const size_t limit = size_t(std::clamp(n, 1, 100));
+        auto answer = [this, done, finished](bool ok, std::vector<LeaderboardEntry> rows) {
+            Answer([done, ok, rows] { done(ok, rows); });
+            finished();
+        };
+        // A player without a verified score has no rank yet: the top rows stand in.
+        auto top = [this, limit, answer] { FetchRows("?", limit, answer); };
         // An install registers at its first start with the service, so that even its first run
         // is flown as its player's.
-        Register();
-        std::string me = playerId();
-        const size_t limit = size_t(std::clamp(n, 1, 100));
-        std::vector<LeaderboardEntry> rows;
-        bool ok = !me.empty() && FetchRows("?around=" + me + "&", limit, rows);
-        // A player without a verified score has no rank yet: the top rows stand in.
-        if (!ok || rows.empty()) ok = FetchRows("?", limit, rows);
-        Answer([done, ok, rows] { done(ok, rows); });
+        Register([this, limit, answer, top](bool) {
+            std::string me = playerId();
+            if (me.empty()) return top();
+            FetchRows("?around=" + me + "&", limit, [answer, top](bool ok, std::vector<LeaderboardEntry> rows) {
+                if (!ok || rows.empty()) return top();
+                answer(ok, std::move(rows));
+            });
+        });
     });
 }
 
 void Leaderboard::LoadTop(int n, std::function<void(bool, std::vector<LeaderboardEntry>)> done) {
-    Post([this, n, done] {
-        std::vector<LeaderboardEntry> rows;
-        bool ok = FetchRows("?", size_t(std::clamp(n, 1, 100)), rows);
-        Answer([done, ok, rows] { done(ok, rows); });
+    Post([this, n, done](std::function<void()> finished) {
+        FetchRows("?", size_t(std::clamp(n, 1, 100)),
+                  [this, done, finished](bool ok, std::vector<LeaderboardEntry> rows) {
+                      Answer([done, ok, rows] { done(ok, rows); });
+                      finished();
+                  });
     });
 }
 
 void Leaderboard::Rename(const std::string& name, std::function<void(bool)> done) {
-    Post([this, name, done] {
-        bool ok = false;
-#ifndef __EMSCRIPTEN__
+    Post([this, name, done](std::function<void()> finished) {
         OpenDb();
-        if (Register()) {
-            const std::string body = nlohmann::json{{"name", name}}.dump();
-            Http r = Request("PATCH", "/v1/players/me", body, true);
-            if (Forgotten(r)) {
-                Forget();
-                if (Register()) r = Request("PATCH", "/v1/players/me", body, true);
-            }
-            ok = r.status == 200;
+        const std::string body = nlohmann::json{{"name", name}}.dump();
+        auto end = [this, done, finished](bool ok) {
+            if (done) Answer([done, ok] { done(ok); });
+            finished();
+        };
+        auto stored = [this, name, end](const Http& r) {
+            const bool ok = r.status == 200;
             if (ok) {
                 {
                     std::lock_guard lock(mutex_);
@@ -488,13 +524,23 @@ void Leaderboard::Rename(const std::string& name, std::function<void(bool)> done
                 if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO leaderboard_account(key, value) VALUES('name', ?)",
                                        -1, &st, nullptr) == SQLITE_OK) {
                     sqlite3_bind_text(st, 1, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
-                    sqlite3_step(st);
+                    if (sqlite3_step(st) == SQLITE_DONE) Committed();
                 }
                 sqlite3_finalize(st);
             }
-        }
-#endif
-        if (done) Answer([done, ok] { done(ok); });
+            end(ok);
+        };
+        Register([this, body, end, stored](bool registered) {
+            if (!registered) return end(false);
+            Request("PATCH", "/v1/players/me", body, true, [this, body, end, stored](const Http& r) {
+                if (!Forgotten(r)) return stored(r);
+                Forget();
+                Register([this, body, end, stored](bool again) {
+                    if (!again) return end(false);
+                    Request("PATCH", "/v1/players/me", body, true, stored);
+                });
+            });
+        });
     });
 }
 
@@ -505,12 +551,12 @@ void Leaderboard::Work() {
     }
     OpenDb();
     for (;;) {
-        Task task;
+        Job job;
         {
             std::unique_lock lock(mutex_);
             busy_ = false;
             idle_.notify_all();
-            auto due = [this] { return keep_ && waiting_ > 0 && !url_.empty() && transport_ != nullptr; };
+            auto due = [this] { return keep_ && waiting_ > 0 && !url_.empty() && transport_ != nullptr && !paused_; };
             if (due())
                 wake_.wait_until(lock, nextTry_, [this] { return stopping_ || !tasks_.empty(); });
             else
@@ -518,22 +564,13 @@ void Leaderboard::Work() {
             if (stopping_) return;
             busy_ = true;
             if (!tasks_.empty()) {
-                task = std::move(tasks_.front());
+                job = std::move(tasks_.front());
                 tasks_.pop_front();
             }
         }
-        if (task) {
-            task();
-            continue;
-        }
-        // The retry: a failed try doubles the pause, up to five minutes.
-        if (SendOutbox()) {
-            attempts_ = 0;
-        } else {
-            attempts_ = std::min(attempts_ + 1, 16);
-            int wait = std::min(kMaxBackoffSeconds, kFirstBackoffSeconds << std::min(attempts_ - 1, 8));
-            nextTry_ = std::max(nextTry_, std::chrono::steady_clock::now() + std::chrono::seconds(wait));
-        }
+        if (!job) job = [this](std::function<void()> finished) { Retry(std::move(finished)); };
+        // The worker's transport answers before it returns: the job is over when this does.
+        job([] {});
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -25,27 +26,32 @@ struct LeaderboardEntry {
     std::string player;
 };
 
-// The way to the online leaderboard service, that never blocks a frame. Requests run on a worker
-// thread; their answers are handed to the game in the input step of the next frame. Runs to send
-// wait in an outbox table of the preferences database, written in the same transaction as the
-// save that needs them, and leave it only when the service has answered: a run survives the game
-// being closed or killed and the service being away, and is sent again with growing pauses. The
-// service sees a run's id and counts a resent run once.
+// The way to the online leaderboard service, that never blocks a frame. Its requests are small
+// jobs driven by their answers: on the desktop they run on a worker thread over libcurl, in the
+// browser on the page's own fetch, between frames; either way their results are handed to the
+// game in the input step of the next frame. Runs to send wait in an outbox table of the
+// preferences database, written in the same transaction as the save that needs them, and leave
+// it only when the service has answered: a run survives the game being closed or killed and the
+// service being away, and is sent again with growing pauses. The service sees a run's id and
+// counts a resent run once.
 class Leaderboard : public FrameSystem {
   public:
-    // How the requests travel; the desktop's is HTTP on libcurl. Status 0 means no answer;
-    // fault then may say why (for the log).
+    // A request's answer. Status 0 means no answer; fault then may say why (for the log).
     struct Http {
         int status = 0;
         std::string body;
         int retryAfter = 0;
         std::string fault;
     };
+    struct Call {
+        std::string method, url, token, body;
+    };
     // Answers past this size are not read: a broken or hostile service cannot fill the memory.
     static constexpr size_t kMaxAnswerBytes = size_t(1) << 20;
-    using Transport = std::function<Http(const std::string& method, const std::string& url,
-                                         const std::string& token, const std::string& body)>;
-    // The desktop transport; none in a build without libcurl (runs then wait in the outbox).
+    // How the requests travel: done gets the answer, on the desktop before the transport returns
+    // (libcurl, on the worker), in the browser later (fetch), on the page's thread.
+    using Transport = std::function<void(const Call& call, std::function<void(Http)> done)>;
+    // The build's transport: libcurl on the desktop, fetch in the browser.
     static Transport DefaultTransport();
 
     // url: the service's base address (empty: nothing is sent, runs wait). The outbox and the
@@ -72,27 +78,48 @@ class Leaderboard : public FrameSystem {
     std::string playerName() const;
     const std::string& url() const { return url_; }
 
-    // Hands the arrived answers to their handlers.
+    // The network as the page sees it (the browser's online/offline events): offline pauses the
+    // sender and the runs wait, online wakes it at once.
+    void SetNetwork(bool up);
+    // Called right after the client commits a change of its own (its account, a sent run) on the
+    // thread that wrote it: the browser copies its files to lasting storage.
+    void SetCommitHook(std::function<void()> hook) { commitHook_ = std::move(hook); }
+
+    // Hands the arrived answers to their handlers (and in the browser starts a retry when due).
     void OnInput() override;
     // For tests: blocks until the worker has nothing left to do right now.
     void WaitIdle();
 
   private:
+    // A job calls finished when its last answer is in; jobs run one at a time, in order.
+    using Job = std::function<void(std::function<void()> finished)>;
     using Task = std::function<void()>;
+    using Then = std::function<void(const Http&)>;
     void Work();
-    void Post(Task task);
+    void Post(Job job);
+    void Pump();
     void Answer(Task handler);
     bool OpenDb();
-    bool Register();
+    void Register(std::function<void(bool ok)> done);
+    bool StoreAccount(const std::string& id, const std::string& name, const std::string& token);
     // The answer says the service does not know this install's player (not a passing fault).
     static bool Forgotten(const Http& r);
     void Forget();
     void Later(const Http& r);
-    Http Request(const std::string& method, const std::string& path, const std::string& body, bool auth);
-    // Sends what the outbox holds; false if some run is still waiting.
-    bool SendOutbox();
+    void Committed();
+    void Request(const std::string& method, const std::string& path, const std::string& body, bool auth, Then then);
+    void Deliver(Then then, Http r);
+    // Sends what the outbox holds; done(false) if some run is still waiting.
+    void SendOutbox(std::function<void(bool ok)> done);
+    void SendRow(std::shared_ptr<std::vector<std::pair<std::string, std::string>>> rows, size_t i,
+                 bool registeredAgain, std::function<void(bool ok)> done);
+    // The retry of the outbox, with the pause growing after each failed try.
+    void Retry(std::function<void()> finished);
+    bool RetryDue() const;
     // query ends with '?' or '&'; at most limit rows are kept.
-    bool FetchRows(const std::string& query, size_t limit, std::vector<LeaderboardEntry>& rows);
+    void FetchRows(const std::string& query, size_t limit,
+                   std::function<void(bool ok, std::vector<LeaderboardEntry> rows)> done);
+    static bool ParseRows(const Http& r, size_t limit, std::vector<LeaderboardEntry>& rows);
 
     std::string dbPath_;
     const bool keep_;  // the store saves: this may write to it
@@ -102,7 +129,7 @@ class Leaderboard : public FrameSystem {
     sqlite3* db_ = nullptr;  // the worker's own connection
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<Task> tasks_;
+    std::deque<Job> tasks_;
     std::vector<Task> answers_;
     bool stopping_ = false;
     bool busy_ = false;
@@ -110,6 +137,16 @@ class Leaderboard : public FrameSystem {
     std::string playerId_, playerName_, token_;
     std::atomic<bool> online_{false};
     std::atomic<int> waiting_{0};
+    std::atomic<bool> paused_{false};
+    // The client's side (the worker, or the page's thread): answers waiting to be run, and
+    // whether a job is under way.
+    std::deque<std::pair<Then, Http>> ready_;
+    bool delivering_ = false;
+    bool running_ = false;
+    bool pumping_ = false;
+    std::function<void()> commitHook_;
+    // Answers arriving after the client is gone are dropped.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
     int attempts_ = 0;
     std::chrono::steady_clock::time_point nextTry_{};
     std::thread worker_;

@@ -1,0 +1,313 @@
+// The browser build against the real leaderboard service, on a phone-sized touch screen: a new
+// record flown in the page is sent, verified by the service and shown in RANG LISTA; NOVO IME
+// renames the player; with the service away the next record waits in the browser's store
+// through a reload, and goes out once when the service is back.
+//
+//   node tests/web/leaderboard-test.mjs SITE_FOLDER NATIVE_BUILD
+// NATIVE_BUILD holds gulpo-leaderboard. Prints how long a record took from the run's end to the
+// board.
+import { spawn } from 'node:child_process';
+import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const site = resolve(process.argv[2] || 'build/web/site');
+const native = resolve(process.argv[3] || 'build/release');
+const VIEW = { width: 800, height: 360 };
+const LONG = 120_000;
+
+let failures = 0;
+function check(ok, what, detail) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail === undefined ? '' : `: ${detail}`}`);
+  if (!ok) failures++;
+  return ok;
+}
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+
+function freePort() {
+  return new Promise((ok, fail) => {
+    const s = createServer();
+    s.once('error', fail);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => ok(port));
+    });
+  });
+}
+
+// A child that prints a line once it is ready; resolves with the first match of the pattern.
+function startChild(cmd, args, ready, what) {
+  const child = spawn(cmd, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  let text = '';
+  const found = new Promise((ok, fail) => {
+    const timer = setTimeout(() => fail(new Error(`${what} did not start: ${text.slice(-400)}`)), 30_000);
+    const read = (d) => {
+      text += d;
+      const m = ready.exec(text);
+      if (m) {
+        clearTimeout(timer);
+        ok(m);
+      }
+    };
+    child.stdout.on('data', read);
+    child.stderr.on('data', read);
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      fail(new Error(`${what} stopped (${code}): ${text.slice(-400)}`));
+    });
+  });
+  return { child, found };
+}
+
+// Stops a child by its id and waits (bounded) for it to be gone.
+async function stop(child) {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return;
+  const gone = new Promise((ok) => child.once('exit', ok));
+  child.kill('SIGTERM');
+  const late = setTimeout(() => child.kill('SIGKILL'), 10_000);
+  await gone;
+  clearTimeout(late);
+}
+
+async function main() {
+  const work = mkdtempSync(join(tmpdir(), 'gulpo-board-'));
+  // The page's own copy, so that its leaderboard.json can be set as a host would.
+  const copy = join(work, 'site');
+  cpSync(site, copy, { recursive: true });
+  writeFileSync(join(copy, 'leaderboard.json'), '{"url": ""}\n');
+  const web = startChild(process.execPath, [join(here, '..', '..', 'web', 'serve.mjs'), copy, '--port', '0'],
+                         /serving (\S+)/, 'the page server');
+  let service = null;
+  let context;
+  try {
+    const page = (await web.found)[1];
+    const origin = new URL(page).origin;
+    const port = await freePort();
+    const board = `http://127.0.0.1:${port}`;
+    const startService = async () => {
+      const s = startChild(join(native, 'gulpo-leaderboard'),
+                           ['--port', String(port), '--db', join(work, 'board.db'), '--allow-origin', origin],
+                           /listening on/, 'the leaderboard service');
+      await s.found;
+      return s.child;
+    };
+    service = await startService();
+    const profile = join(work, 'profile');
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: process.env.GULPO_CHROMIUM || '/usr/bin/chromium',
+      headless: true,
+      args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio'],
+      viewport: VIEW, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
+    });
+    await run(context, page, copy, board, async () => { await stop(service); service = null; },
+              async () => { service = await startService(); });
+  } finally {
+    if (context) await context.close().catch(() => {});
+    await stop(service);
+    await stop(web.child);
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
+async function run(context, pageUrl, copy, board, stopService, startService) {
+  const page = context.pages()[0] || await context.newPage();
+  page.setDefaultTimeout(LONG);
+  const cdp = await context.newCDPSession(page);
+  // Every answer the page got to a run it sent: id, status, token.
+  const sent = [];
+  page.on('request', (q) => {
+    if (q.method() !== 'POST' || !q.url().startsWith(board + '/v1/runs')) return;
+    q.response().then((r) => {
+      let id = '';
+      try { id = JSON.parse(q.postData() || '{}').id || ''; } catch (e) { /* not a record */ }
+      sent.push({ id, status: r ? r.status() : 0, token: q.headers().authorization || '' });
+    }, () => sent.push({ id: '', status: 0 }));
+  });
+  page.on('requestfailed', (q) => {
+    if (q.method() === 'POST' && q.url().startsWith(board + '/v1/runs')) sent.push({ id: '', status: 0 });
+  });
+
+  const command = (line) => page.evaluate((l) => window.gulpo.command(l), line);
+  const state = async () => JSON.parse(await command('state'));
+  const until = async (what, test, timeout = LONG) => {
+    const end = Date.now() + timeout;
+    let last;
+    for (;;) {
+      last = await state();
+      if (test(last)) return last;
+      if (Date.now() > end) throw new Error(`timed out waiting for ${what}; last state: ${JSON.stringify(last.leaderboard)}`);
+      await page.waitForTimeout(100);
+    }
+  };
+  const open = async (url) => {
+    await (url ? page.goto(url) : page.reload());
+    await page.waitForFunction(() => window.gulpo && window.gulpo.firstFrameMs !== null, null, { timeout: LONG });
+    return until('the menu', (x) => x.screens.menu === true);
+  };
+  const toPage = (x, y) => {
+    const s = Math.min(VIEW.width / 2220, VIEW.height / 1080);
+    return { x: VIEW.width / 2 + x * s, y: VIEW.height / 2 - y * s };
+  };
+  const touch = (type, p) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: p ? [{ x: p.x, y: p.y, id: 1 }] : [] });
+  const tap = async (p) => { await touch('touchStart', p); await page.waitForTimeout(60); await touch('touchEnd'); };
+  const savesWritten = () => page.waitForFunction(() => !window.gulpo.saving, null, { timeout: LONG });
+  const getBoard = async () => {
+    try {
+      const r = await fetch(`${board}/v1/leaderboard?limit=10`);
+      return r.ok ? (await r.json()).entries : [];
+    } catch (e) {
+      return [];
+    }
+  };
+  // Polls the board (bounded) until an entry passes the test.
+  const onBoard = async (test, timeout = 60_000) => {
+    const end = Date.now() + timeout;
+    while (Date.now() < end) {
+      const entry = (await getBoard()).find(test);
+      if (entry) return entry;
+      await sleep(200);
+    }
+    return null;
+  };
+  // What the service says of a run the page sent (for a failure's message).
+  const runStatus = async (x) => {
+    if (!x) return 'nothing was sent';
+    try {
+      const r = await fetch(`${board}/v1/runs/${x.id}`, { headers: { Authorization: x.token } });
+      return `${r.status} ${await r.text()}`;
+    } catch (e) {
+      return String(e);
+    }
+  };
+  // From the menu: IGRAJ!, then a tap starts the run.
+  const startRun = async () => {
+    await command('set extraLives 0');
+    await tap(toPage(0, -190));
+    await until('the tap-to-play screen', (x) => x.screens.tapToPlay === true);
+    await tap(toPage(0, 0));
+    await until('a run', (x) => x.isPlaying === true && x.player.mode === 'normal');
+  };
+  // Flies with the finger, held (upMs 0) or in a rhythm, until the run is over (bounded); returns
+  // the first state that shows it over, and when that was seen.
+  const fly = async (downMs, upMs) => {
+    const end = Date.now() + LONG;
+    let s = await state();
+    let down = false;
+    while (s.isPlaying && Date.now() < end) {
+      if (!down) await touch('touchStart', toPage(300, 0));
+      down = true;
+      const lift = Date.now() + downMs;
+      while (s.isPlaying && Date.now() < lift) {
+        await page.waitForTimeout(50);
+        s = await state();
+      }
+      if (upMs && s.isPlaying) {
+        await touch('touchEnd');
+        down = false;
+        await page.waitForTimeout(upMs);
+        s = await state();
+      }
+    }
+    const at = Date.now();
+    if (down) await touch('touchEnd');
+    if (s.isPlaying) throw new Error('the run did not end');
+    return { s, at };
+  };
+
+  // The first start registers the install with the service, before any run is flown.
+  let s = await open(`${pageUrl}?leaderboard=${encodeURIComponent(board)}`);
+  s = await until('the install registered', (x) => x.leaderboard.player !== '' && x.leaderboard.online, 30_000);
+  const firstName = s.leaderboard.player;
+  check(true, 'the first start registers with the service', firstName);
+
+  // A run to a new record, with a finger held until Gulpo burns out at the top.
+  await startRun();
+  let ended;
+  ({ s, at: ended } = await fly(LONG, 0));
+  const best = s.highScore;
+  check(best > 0, 'the run ends with a new record', best);
+  const entry = await onBoard((e) => e.score === best);
+  const seconds = (Date.now() - ended) / 1000;
+  check(entry !== null && entry.name === firstName, 'the record is verified and on the board',
+        `${seconds.toFixed(1)} s from the run's end to the board`);
+  if (!entry) console.log('  the service says: ' + await runStatus(sent.find((x) => x.status === 202)));
+  const player = entry ? entry.player : '';
+  check(sent.filter((x) => x.status === 202).length === 1, 'the run was sent once', JSON.stringify(sent.map((x) => x.status)));
+  await until('the outbox empty', (x) => x.leaderboard.waiting === 0, 30_000);
+  await savesWritten();
+
+  // After a reload the same account (kept in the browser's storage) and RANG LISTA shows the record.
+  s = await open();
+  check(s.leaderboard.player === firstName, 'a reload keeps the account', s.leaderboard.player);
+  await tap(toPage(-880, 450));
+  s = await until('RANG LISTA with the record', (x) => x.leaderboard.panel &&
+                  x.leaderboard.rows.some((r) => r.mine && r.score === best), 30_000);
+  check(true, 'RANG LISTA shows the record as the player\'s', JSON.stringify(s.leaderboard.rows[0]));
+  await tap(toPage(-250, -420));
+  s = await until('a new name', (x) => x.leaderboard.player !== firstName, 30_000);
+  const renamed = await onBoard((e) => e.player === player && e.name === s.leaderboard.player, 30_000);
+  check(renamed !== null, 'NOVO IME renames the player on the service', s.leaderboard.player);
+  await tap(toPage(250, -420));
+  await until('the panel closed', (x) => !x.leaderboard.panel, 30_000);
+  await savesWritten();
+
+  // The service away: the next record waits in the browser's store, through a reload.
+  await stopService();
+  await page.reload();
+  await page.waitForFunction(() => window.gulpo && window.gulpo.firstFrameMs !== null, null, { timeout: LONG });
+  await until('the menu', (x) => x.screens.menu === true);
+  let second = null;
+  for (let attempt = 0; attempt < 4 && !second; attempt++) {
+    if (attempt > 0) await open();
+    await startRun();
+    // In a rhythm, below the top, for a longer flight than the first.
+    ({ s } = await fly(650, 330));
+    if (s.highScore > best) second = s.highScore;
+  }
+  check(second !== null, 'a second run beats the record', second);
+  s = await until('the record waiting', (x) => x.leaderboard.waiting === 1 && !x.leaderboard.online, 30_000);
+  await savesWritten();
+  s = await open();
+  await page.waitForTimeout(3000);
+  s = await state();
+  check(s.leaderboard.waiting === 1 && s.highScore === second, 'after a reload the record still waits in the store',
+        `waiting ${s.leaderboard.waiting}`);
+
+  // The service back on the same port and storage: after a reload the record goes out, once.
+  const before = sent.length;
+  await startService();
+  s = await open();
+  await until('the outbox empty', (x) => x.leaderboard.waiting === 0, 60_000);
+  const back = Date.now();
+  const verified = await onBoard((e) => e.player === player && e.score === second);
+  check(verified !== null, 'the waiting record is verified and on the board',
+        `${((Date.now() - back) / 1000).toFixed(1)} s from its sending to the board`);
+  const answered = sent.slice(before).filter((x) => x.status === 202);
+  check(answered.length === 1, 'it was sent once', JSON.stringify(sent.slice(before).map((x) => x.status)));
+  if (answered.length === 1) {
+    const r = await fetch(`${board}/v1/runs/${answered[0].id}`, { headers: { Authorization: answered[0].token } });
+    const run = r.ok ? await r.json() : {};
+    check(run.status === 'verified' && run.score === second, 'the service holds it as verified', JSON.stringify(run));
+  }
+
+  // The host's leaderboard.json is read at every start, past the offline copy (the service worker
+  // holds the game by now): "/" names the page's own host.
+  await page.waitForFunction(async () => !!(await navigator.serviceWorker.ready).active, null, { timeout: LONG });
+  writeFileSync(join(copy, 'leaderboard.json'), '{"url": "/"}\n');
+  s = await open(pageUrl);
+  check(s.leaderboard.url === new URL(pageUrl).origin, 'the address comes from leaderboard.json beside the page',
+        s.leaderboard.url);
+  await page.close();
+}
+
+main().then(() => {
+  console.log(failures ? `\n${failures} leaderboard check(s) failed` : '\nall leaderboard checks passed');
+  process.exit(failures ? 1 : 0);
+}, (e) => {
+  console.error(`FAIL ${e.message}`);
+  process.exit(1);
+});
