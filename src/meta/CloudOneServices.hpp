@@ -62,6 +62,8 @@ class CloudOneServices : public platform::Behaviour<CloudOneServices> {
         std::string name;
         int64_t score = 0;
         bool mine = false;
+        int64_t multiplier = 1;  // what the best run started with, shown beside its score
+        int64_t extraLives = 0;
     };
     std::vector<Row> Rows;
 

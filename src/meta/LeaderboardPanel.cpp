@@ -15,6 +15,18 @@ const char* kNames[] = {"Gladni Ćevap", "Ljuti Burek", "Brzi Somun", "Pijani Ja
                         "Lijeni Mrgud", "Žestoki Baja", "Šašavi Čvarak", "Đavolji Dizdar", "Divlja Ćufta"};
 // While the panel is open the rows are asked for again this often (seconds of real frames).
 constexpr float kRefresh = 5;
+
+// What a best run started with, so players compare like with like: "  5X +2 života" (its
+// multiplier, the extra lives it used); nothing for a plain start.
+std::string Advantage(const CloudOneServices::Row& r) {
+    std::string out;
+    if (r.multiplier > 1) out += "  " + std::to_string(r.multiplier) + "X";
+    if (r.extraLives > 0) {
+        const bool one = r.extraLives % 10 == 1 && r.extraLives % 100 != 11;
+        out += (out.empty() ? "  +" : " +") + std::to_string(r.extraLives) + (one ? " život" : " života");
+    }
+    return out;
+}
 }  // namespace
 
 platform::Ref<LeaderboardPanel> LeaderboardPanel::Instance;
@@ -57,7 +69,7 @@ void LeaderboardPanel::Show() {
         if (i < cloud.Rows.size()) {
             const auto& r = cloud.Rows[i];
             line = std::to_string(r.rank) + ". " + r.name + "   " + platform::NumberFormat::Grouped(r.score) +
-                   (r.mine ? "  <" : "");
+                   Advantage(r) + (r.mine ? "  <" : "");
         }
         Say(RowTexts[i].Get(), line);
     }

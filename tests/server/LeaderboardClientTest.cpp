@@ -345,10 +345,17 @@ TEST(LeaderboardClientTest, HostileBoardAnswersAreBoundedAndShownWithinThePanel)
                                        entry(2, "Mujo\nHaso", INT64_MAX, "b"),
                                        entry(3, "Preveliki", uint64_t(INT64_MAX) + 1, "c"),
                                        entry(4, std::string(40, 'x') + "Đđ", 120, "d")};
+             // The advantage a best run started with, shown beside the widest scores; nonsense shows none.
+             entries[0]["multiplier"] = 5;
+             entries[0]["extraLives"] = 999;
+             entries[1]["multiplier"] = 3;
+             entries[1]["extraLives"] = 1;
+             entries[3]["multiplier"] = -2;
+             entries[3]["extraLives"] = "many";
              res.set_content(nlohmann::json{{"entries", entries}}.dump(), "application/json");
          },
-         {"1. " + shortName + "   1.099.511.627.776", "2. Mujo Haso   9.223.372.036.854.775.807",
-          "4. " + std::string(19, 'x') + "…   120", ""},
+         {"1. " + shortName + "   1.099.511.627.776  5X +999 života",
+          "2. Mujo Haso   9.223.372.036.854.775.807  3X +1 život", "4. " + std::string(19, 'x') + "…   120", ""},
          "", 3},
         {"more rows than asked for",
          [&](httplib::Response& res) {

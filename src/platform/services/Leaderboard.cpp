@@ -457,6 +457,10 @@ bool Leaderboard::ParseRows(const Http& r, size_t limit, std::vector<Leaderboard
             continue;
         row.name = e["name"];
         row.player = e["player"];
+        // Optional (an older service sends neither); a value out of reason is no advantage shown.
+        int64_t n = 0;
+        if (e.contains("multiplier") && whole(e["multiplier"], n) && n >= 1 && n <= 1000) row.multiplier = n;
+        if (e.contains("extraLives") && whole(e["extraLives"], n) && n >= 0 && n <= 1000000) row.extraLives = n;
         rows.push_back(std::move(row));
     }
     return true;

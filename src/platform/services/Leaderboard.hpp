@@ -24,6 +24,9 @@ struct LeaderboardEntry {
     std::string name;
     int64_t score = 0;
     std::string player;
+    // What the best run started with: its score multiplier and the extra lives it used.
+    int64_t multiplier = 1;
+    int64_t extraLives = 0;
 };
 
 // The way to the online leaderboard service, that never blocks a frame. Its requests are small
