@@ -5,60 +5,30 @@
 //
 //   node tests/web/browser-test.mjs SITE_FOLDER [--report SECONDS]
 // With --report it also plays that long and prints the performance figures.
-import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
-import { chromium } from 'playwright-core';
+import { LONG, VIEW, check, failures, phoneBrowser, startChild, stop } from './harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const site = resolve(process.argv[2] || 'build/web/site');
 const reportIndex = process.argv.indexOf('--report');
 const reportSeconds = reportIndex > 0 ? Number(process.argv[reportIndex + 1] || 60) : 0;
-const VIEW = { width: 800, height: 360 };
-// Generous: several checkouts may run this at once on software WebGL.
-const LONG = 120_000;
-
-let failures = 0;
-function check(ok, what, detail) {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail === undefined ? '' : `: ${detail}`}`);
-  if (!ok) failures++;
-  return ok;
-}
-
-async function startServer() {
-  const server = spawn(process.execPath, [join(here, '..', '..', 'web', 'serve.mjs'), site, '--port', '0'],
-                       { stdio: ['ignore', 'pipe', 'inherit'] });
-  const url = await new Promise((ok, fail) => {
-    let text = '';
-    server.stdout.on('data', (d) => {
-      text += d;
-      const m = /serving (\S+)/.exec(text);
-      if (m) ok(m[1]);
-    });
-    server.on('exit', (code) => fail(new Error(`the server stopped (${code})`)));
-  });
-  return { server, url };
-}
 
 async function main() {
-  const { server, url } = await startServer();
+  const web = startChild(process.execPath, [join(here, '..', '..', 'web', 'serve.mjs'), site, '--port', '0'],
+                         /serving (\S+)/, 'the page server');
   const profile = mkdtempSync(join(tmpdir(), 'gulpo-chromium-'));
   let context;
   try {
-    context = await chromium.launchPersistentContext(profile, {
-      executablePath: process.env.GULPO_CHROMIUM || '/usr/bin/chromium',
-      headless: true,
-      args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio',
-             '--autoplay-policy=user-gesture-required'],
-      viewport: VIEW, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
-    });
+    const url = (await web.found)[1];
+    context = await phoneBrowser(profile, ['--autoplay-policy=user-gesture-required']);
     await run(context, url);
   } finally {
     if (context) await context.close().catch(() => {});
-    server.kill();
+    await stop(web.child);
     rmSync(profile, { recursive: true, force: true });
   }
 }
@@ -315,8 +285,8 @@ function printReport(r) {
 }
 
 main().then(() => {
-  console.log(failures ? `\n${failures} check(s) failed` : '\nall browser checks passed');
-  process.exit(failures ? 1 : 0);
+  console.log(failures() ? `\n${failures()} check(s) failed` : '\nall browser checks passed');
+  process.exit(failures() ? 1 : 0);
 }, (e) => {
   console.error(`FAIL ${e.message}`);
   process.exit(1);

@@ -12,6 +12,7 @@ import { spawn } from 'node:child_process';
 import { closeSync, mkdirSync, mkdtempSync, openSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
+import { gone, sleep } from './harness.mjs';
 
 const native = resolve(process.argv[2] || 'build/release/gulpo');
 const site = resolve(process.argv[3] || 'build/web/site');
@@ -82,10 +83,6 @@ function differences(a, b, path, found) {
   for (const k of new Set([...Object.keys(a), ...Object.keys(b)])) differences(a[k], b[k], `${path}.${k}`, found);
 }
 
-const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
-// Resolves once the child is gone; at once if it already is (exitCode stays null after a signal).
-const gone = (child) =>
-  child.exitCode !== null || child.signalCode !== null ? Promise.resolve() : new Promise((ok) => child.on('exit', ok));
 
 // The native game at its first start with the service registers the install; runs flown in that
 // store afterwards are its player's (a record's world is made from its player's id).

@@ -6,27 +6,16 @@
 //   node tests/web/leaderboard-test.mjs SITE_FOLDER NATIVE_BUILD
 // NATIVE_BUILD holds gulpo-leaderboard. Prints how long a record took from the run's end to the
 // board.
-import { spawn } from 'node:child_process';
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { LONG, VIEW, check, failures, phoneBrowser, sleep, startChild, stop } from './harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const site = resolve(process.argv[2] || 'build/web/site');
 const native = resolve(process.argv[3] || 'build/release');
-const VIEW = { width: 800, height: 360 };
-const LONG = 120_000;
-
-let failures = 0;
-function check(ok, what, detail) {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail === undefined ? '' : `: ${detail}`}`);
-  if (!ok) failures++;
-  return ok;
-}
-const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
 function freePort() {
   return new Promise((ok, fail) => {
@@ -37,40 +26,6 @@ function freePort() {
       s.close(() => ok(port));
     });
   });
-}
-
-// A child that prints a line once it is ready; resolves with the first match of the pattern.
-function startChild(cmd, args, ready, what) {
-  const child = spawn(cmd, args, { stdio: ['ignore', 'pipe', 'pipe'] });
-  let text = '';
-  const found = new Promise((ok, fail) => {
-    const timer = setTimeout(() => fail(new Error(`${what} did not start: ${text.slice(-400)}`)), 30_000);
-    const read = (d) => {
-      text += d;
-      const m = ready.exec(text);
-      if (m) {
-        clearTimeout(timer);
-        ok(m);
-      }
-    };
-    child.stdout.on('data', read);
-    child.stderr.on('data', read);
-    child.on('exit', (code) => {
-      clearTimeout(timer);
-      fail(new Error(`${what} stopped (${code}): ${text.slice(-400)}`));
-    });
-  });
-  return { child, found };
-}
-
-// Stops a child by its id and waits (bounded) for it to be gone.
-async function stop(child) {
-  if (!child || child.exitCode !== null || child.signalCode !== null) return;
-  const gone = new Promise((ok) => child.once('exit', ok));
-  child.kill('SIGTERM');
-  const late = setTimeout(() => child.kill('SIGKILL'), 10_000);
-  await gone;
-  clearTimeout(late);
 }
 
 async function main() {
@@ -97,12 +52,7 @@ async function main() {
     };
     service = await startService();
     const profile = join(work, 'profile');
-    context = await chromium.launchPersistentContext(profile, {
-      executablePath: process.env.GULPO_CHROMIUM || '/usr/bin/chromium',
-      headless: true,
-      args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio'],
-      viewport: VIEW, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
-    });
+    context = await phoneBrowser(profile);
     await run(context, page, copy, board, async () => { await stop(service); service = null; },
               async () => { service = await startService(); });
   } finally {
@@ -305,8 +255,8 @@ async function run(context, pageUrl, copy, board, stopService, startService) {
 }
 
 main().then(() => {
-  console.log(failures ? `\n${failures} leaderboard check(s) failed` : '\nall leaderboard checks passed');
-  process.exit(failures ? 1 : 0);
+  console.log(failures() ? `\n${failures()} leaderboard check(s) failed` : '\nall leaderboard checks passed');
+  process.exit(failures() ? 1 : 0);
 }, (e) => {
   console.error(`FAIL ${e.message}`);
   process.exit(1);

@@ -1,0 +1,67 @@
+// What the browser tests share: their checks, children that are started and stopped by their
+// ids, and Chromium on a phone-sized touch screen.
+import { spawn } from 'node:child_process';
+import { chromium } from 'playwright-core';
+
+export const VIEW = { width: 800, height: 360 };
+// Generous: several checkouts may run these at once on software WebGL.
+export const LONG = 120_000;
+
+export const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+
+// One line per check; failures() tells how many failed so far.
+let failed = 0;
+export function check(ok, what, detail) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail === undefined ? '' : `: ${detail}`}`);
+  if (!ok) failed++;
+  return ok;
+}
+export const failures = () => failed;
+
+// A child that prints a line once it is ready; `found` resolves with the first match of the pattern.
+export function startChild(cmd, args, ready, what) {
+  const child = spawn(cmd, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  let text = '';
+  const found = new Promise((ok, fail) => {
+    const timer = setTimeout(() => fail(new Error(`${what} did not start: ${text.slice(-400)}`)), 30_000);
+    const read = (d) => {
+      text += d;
+      const m = ready.exec(text);
+      if (m) {
+        clearTimeout(timer);
+        ok(m);
+      }
+    };
+    child.stdout.on('data', read);
+    child.stderr.on('data', read);
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      fail(new Error(`${what} stopped (${code}): ${text.slice(-400)}`));
+    });
+  });
+  return { child, found };
+}
+
+// Resolves once the child is gone; at once if it already is (exitCode stays null after a signal).
+export const gone = (child) =>
+  child.exitCode !== null || child.signalCode !== null ? Promise.resolve() : new Promise((ok) => child.once('exit', ok));
+
+// Stops a child by its id and waits (bounded) for it to be gone.
+export async function stop(child) {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return;
+  const done = gone(child);
+  child.kill('SIGTERM');
+  const late = setTimeout(() => child.kill('SIGKILL'), 10_000);
+  await done;
+  clearTimeout(late);
+}
+
+// Debian's Chromium, headless with software WebGL, as a phone: touch, 2x density.
+export function phoneBrowser(profile, extraArgs = []) {
+  return chromium.launchPersistentContext(profile, {
+    executablePath: process.env.GULPO_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio', ...extraArgs],
+    viewport: VIEW, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
+  });
+}
