@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
-import { LONG, VIEW, check, failures, phoneBrowser, startChild, stop } from './harness.mjs';
+import { LONG, VIEW, check, failures, gameIn, phoneBrowser, startChild, stop } from './harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const site = resolve(process.argv[2] || 'build/web/site');
@@ -54,18 +54,7 @@ async function run(context, url) {
   });
   const audioStates = () => page.evaluate(() => (window.gulpoAudioContexts || []).map((c) => c.state));
 
-  const command = (line) => page.evaluate((l) => window.gulpo.command(l), line);
-  const state = async () => JSON.parse(await command('state'));
-  const until = async (what, test, timeout = LONG) => {
-    const end = Date.now() + timeout;
-    let last;
-    for (;;) {
-      last = await state();
-      if (test(last)) return last;
-      if (Date.now() > end) throw new Error(`timed out waiting for ${what}; last state: ${JSON.stringify(last).slice(0, 400)}`);
-      await page.waitForTimeout(100);
-    }
-  };
+  const { command, state, until } = gameIn(page);
   const loaded = async () => {
     await page.waitForFunction(() => window.gulpo && window.gulpo.firstFrameMs !== null, null, { timeout: LONG });
     return page.evaluate(() => window.gulpo.firstFrameMs);

@@ -56,6 +56,24 @@ export async function stop(child) {
   clearTimeout(late);
 }
 
+// The game in a page: its script commands, its state, and a wait (bounded) for a state that passes
+// a test; `shown` says what of the last state a timeout reports.
+export function gameIn(page, shown = (s) => JSON.stringify(s).slice(0, 400)) {
+  const command = (line) => page.evaluate((l) => window.gulpo.command(l), line);
+  const state = async () => JSON.parse(await command('state'));
+  const until = async (what, test, timeout = LONG) => {
+    const end = Date.now() + timeout;
+    let last;
+    for (;;) {
+      last = await state();
+      if (test(last)) return last;
+      if (Date.now() > end) throw new Error(`timed out waiting for ${what}; last state: ${shown(last)}`);
+      await page.waitForTimeout(100);
+    }
+  };
+  return { command, state, until };
+}
+
 // Debian's Chromium, headless with software WebGL, as a phone: touch, 2x density.
 export function phoneBrowser(profile, extraArgs = []) {
   return chromium.launchPersistentContext(profile, {

@@ -11,7 +11,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { LONG, VIEW, check, failures, phoneBrowser, sleep, startChild, stop } from './harness.mjs';
+import { LONG, VIEW, check, failures, gameIn, phoneBrowser, sleep, startChild, stop } from './harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const site = resolve(process.argv[2] || 'build/web/site');
@@ -81,18 +81,7 @@ async function run(context, pageUrl, copy, board, stopService, startService) {
     if (q.method() === 'POST' && q.url().startsWith(board + '/v1/runs')) sent.push({ id: '', status: 0 });
   });
 
-  const command = (line) => page.evaluate((l) => window.gulpo.command(l), line);
-  const state = async () => JSON.parse(await command('state'));
-  const until = async (what, test, timeout = LONG) => {
-    const end = Date.now() + timeout;
-    let last;
-    for (;;) {
-      last = await state();
-      if (test(last)) return last;
-      if (Date.now() > end) throw new Error(`timed out waiting for ${what}; last state: ${JSON.stringify(last.leaderboard)}`);
-      await page.waitForTimeout(100);
-    }
-  };
+  const { command, state, until } = gameIn(page, (s) => JSON.stringify(s.leaderboard));
   const open = async (url) => {
     await (url ? page.goto(url) : page.reload());
     await page.waitForFunction(() => window.gulpo && window.gulpo.firstFrameMs !== null, null, { timeout: LONG });
