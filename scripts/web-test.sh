@@ -26,5 +26,8 @@ node "$tests/browser-test.mjs" "$site" "${report[@]}"
 cmake --build "$native" -j "$(nproc)" --target gulpo gulpo-leaderboard >/dev/null
 # Runs flown in the page are verified by the real service, and wait for it while it is away.
 node "$tests/leaderboard-test.mjs" "$site" "$native"
+# The page and the service over HTTPS behind the deploy folder's nginx site; a second install
+# meets the first one's record on the race-car tape.
+node "$tests/https-test.mjs" "$site" "$native"
 # The same scripted runs in the native build and in this one under Node.js: the same state.
 node "$tests/determinism-test.mjs" "$native/gulpo" "$site"

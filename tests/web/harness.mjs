@@ -1,6 +1,7 @@
 // What the browser tests share: their checks, children that are started and stopped by their
 // ids, and Chromium on a phone-sized touch screen.
 import { spawn } from 'node:child_process';
+import { createServer } from 'node:net';
 import { chromium } from 'playwright-core';
 
 export const VIEW = { width: 800, height: 360 };
@@ -8,6 +9,18 @@ export const VIEW = { width: 800, height: 360 };
 export const LONG = 120_000;
 
 export const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+
+// A port free on loopback now (the caller's child binds it next).
+export function freePort() {
+  return new Promise((ok, fail) => {
+    const s = createServer();
+    s.once('error', fail);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => ok(port));
+    });
+  });
+}
 
 // One line per check; failures() tells how many failed so far.
 let failed = 0;
@@ -82,4 +95,59 @@ export function phoneBrowser(profile, extraArgs = []) {
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio', ...extraArgs],
     viewport: VIEW, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
   });
+}
+
+// A finger on the game in a page (CDP touches on the phone screen) and what a player does with
+// it: open the page to its menu, start a run from the menu, fly it to its end.
+export function finger(page, cdp) {
+  const { command, state, until } = gameIn(page, (s) => JSON.stringify(s.leaderboard));
+  const open = async (url) => {
+    await (url ? page.goto(url) : page.reload());
+    await page.waitForFunction(() => window.gulpo && window.gulpo.firstFrameMs !== null, null, { timeout: LONG });
+    return until('the menu', (x) => x.screens.menu === true);
+  };
+  // The game's canvas units (2220 x 1080, the centre at 0, 0) on the page.
+  const toPage = (x, y) => {
+    const s = Math.min(VIEW.width / 2220, VIEW.height / 1080);
+    return { x: VIEW.width / 2 + x * s, y: VIEW.height / 2 - y * s };
+  };
+  const touch = (type, p) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: p ? [{ x: p.x, y: p.y, id: 1 }] : [] });
+  const tap = async (p) => { await touch('touchStart', p); await page.waitForTimeout(60); await touch('touchEnd'); };
+  // From the menu: IGRAJ!, then a tap starts the run.
+  const startRun = async () => {
+    await command('set extraLives 0');
+    await tap(toPage(0, -190));
+    await until('the tap-to-play screen', (x) => x.screens.tapToPlay === true);
+    await tap(toPage(0, 0));
+    await until('a run', (x) => x.isPlaying === true && x.player.mode === 'normal');
+  };
+  // Flies with the finger, held (upMs 0) or in a rhythm, until the run is over (bounded); returns
+  // the first state that shows it over, and when that was seen. `seen` is shown every state read.
+  const fly = async (downMs, upMs, seen = () => {}) => {
+    const end = Date.now() + LONG;
+    let s = await state();
+    let down = false;
+    while (s.isPlaying && Date.now() < end) {
+      if (!down) await touch('touchStart', toPage(300, 0));
+      down = true;
+      const lift = Date.now() + downMs;
+      while (s.isPlaying && Date.now() < lift) {
+        await page.waitForTimeout(50);
+        s = await state();
+        seen(s);
+      }
+      if (upMs && s.isPlaying) {
+        await touch('touchEnd');
+        down = false;
+        await page.waitForTimeout(upMs);
+        s = await state();
+        seen(s);
+      }
+    }
+    const at = Date.now();
+    if (down) await touch('touchEnd');
+    if (s.isPlaying) throw new Error('the run did not end');
+    return { s, at };
+  };
+  return { command, state, until, open, toPage, touch, tap, startRun, fly };
 }

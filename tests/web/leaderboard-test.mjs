@@ -7,26 +7,14 @@
 // NATIVE_BUILD holds gulpo-leaderboard. Prints how long a record took from the run's end to the
 // board.
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { LONG, VIEW, check, failures, gameIn, phoneBrowser, sleep, startChild, stop } from './harness.mjs';
+import { LONG, check, failures, finger, freePort, phoneBrowser, sleep, startChild, stop } from './harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const site = resolve(process.argv[2] || 'build/web/site');
 const native = resolve(process.argv[3] || 'build/release');
-
-function freePort() {
-  return new Promise((ok, fail) => {
-    const s = createServer();
-    s.once('error', fail);
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => ok(port));
-    });
-  });
-}
 
 async function main() {
   const work = mkdtempSync(join(tmpdir(), 'gulpo-board-'));
@@ -81,18 +69,7 @@ async function run(context, pageUrl, copy, board, stopService, startService) {
     if (q.method() === 'POST' && q.url().startsWith(board + '/v1/runs')) sent.push({ id: '', status: 0 });
   });
 
-  const { command, state, until } = gameIn(page, (s) => JSON.stringify(s.leaderboard));
-  const open = async (url) => {
-    await (url ? page.goto(url) : page.reload());
-    await page.waitForFunction(() => window.gulpo && window.gulpo.firstFrameMs !== null, null, { timeout: LONG });
-    return until('the menu', (x) => x.screens.menu === true);
-  };
-  const toPage = (x, y) => {
-    const s = Math.min(VIEW.width / 2220, VIEW.height / 1080);
-    return { x: VIEW.width / 2 + x * s, y: VIEW.height / 2 - y * s };
-  };
-  const touch = (type, p) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: p ? [{ x: p.x, y: p.y, id: 1 }] : [] });
-  const tap = async (p) => { await touch('touchStart', p); await page.waitForTimeout(60); await touch('touchEnd'); };
+  const { state, until, open, toPage, tap, startRun, fly } = finger(page, cdp);
   const savesWritten = () => page.waitForFunction(() => !window.gulpo.saving, null, { timeout: LONG });
   const getBoard = async () => {
     try {
@@ -122,41 +99,6 @@ async function run(context, pageUrl, copy, board, stopService, startService) {
       return String(e);
     }
   };
-  // From the menu: IGRAJ!, then a tap starts the run.
-  const startRun = async () => {
-    await command('set extraLives 0');
-    await tap(toPage(0, -190));
-    await until('the tap-to-play screen', (x) => x.screens.tapToPlay === true);
-    await tap(toPage(0, 0));
-    await until('a run', (x) => x.isPlaying === true && x.player.mode === 'normal');
-  };
-  // Flies with the finger, held (upMs 0) or in a rhythm, until the run is over (bounded); returns
-  // the first state that shows it over, and when that was seen.
-  const fly = async (downMs, upMs) => {
-    const end = Date.now() + LONG;
-    let s = await state();
-    let down = false;
-    while (s.isPlaying && Date.now() < end) {
-      if (!down) await touch('touchStart', toPage(300, 0));
-      down = true;
-      const lift = Date.now() + downMs;
-      while (s.isPlaying && Date.now() < lift) {
-        await page.waitForTimeout(50);
-        s = await state();
-      }
-      if (upMs && s.isPlaying) {
-        await touch('touchEnd');
-        down = false;
-        await page.waitForTimeout(upMs);
-        s = await state();
-      }
-    }
-    const at = Date.now();
-    if (down) await touch('touchEnd');
-    if (s.isPlaying) throw new Error('the run did not end');
-    return { s, at };
-  };
-
   // The first start registers the install with the service, before any run is flown.
   let s = await open(`${pageUrl}?leaderboard=${encodeURIComponent(board)}`);
   s = await until('the install registered', (x) => x.leaderboard.player !== '' && x.leaderboard.online, 30_000);
