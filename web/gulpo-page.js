@@ -139,7 +139,8 @@
   // runs short of room; a refusal is said once, in the game's words.
   function keepSaves() {
     const storage = navigator.storage;
-    if (!storage || typeof storage.persist !== 'function') return;
+    // Inside the Android app the saves are the app's own data, which no browser clears.
+    if (host || !storage || typeof storage.persist !== 'function') return;
     window.gulpo.persistAsked = true;
     Promise.resolve(storage.persisted ? storage.persisted() : false)
       .then((already) => (already ? true : storage.persist()))
