@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Packages the browser version as an Android app (build/android/gulpo.apk): a full-screen
-# WebView that serves the page from the package. Built with Debian's tools only: smali
-# assembles the two classes, aapt packs, zipalign aligns, apksigner signs and verifies.
+# WebView that serves the page from the package, with a bridge for the back key, the screen and
+# the reminder. Built with Debian's tools only: smali
+# assembles its classes, aapt packs, zipalign aligns, apksigner signs and verifies.
 #   android.sh [--site FOLDER]   FOLDER: an already built web site (default: build it now)
 # Signing: a debug key is made once under build/android/ with a random password kept beside it
 # (mode 600). For a release, name your own key in GULPO_ANDROID_KEYSTORE, GULPO_ANDROID_KEY_ALIAS
 # and GULPO_ANDROID_KEYSTORE_PASS: the checkout must then be committed (the version is its commit).
 # Version: the code is the number of commits up to HEAD, so every later release has a greater one
-# (GULPO_ANDROID_VERSION_CODE overrides it); the name is 0.1.<code>.
+# (GULPO_ANDROID_VERSION_CODE overrides it; a debug build outside a git checkout is 1); the name
+# is 0.1.<code>.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 site=""
@@ -39,6 +41,8 @@ keystore="${GULPO_ANDROID_KEYSTORE:-}"
 code="${GULPO_ANDROID_VERSION_CODE:-}"
 if [ -z "$code" ]; then
   code="$(git -C "$root" rev-list --count HEAD 2>/dev/null || true)"
+  # A debug build from an exported tree (no history) is version 1; a release needs its number.
+  if [ -z "$code" ] && [ -z "$keystore" ]; then code=1; fi
 fi
 if ! [[ "$code" =~ ^[1-9][0-9]{0,8}$ ]]; then
   echo "android.sh: no version code (not a git checkout? set GULPO_ANDROID_VERSION_CODE to 1..999999999)" >&2
