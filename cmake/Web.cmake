@@ -76,7 +76,7 @@ function(gulpo_web_executable target)
     -sENVIRONMENT=web,worker,node
     -sEXIT_RUNTIME=0
     # The leaderboard's fetch answers come back through the last four.
-    -sEXPORTED_FUNCTIONS=_main,_gulpo_command,_gulpo_stats,_malloc,_free,_gulpo_fetch_answer,_gulpo_network_changed
+    -sEXPORTED_FUNCTIONS=_main,_gulpo_command,_gulpo_stats,_malloc,_free,_gulpo_fetch_answer,_gulpo_network_changed,_gulpo_back,_gulpo_upright
     -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,IDBFS,addRunDependency,removeRunDependency
     -lidbfs.js
     -lnodefs.js

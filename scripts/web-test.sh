@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the browser version, runs its test in headless Chromium, plays it against the native
+# Builds the browser version, runs its tests in headless Chromium, plays it against the native
 # leaderboard service, and compares its simulation with the native build's, step for step.
 #   web-test.sh [NATIVE_BUILD] [--report SECONDS]   --report: also measure that long and print
 #                                                    the performance figures
@@ -22,6 +22,8 @@ if ! [ "$tests/node_modules/.gulpo-lock" -nt "$tests/package-lock.json" ]; then
   touch "$tests/node_modules/.gulpo-lock"
 fi
 node "$tests/browser-test.mjs" "$site" "${report[@]}"
+# A phone's manners: one download, the sound on the first touch, upright pauses, lasting saves.
+node "$tests/phone-test.mjs" "$site"
 # The native game and service, of the same code as the page (the service accepts only its own build).
 cmake --build "$native" -j "$(nproc)" --target gulpo gulpo-leaderboard >/dev/null
 # Runs flown in the page are verified by the real service, and wait for it while it is away.

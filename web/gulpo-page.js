@@ -131,6 +131,72 @@
     });
   }
 
+  // The Android package's bridge (absent in a plain browser): the back key, the screen kept on
+  // during a run, and the reminder scheduled by the phone.
+  const host = window.GulpoAndroid || null;
+
+  // Once the saves hold something worth keeping, the browser is asked not to clear them when it
+  // runs short of room; a refusal is said once, in the game's words.
+  function keepSaves() {
+    const storage = navigator.storage;
+    // Inside the Android app the saves are the app's own data, which no browser clears.
+    if (host || !storage || typeof storage.persist !== 'function') return;
+    window.gulpo.persistAsked = true;
+    Promise.resolve(storage.persisted ? storage.persisted() : false)
+      .then((already) => (already ? true : storage.persist()))
+      .then((kept) => {
+        window.gulpo.persistGranted = !!kept;
+        if (kept) return;
+        let told = false;
+        try { told = localStorage.getItem('gulpo-storage-told') === '1'; } catch (e) { /* no storage */ }
+        if (told) return;
+        try { localStorage.setItem('gulpo-storage-told', '1'); } catch (e) { /* no storage */ }
+        toast('Preglednik ne obećava da će čuvati rekord i pare: ako počisti podatke, nestanu. ' +
+              'Dodaj Gulpa na početni ekran pa ga teže zaboravi.', 9);
+      })
+      .catch((e) => console.warn('Gulpo: the browser did not answer about keeping the saves: ' + e));
+  }
+
+  // A phone held upright: the run pauses and nothing is drawn behind the turn-the-phone message;
+  // lying down again shows the pause panel.
+  const upright = matchMedia('(orientation: portrait) and (pointer: coarse)');
+  function applyUpright() {
+    if (!window.gulpo.running) return;
+    Module.ccall('gulpo_upright', null, ['number'], [upright.matches ? 1 : 0]);
+  }
+  if (upright.addEventListener) upright.addEventListener('change', applyUpright);
+  else if (upright.addListener) upright.addListener(applyUpright);
+
+  // The sound wakes at the first moment the browser allows: a mouse press, and for a finger its
+  // start where the browser counts it (the Android app needs no gesture), else its end. Every
+  // audio context the game makes is tried until all run.
+  const audioContexts = [];
+  const RealAudioContext = window.AudioContext || window.webkitAudioContext;
+  if (RealAudioContext) {
+    const Tracked = class extends RealAudioContext {
+      constructor(...args) {
+        super(...args);
+        audioContexts.push(this);
+      }
+    };
+    window.AudioContext = Tracked;
+    if (window.webkitAudioContext) window.webkitAudioContext = Tracked;
+  }
+  const wakeEvents = ['touchstart', 'pointerdown', 'mousedown', 'keydown', 'pointerup', 'touchend'];
+  function wakeSound() {
+    let asleep = false;
+    for (const c of audioContexts) {
+      if (c.state === 'suspended') {
+        asleep = true;
+        c.resume().catch(() => {});
+      }
+    }
+    if (!asleep && audioContexts.length > 0) {
+      for (const e of wakeEvents) document.removeEventListener(e, wakeSound, true);
+    }
+  }
+  for (const e of wakeEvents) document.addEventListener(e, wakeSound, { capture: true, passive: true });
+
   window.gulpo = {
     // Milliseconds from the start of the page's loading to the first drawn frame, once there is one.
     firstFrameMs: null,
@@ -144,6 +210,15 @@
     stats() {
       return window.gulpo.running ? JSON.parse(Module.ccall('gulpo_stats', 'string', [], [])) : null;
     },
+    // The phone's back key: true when the game used it (paused, closed a panel), false when the
+    // app should leave (the menu, or a game not yet running).
+    back() {
+      return window.gulpo.running ? Module.ccall('gulpo_back', 'number', [], []) === 1 : false;
+    },
+    // What the screen shows: "run", "paused", "over" or "other" (GameScene::PlayState).
+    playState: null,
+    persistAsked: false,
+    persistGranted: null,
   };
 
   window.Module = {
@@ -164,9 +239,25 @@
       showProblem('Gulpo se srušio (' + what + '). Osvježi stranicu.');
     },
     gulpoPersist: persist,
+    gulpoWorthKeeping: keepSaves,
+    // The host schedules the reminder where there is one; without it the game says "unavailable".
+    gulpoReminders: host && typeof host.remind === 'function' ? host : null,
+    gulpoPlayState(state) {
+      window.gulpo.playState = state;
+      if (!host) return;
+      try {
+        if (host.keepScreenOn) host.keepScreenOn(state === 'run');
+        // After a run, when the reminder means something, Android 13+ asks for notifications.
+        if (state === 'over' && host.askToRemind) host.askToRemind();
+      } catch (e) {
+        console.warn('Gulpo: the app did not answer: ' + e);
+      }
+    },
+    postRun: [applyUpright],
     gulpoFirstFrame() {
       window.gulpo.firstFrameMs = performance.now();
       $('loading').hidden = true;
+      offlineCopy();
     },
   };
 
@@ -201,8 +292,20 @@
     }, { once: true });
   }
 
-  // Offline start after the first visit; needs a secure context (localhost or HTTPS).
-  if ('serviceWorker' in navigator && window.isSecureContext) {
+  // Offline start after the first visit; needs a secure context (localhost or HTTPS). Registered
+  // once the game runs, so its copy is made from what the page has just fetched (sw.js) and the
+  // first visit downloads once. Inside the Android app every file is in the package already: no
+  // worker there (one left by an older version is removed with its copy).
+  function offlineCopy() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    if (host) {
+      navigator.serviceWorker.getRegistrations()
+        .then((all) => Promise.all(all.map((r) => r.unregister())))
+        .then(() => (window.caches ? caches.keys() : []))
+        .then((names) => Promise.all(names.filter((n) => n.startsWith('gulpo-')).map((n) => caches.delete(n))))
+        .catch(() => {});
+      return;
+    }
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn('Gulpo: no offline copy: ' + e));
   }
 

@@ -1,7 +1,8 @@
 // A small static server for the web build: the right types for .wasm and the manifest, gzip
 // where the browser takes it, and no caching of the service worker itself.
-//   node web/serve.mjs FOLDER [--host H] [--port P]   (port 0: any free port)
-// Prints "serving http://HOST:PORT/" once it listens.
+//   node web/serve.mjs FOLDER [--host H] [--port P] [--log]   (port 0: any free port)
+// Prints "serving http://HOST:PORT/" once it listens; with --log, "request GET /PATH" for each
+// request (the tests count downloads with it).
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -15,6 +16,7 @@ const option = (name, fallback) => {
 };
 const host = option('--host', '127.0.0.1');
 const port = Number(option('--port', '8080'));
+const log = args.includes('--log');
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
@@ -25,6 +27,7 @@ const TYPES = {
 const compressed = new Map();
 
 const server = createServer(async (req, res) => {
+  if (log) console.log(`request ${req.method} ${new URL(req.url, 'http://x').pathname}`);
   try {
     let path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     if (path.endsWith('/')) path += 'index.html';

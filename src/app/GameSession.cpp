@@ -7,6 +7,7 @@
 #include "core/GameFacts.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/services/DesktopNotifications.hpp"
+#include "platform/services/PageNotifications.hpp"
 #include "scene/AudioWiring.hpp"
 #include "scene/GameScene.hpp"
 
@@ -70,6 +71,8 @@ GameSession::GameSession(const Options& options) : GameSession(ForProgram(option
 std::unique_ptr<platform::Notifications> GameSession::MakeNotifications(const Options& options) {
 #ifdef __EMSCRIPTEN__
     (void)options;
+    // The Android package's page has a host that schedules them; a plain browser cannot.
+    if (platform::PageNotifications::Available()) return std::make_unique<platform::PageNotifications>();
     return std::make_unique<platform::UnavailableNotifications>("the browser cannot schedule them");
 #else
     // Scripted runs must not leave reminders on the machine that runs them.

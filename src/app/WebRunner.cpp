@@ -43,10 +43,17 @@ bool WebRunner::Open() {
     window_.onClick = [this](int x, int y) { return clicks_->Press(view_->renderer().ScreenToCanvas(x, y)); };
     // Every save goes to the browser's storage at once, not on a timer: a tab closed right after a
     // purchase keeps it.
-    auto persist = [] {
+    auto persist = [this] {
         EM_ASM({
             if (Module.gulpoPersist) Module.gulpoPersist();
         });
+        // Once there is something to lose, the page asks the browser to keep the storage.
+        if (!toldWorthKeeping_ && GameScene::WorthKeeping(session_.scene())) {
+            toldWorthKeeping_ = true;
+            EM_ASM({
+                if (Module.gulpoWorthKeeping) Module.gulpoWorthKeeping();
+            });
+        }
     };
     session_.prefs().SetCommitHook(persist);
     // So do the leaderboard's own writes: its account, and the runs it has sent.
@@ -65,12 +72,18 @@ void WebRunner::Tick() {
     int steps = clock_.Advance(elapsed);
     for (int i = 0; i < steps; ++i) {
         // Only the last step of a refresh is seen.
-        scene.drawEnabled = i == steps - 1;
+        scene.drawEnabled = !upright_ && i == steps - 1;
         scene.Frame();
         ++steps_;
     }
     scene.drawEnabled = true;
-    if (steps == 0) return;
+    // The page keeps the phone's screen on only during a run, and asks for the reminder's
+    // permission after the first one.
+    if (const char* state = GameScene::PlayState(scene); state != playState_) {
+        playState_ = state;
+        EM_ASM({ if (Module.gulpoPlayState) Module.gulpoPlayState(UTF8ToString($0)); }, state);
+    }
+    if (steps == 0 || upright_) return;
     window_.Present();
     if (++draws_ == 1)
         EM_ASM({
@@ -93,6 +106,15 @@ std::string WebRunner::Command(const std::string& line) {
     return out_.str();
 }
 
+bool WebRunner::Back() {
+    return GameScene::BackKey(session_.scene());
+}
+
+void WebRunner::SetUpright(bool upright) {
+    upright_ = upright;
+    if (upright) GameScene::FocusLost(session_.scene());
+}
+
 std::string WebRunner::Stats() const {
     return "{\"refreshes\": " + std::to_string(refreshes_) + ", \"steps\": " + std::to_string(steps_) +
            ", \"draws\": " + std::to_string(draws_) + "}";
@@ -109,6 +131,17 @@ EMSCRIPTEN_KEEPALIVE const char* gulpo_command(const char* line) {
     if (!runner) return "error: the game is not running\n";
     result = runner->Command(line ? line : "");
     return result.c_str();
+}
+
+// The phone's back key: 1 when the game used it, 0 when the app should leave.
+EMSCRIPTEN_KEEPALIVE int gulpo_back() {
+    gulpo::WebRunner* runner = gulpo::WebRunner::Current();
+    return runner && runner->Back() ? 1 : 0;
+}
+
+// The phone turned upright (1) or lying down again (0).
+EMSCRIPTEN_KEEPALIVE void gulpo_upright(int upright) {
+    if (gulpo::WebRunner* runner = gulpo::WebRunner::Current()) runner->SetUpright(upright != 0);
 }
 
 // Refreshes, steps and drawn frames so far, for the page's performance report.

@@ -31,6 +31,10 @@ class WebRunner {
     std::string Command(const std::string& line);
     // Refreshes, steps and drawn frames so far, as JSON.
     std::string Stats() const;
+    // The phone's back key; false when the game has nothing to close (the app then leaves).
+    bool Back();
+    // A phone turned upright: the run pauses and nothing is drawn until it lies down again.
+    void SetUpright(bool upright);
 
   private:
     explicit WebRunner(const Options& options);
@@ -54,6 +58,10 @@ class WebRunner {
     unsigned long long refreshes_ = 0;
     unsigned long long steps_ = 0;
     unsigned long long draws_ = 0;
+    bool upright_ = false;
+    // What the page was last told (GameScene::PlayState).
+    const char* playState_ = nullptr;
+    bool toldWorthKeeping_ = false;
 };
 
 }  // namespace gulpo

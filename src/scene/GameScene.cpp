@@ -250,6 +250,60 @@ void GameScene::PauseKey(platform::Scene&) {
     if (Shown(ui, "game") || Shown(ui, "pause")) ui.PauseBtn();
 }
 
+bool GameScene::BackKey(platform::Scene&) {
+    Reference& ref = *Reference::Instance;
+    if (SettingsManager* settings = ref.SettingsManager.Get(); settings && settings->IsOpen()) {
+        settings->CloseSettings();
+        return true;
+    }
+    GameObjects& o = *GameObjects::Instance;
+    if (o.MenuUIWhellOfFortune && o.MenuUIWhellOfFortune->activeSelf()) {
+        // Refuses (and says so) while the wheel turns, as its close button does.
+        if (ref.SpiningManager) ref.SpiningManager->Close();
+        return true;
+    }
+    if (ShopManager* shop = ref.ShopManager.Get(); shop && shop->ShopUI && shop->ShopUI->activeSelf()) {
+        shop->ShopUI->SetActive(false);
+        return true;
+    }
+    if (LeaderboardPanel* board = LeaderboardPanel::Instance.Get(); board && board->Panel && board->Panel->activeSelf()) {
+        board->ClosePanel();
+        return true;
+    }
+    UIManager& ui = *ref.UIManager;
+    if (Shown(ui, "game") || Shown(ui, "pause")) {
+        ui.PauseBtn();
+        return true;
+    }
+    if (ui.TapToPlayUI && ui.TapToPlayUI->activeSelf()) {
+        ui.EnableUI("menu");
+        return true;
+    }
+    if (Shown(ui, "reset")) {
+        ui.HomeBtn();
+        return true;
+    }
+    return !Shown(ui, "menu");
+}
+
+const char* GameScene::PlayState(platform::Scene&) {
+    UIManager* ui = Reference::Instance ? Reference::Instance->UIManager.Get() : nullptr;
+    if (!ui) return "other";
+    if (Shown(*ui, "pause")) return "paused";
+    if (Shown(*ui, "game")) return "run";
+    if (Shown(*ui, "reset")) return "over";
+    return "other";
+}
+
+bool GameScene::WorthKeeping(platform::Scene&) {
+    TheGameManager* gm = TheGameManager::Instance.Get();
+    if (!gm) return false;
+    bool skin = !gm->SkinData.empty() && gm->SkinData != TheGameManager::kDefaultSkinData;
+    // A new player is given three lives; more than that were bought.
+    constexpr int kGivenLives = 3;
+    return gm->HighScore > 0 || skin || gm->GulpoExtraLives > kGivenLives || gm->ScoreMultiplier > 1;
+}
+
 void GameScene::ConnectFullScreen(platform::Scene&, std::function<void(bool)> setFullScreen) {
     Reference::Instance->SettingsManager->FullScreenHandler = std::move(setFullScreen);
 }

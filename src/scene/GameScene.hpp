@@ -43,6 +43,17 @@ class GameScene {
     // closes first); losing the window's focus pauses a run (it never resumes by itself).
     static void PauseKey(platform::Scene& scene);
     static void FocusLost(platform::Scene& scene);
+    // A phone's back key: closes the open panel (settings first, then the wheel, the shop, the
+    // leaderboard), pauses a run or resumes it from the pause panel, leaves the tap-to-play and
+    // after-run screens for the menu. False on the menu itself (nothing to close: the app leaves)
+    // and true elsewhere, so a back during a transition is swallowed.
+    static bool BackKey(platform::Scene& scene);
+    // What the screen shows for the phone: "run" (a run being played), "paused", "over" (the
+    // after-run screen), else "other".
+    static const char* PlayState(platform::Scene& scene);
+    // Whether the saves hold something a player would miss: a high score, a bought skin, bought
+    // extra lives or a multiplier.
+    static bool WorthKeeping(platform::Scene& scene);
     // The window's full-screen switch, used by the stored setting (applied before the first
     // frame); F11 toggles the setting.
     static void ConnectFullScreen(platform::Scene& scene, std::function<void(bool)> setFullScreen);

@@ -6,14 +6,26 @@
 .source "AssetClient.smali"
 
 .field private final assets:Landroid/content/res/AssetManager;
+.field private final activity:Lba/gulpo/app/MainActivity;
 
-.method public constructor <init>(Landroid/content/Context;)V
+.method public constructor <init>(Lba/gulpo/app/MainActivity;)V
     .registers 3
     invoke-direct {p0}, Landroid/webkit/WebViewClient;-><init>()V
-    invoke-virtual {p1}, Landroid/content/Context;->getAssets()Landroid/content/res/AssetManager;
+    iput-object p1, p0, Lba/gulpo/app/AssetClient;->activity:Lba/gulpo/app/MainActivity;
+    invoke-virtual {p1}, Lba/gulpo/app/MainActivity;->getAssets()Landroid/content/res/AssetManager;
     move-result-object v0
     iput-object v0, p0, Lba/gulpo/app/AssetClient;->assets:Landroid/content/res/AssetManager;
     return-void
+.end method
+
+# The page's renderer was killed (low memory in the background) or crashed: without this the
+# whole app would go down with it. The activity replaces the page; true says it was handled.
+.method public onRenderProcessGone(Landroid/webkit/WebView;Landroid/webkit/RenderProcessGoneDetail;)Z
+    .registers 4
+    iget-object v0, p0, Lba/gulpo/app/AssetClient;->activity:Lba/gulpo/app/MainActivity;
+    invoke-virtual {v0, p1}, Lba/gulpo/app/MainActivity;->pageGone(Landroid/webkit/WebView;)V
+    const/4 v0, 0x1
+    return v0
 .end method
 
 .method public shouldInterceptRequest(Landroid/webkit/WebView;Landroid/webkit/WebResourceRequest;)Landroid/webkit/WebResourceResponse;
