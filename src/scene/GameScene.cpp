@@ -28,6 +28,7 @@
 #include "platform/render/SpriteLibrary.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/services/HouseAdverts.hpp"
+#include "platform/ui/UIButton.hpp"
 #include "platform/ui/UIImage.hpp"
 #include "platform/ui/UIText.hpp"
 #include "player/CameraMotor.hpp"
@@ -262,6 +263,45 @@ void GameScene::ConnectController(platform::Scene& scene, platform::GameControll
     platform::Scene* s = &scene;
     controller.onStart = [s] { PauseKey(*s); };
     controller.onUnplugged = [s] { FocusLost(*s); };
+}
+
+bool GameScene::BackKey(platform::Scene& scene) {
+    for (const char* close : {UiNames::kAdvertCloseButton, UiNames::kSettingsCloseButton,
+                              UiNames::kLeaderboardCloseButton, UiNames::kWheelCloseButton,
+                              UiNames::kShopCloseButton}) {
+        platform::GameObject* o = scene.FindByName(close);
+        auto* button = o ? o->GetComponent<platform::UIButton>() : nullptr;
+        // Click() does nothing for a panel that is not open.
+        if (button && button->Click()) return true;
+    }
+    UIManager& ui = *Reference::Instance->UIManager;
+    if (Shown(ui, "game") || Shown(ui, "pause")) {
+        ui.PauseBtn();
+        return true;
+    }
+    if (Shown(ui, "reset")) {
+        platform::GameObject* home = scene.FindByName(UiNames::kResetHomeButton);
+        auto* button = home ? home->GetComponent<platform::UIButton>() : nullptr;
+        return button && button->Click();
+    }
+    return false;
+}
+
+bool GameScene::StartKey(platform::Scene&) {
+    UIManager& ui = *Reference::Instance->UIManager;
+    if (!Shown(ui, "tap_to_play_ui")) return false;
+    ui.TapToPlayBtn();
+    return true;
+}
+
+bool GameScene::KeyDown(platform::Scene& scene, platform::UIKeys& keys, platform::UIKeys::Key key) {
+    using Key = platform::UIKeys::Key;
+    if (key == Key::Escape) {
+        BackKey(scene);
+        return true;
+    }
+    if (keys.Press(key)) return true;
+    return (key == Key::Space || key == Key::Enter) && StartKey(scene);
 }
 
 void GameScene::FocusLost(platform::Scene&) {

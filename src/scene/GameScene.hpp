@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/UIKeys.hpp"
 #include <functional>
 
 namespace platform {
@@ -43,6 +44,17 @@ class GameScene {
     // closes first); losing the window's focus pauses a run (it never resumes by itself).
     static void PauseKey(platform::Scene& scene);
     static void FocusLost(platform::Scene& scene);
+    // Back (Escape): the panel on top closes as its own button would (an advert that can be
+    // closed, the settings, RANG LISTA, the wheel, the shop), a run pauses and a paused one goes
+    // on, the after-run screen goes home. False on the menu with nothing open: there is nothing
+    // to go back to.
+    static bool BackKey(platform::Scene& scene);
+    // Space or Enter on the tap-to-play screen starts the run as a tap does; false elsewhere.
+    static bool StartKey(platform::Scene& scene);
+    // A key the window saw pressed: Escape goes back, the UI takes what it can (UIKeys), then
+    // Space and Enter start a run from the tap-to-play screen. True when the key was taken, so
+    // that it is not also a key for flying.
+    static bool KeyDown(platform::Scene& scene, platform::UIKeys& keys, platform::UIKeys::Key key);
     // The window's full-screen switch, used by the stored setting (applied before the first
     // frame); F11 toggles the setting.
     static void ConnectFullScreen(platform::Scene& scene, std::function<void(bool)> setFullScreen);
