@@ -28,10 +28,11 @@ bool WebRunner::Open() {
     platform::Scene& scene = session_.scene();
     view_ = std::make_unique<GameView>(window_.renderer(), session_);
     clicks_ = std::make_unique<platform::UIInput>(scene);
-    window_.onKeyDown = [&scene](SDL_Keycode key) {
-        if (key == SDLK_ESCAPE) GameScene::PauseKey(scene);
-    };
     focus_ = std::make_unique<platform::UIFocus>(scene);
+    keys_ = std::make_unique<platform::UIKeys>(scene, *focus_);
+    window_.onKeyDown = [this, &scene](SDL_Keycode key) {
+        return GameScene::KeyDown(scene, *keys_, platform::UIKeys::FromKeycode(key));
+    };
     pads_ = std::make_unique<platform::GameController>(scene, *focus_);
     pads_->Open();
     GameScene::ConnectController(scene, *pads_);
@@ -40,7 +41,10 @@ bool WebRunner::Open() {
         pads_->ReleaseAll();
         GameScene::FocusLost(scene);
     };
-    window_.onClick = [this](int x, int y) { return clicks_->Press(view_->renderer().ScreenToCanvas(x, y)); };
+    window_.onClick = [this](int x, int y) {
+        keys_->PointerUsed();
+        return clicks_->Press(view_->renderer().ScreenToCanvas(x, y));
+    };
     // Every save goes to the browser's storage at once, not on a timer: a tab closed right after a
     // purchase keeps it.
     auto persist = [this] {

@@ -14,6 +14,7 @@
 #include "platform/render/Window.hpp"
 #include "platform/ui/UIFocus.hpp"
 #include "platform/ui/UIInput.hpp"
+#include "platform/ui/UIKeys.hpp"
 
 namespace gulpo {
 
@@ -49,6 +50,7 @@ class WebRunner {
     std::unique_ptr<platform::UIInput> clicks_;
     // The browser's gamepads, through SDL.
     std::unique_ptr<platform::UIFocus> focus_;
+    std::unique_ptr<platform::UIKeys> keys_;
     std::unique_ptr<platform::GameController> pads_;
     platform::StepClock clock_;
     std::ostringstream out_;

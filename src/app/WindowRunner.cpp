@@ -11,6 +11,7 @@
 #include "platform/render/Window.hpp"
 #include "platform/ui/UIFocus.hpp"
 #include "platform/ui/UIInput.hpp"
+#include "platform/ui/UIKeys.hpp"
 #include "scene/GameScene.hpp"
 
 namespace gulpo {
@@ -22,12 +23,14 @@ int WindowRunner::Run() {
     {
         GameView view(window.renderer(), session_);
         platform::UIInput clicks(scene);
-        window.onKeyDown = [&](SDL_Keycode key) {
-            if (key == SDLK_ESCAPE) GameScene::PauseKey(scene);
-            if (key == SDLK_F11) GameScene::ToggleFullScreen(scene);
-        };
         GameScene::ConnectFullScreen(scene, [&window](bool on) { window.SetFullscreen(on); });
         platform::UIFocus focus(scene);
+        platform::UIKeys keys(scene, focus);
+        window.onKeyDown = [&](SDL_Keycode key) {
+            if (key != SDLK_F11) return GameScene::KeyDown(scene, keys, platform::UIKeys::FromKeycode(key));
+            GameScene::ToggleFullScreen(scene);
+            return true;
+        };
         platform::GameController pads(scene, focus);
         pads.Open();
         GameScene::ConnectController(scene, pads);
@@ -36,7 +39,10 @@ int WindowRunner::Run() {
             pads.ReleaseAll();
             GameScene::FocusLost(scene);
         };
-        window.onClick = [&](int x, int y) { return clicks.Press(view.renderer().ScreenToCanvas(x, y)); };
+        window.onClick = [&](int x, int y) {
+            keys.PointerUsed();
+            return clicks.Press(view.renderer().ScreenToCanvas(x, y));
+        };
         const Uint64 started = SDL_GetPerformanceCounter();
         uint64_t frames = 0;
         while (window.PumpEvents(scene.input())) {

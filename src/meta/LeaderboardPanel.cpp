@@ -7,6 +7,7 @@
 #include "platform/core/Scene.hpp"
 #include "platform/core/Text.hpp"
 #include "platform/services/Leaderboard.hpp"
+#include "platform/ui/UIButton.hpp"
 #include "platform/ui/UIText.hpp"
 
 namespace gulpo {
@@ -88,6 +89,12 @@ void LeaderboardPanel::Show() {
     else if (cloud.Rows.empty())
         status = "Lista je još prazna: budi prvi!";
     Say(StatusText.Get(), status);
+    if (auto* b = RenameButton ? RenameButton->GetComponent<platform::UIButton>() : nullptr)
+        b->interactable = service && service->online();
+}
+
+void LeaderboardPanel::SayNoRenameOffline() {
+    Say(StatusText.Get(), "Bez veze nema novog imena, bolan. Probaj kad se spojis.");
 }
 
 void LeaderboardPanel::NewName() {

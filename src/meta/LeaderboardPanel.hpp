@@ -19,12 +19,15 @@ class LeaderboardPanel : public platform::Behaviour<LeaderboardPanel> {
     std::vector<platform::Ref<platform::GameObject>> RowTexts;
     platform::Ref<platform::GameObject> MeText;
     platform::Ref<platform::GameObject> StatusText;
+    // NOVO IME: dimmed while the service cannot be reached (a press then says so).
+    platform::Ref<platform::GameObject> RenameButton;
 
     void OpenPanel();
     void ClosePanel();
     // A new nickname from the game's own list, sent to the service.
     void NewName();
     void Rename(const std::string& name);
+    void SayNoRenameOffline();
     void Awake() override;
     void Update() override;
 

@@ -75,7 +75,9 @@ void ShopManager::InitShop() {
         auto* button = ShopSkinButtons[k] ? ShopSkinButtons[k]->GetComponent<platform::UIButton>() : nullptr;
         if (!button) continue;
         int index = int(k) - 2;
+        // Dimmed while unaffordable, a press still says how much is missing.
         button->onClick.push_back([self, index] { self->BuySkin(index); });
+        button->onRefused = button->onClick;
     }
     for (size_t k = 0; k < ShopSkinCostText.size() && k < GulpoSkinCost.size(); ++k)
         if (ShopSkinCostText[k])
@@ -114,6 +116,24 @@ void ShopManager::SetSkinData(int index) {
     platform::Log::Info(data);
     Gm().SkinData = data;
     Gm().Save();
+}
+
+void ShopManager::Update() {
+    if (!ShopUI || !ShopUI->activeSelf()) return;
+    const TheGameManager& gm = Gm();
+    const int64_t money = gm.Money();
+    auto show = [](const platform::Ref<platform::GameObject>& o, bool can) {
+        if (auto* b = o ? o->GetComponent<platform::UIButton>() : nullptr) b->interactable = can;
+    };
+    for (size_t k = 2; k < ShopSkinButtons.size(); ++k) {
+        int index = int(k) - 2;
+        show(ShopSkinButtons[k], IsSkinBought(index) || money >= GetGulpoSkinCost(index));
+    }
+    show(LifeButton, money >= kExtraLifePrice && gm.GulpoExtraLives < RunStartBounds::kMaxExtraLives);
+    // The one bought says so when pressed; 2X is also had for an advert.
+    show(X3Button, money >= kX3Price || gm.ScoreMultiplier == 3);
+    show(X5Button, money >= kX5Price || gm.ScoreMultiplier == 5);
+    show(GambleButton, money >= kGambleMinimum);
 }
 
 void ShopManager::OpenShop() {
@@ -187,7 +207,7 @@ void ShopManager::BuySkin(int index) {
 
 void ShopManager::GamlingButton() {
     TheGameManager& gm = Gm();
-    if (gm.Money() < 11) {
+    if (gm.Money() < kGambleMinimum) {
         Say("Moras imati vise od 10 KM da bi odigro!, jbg rodjak :(");
         return;
     }
@@ -258,8 +278,8 @@ void ShopManager::ScoreMultiplier(int multiplier) {
         return;
     }
     if (multiplier == 2) {
-        if (gm.Money() >= 2500) {
-            gm.SetMoney(int64_t(gm.Money()) - 2500);
+        if (gm.Money() >= kX2Price) {
+            gm.SetMoney(int64_t(gm.Money()) - kX2Price);
             gm.ScoreMultiplier = 2;
             Say("2X SCORE!");
             ui.SetScoreMultiplier();
@@ -274,7 +294,7 @@ void ShopManager::ScoreMultiplier(int multiplier) {
         ui.SetMoney();
         return;
     }
-    int price = multiplier == 3 ? 5000 : multiplier == 5 ? 10000 : 0;
+    int price = multiplier == 3 ? kX3Price : multiplier == 5 ? kX5Price : 0;
     if (gm.Money() >= price) {
         gm.SetMoney(int64_t(gm.Money()) - price);
         gm.ScoreMultiplier = multiplier;

@@ -31,8 +31,15 @@ class ShopManager : public platform::Behaviour<ShopManager> {
     platform::Ref<platform::GameObject> Player;
     // Tells the gamble's chance; written at start-up.
     platform::Ref<platform::GameObject> GambleOddsText;
+    // Dimmed while they cannot be bought (their press then says why).
+    platform::Ref<platform::GameObject> LifeButton, X3Button, X5Button, GambleButton;
+    static constexpr int kExtraLifePrice = 1000;
+    static constexpr int kX2Price = 2500, kX3Price = 5000, kX5Price = 10000;
+    // The least money the gamble takes.
+    static constexpr int kGambleMinimum = 11;
 
     void Start() override;
+    void Update() override;
 
     void OpenShop();
     void UpdateShop();

@@ -204,6 +204,15 @@ void SpiningManager::Award(const std::string& prize) {
     Gm().Save();
 }
 
+void SpiningManager::Update() {
+    if (!GameObjects::Instance->MenuUIWhellOfFortune->activeSelf()) return;
+    auto show = [](const platform::Ref<platform::GameObject>& o, bool can) {
+        if (auto* b = o ? o->GetComponent<platform::UIButton>() : nullptr) b->interactable = can;
+    };
+    show(SpinButton, !IsSpinning && Ref().TimedReward->CalculateSecondsLeft() <= 0);
+    show(CloseButton, !IsSpinning);
+}
+
 void SpiningManager::Close() {
     if (IsSpinning)
         Say("Mores izaci kad se bude zavrsio sa okretanjem!!");

@@ -44,8 +44,11 @@ class SpiningManager : public platform::Behaviour<SpiningManager> {
     std::vector<std::string> PrizeName;
     // Shows the chances of the next spin; refreshed at start and after every spin.
     platform::Ref<platform::GameObject> OddsText;
+    // ZAVRTI! and ZATVORI: dimmed while they would refuse (their press then says why).
+    platform::Ref<platform::GameObject> SpinButton, CloseButton;
 
     void Start() override;
+    void Update() override;
 
     void StartSpinning();
     void Close();

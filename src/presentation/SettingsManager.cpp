@@ -7,7 +7,9 @@
 #include "core/Registries.hpp"
 #include "core/Settings.hpp"
 #include "core/TheGameManager.hpp"
+#include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
+#include "platform/ui/UIButton.hpp"
 #include "platform/ui/UICheckbox.hpp"
 #include "platform/ui/UIText.hpp"
 #include "presentation/UIManager.hpp"
@@ -60,6 +62,13 @@ void SettingsManager::Refresh() {
     const Settings& s = Stored();
     SetText(MusicVolumeText, std::to_string(s.MusicVolume) + "%");
     SetText(EffectVolumeText, std::to_string(s.EffectVolume) + "%");
+    auto show = [](const platform::Ref<platform::GameObject>& o, bool can) {
+        if (auto* b = o ? o->GetComponent<platform::UIButton>() : nullptr) b->interactable = can;
+    };
+    show(MusicDown, s.MusicVolume > 0);
+    show(MusicUp, s.MusicVolume < Settings::kMaxVolume);
+    show(EffectDown, s.EffectVolume > 0);
+    show(EffectUp, s.EffectVolume < Settings::kMaxVolume);
     SetBox(SpeedometerCheckbox, s.ShowSpeedometer);
     SetBox(MuteCheckbox, s.MuteEffects);
     SetBox(FullScreenCheckbox, s.FullScreen);
@@ -104,6 +113,11 @@ void SettingsManager::EffectVolumeUp() {
 }
 void SettingsManager::EffectVolumeDown() {
     SetEffectVolume(Stored().EffectVolume - Settings::kVolumeStep);
+}
+
+void SettingsManager::SayVolumeLimit(bool up) {
+    Ref().AnimationPlayer->PlayInfoMassageAnimation(up ? "Jace ne moze rodjak, vec je do daske!"
+                                                       : "Tise ne moze, vec je sve utihlo!");
 }
 
 void SettingsManager::SetFullScreen(bool on) {

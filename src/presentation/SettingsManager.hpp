@@ -20,6 +20,8 @@ class SettingsManager : public platform::Behaviour<SettingsManager> {
     platform::Ref<platform::GameObject> MuteCheckbox;
     platform::Ref<platform::GameObject> FullScreenCheckbox;
     platform::Ref<platform::GameObject> FullScreenRow;  // the box and its label; shown with a window
+    // The volume rows' − and +: dimmed at 0 % and 100 %, where a press says it can go no further.
+    platform::Ref<platform::GameObject> MusicDown, MusicUp, EffectDown, EffectUp;
     // Switches the window; absent where there is no window (headless, or a phone's browser).
     std::function<void(bool)> FullScreenHandler;
 
@@ -38,6 +40,8 @@ class SettingsManager : public platform::Behaviour<SettingsManager> {
     void MusicVolumeDown();
     void EffectVolumeUp();
     void EffectVolumeDown();
+    // A − or + pressed at its end of the scale.
+    void SayVolumeLimit(bool up);
     void SetFullScreen(bool on);
     void ToggleFullScreen();
 

@@ -225,6 +225,10 @@ void UIManager::HomeBtn() {
     EnableResetUIRewardedAddBtn(true);
 }
 
+void UIManager::SayWhyNotNow() {
+    Ref().AnimationPlayer->PlayInfoMassageAnimation("Ne moze sad rodjak! Sacekaj da se mod zavrsi.");
+}
+
 void UIManager::PauseBtn() {
     if (RunRecorder::Instance) RunRecorder::Instance->Pause();
     GameUI->SetActive(!GameUI->activeSelf());

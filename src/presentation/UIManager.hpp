@@ -35,6 +35,8 @@ class UIManager : public platform::Behaviour<UIManager> {
     void TapToPlayBtn();
     void StartPlaying();
     void HomeBtn();
+    // ISPOČETKA and KUĆI pressed while a car or power mode keeps them off.
+    void SayWhyNotNow();
     void PauseBtn();
     void ShopUIGulpoDezoriButton();
     void PauseUISpeedmoterCheckBoxClicked();

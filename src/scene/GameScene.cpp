@@ -28,6 +28,7 @@
 #include "platform/render/SpriteLibrary.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/services/HouseAdverts.hpp"
+#include "platform/ui/UIButton.hpp"
 #include "platform/ui/UIImage.hpp"
 #include "platform/ui/UIText.hpp"
 #include "player/CameraMotor.hpp"
@@ -250,8 +251,15 @@ void GameScene::PauseKey(platform::Scene&) {
     if (Shown(ui, "game") || Shown(ui, "pause")) ui.PauseBtn();
 }
 
-bool GameScene::BackKey(platform::Scene&) {
+bool GameScene::BackKey(platform::Scene& scene) {
     Reference& ref = *Reference::Instance;
+    // An advert over everything closes as its own control does, once it may; until then back
+    // reaches nothing under it.
+    if (platform::GameObject* overlay = scene.FindByName("AdvertOverlay"); overlay && overlay->activeSelf()) {
+        platform::GameObject* close = scene.FindByName(UiNames::kAdvertCloseButton);
+        if (auto* button = close ? close->GetComponent<platform::UIButton>() : nullptr) button->Click();
+        return true;
+    }
     if (SettingsManager* settings = ref.SettingsManager.Get(); settings && settings->IsOpen()) {
         settings->CloseSettings();
         return true;
@@ -316,6 +324,23 @@ void GameScene::ConnectController(platform::Scene& scene, platform::GameControll
     platform::Scene* s = &scene;
     controller.onStart = [s] { PauseKey(*s); };
     controller.onUnplugged = [s] { FocusLost(*s); };
+}
+
+bool GameScene::StartKey(platform::Scene&) {
+    UIManager& ui = *Reference::Instance->UIManager;
+    if (!Shown(ui, "tap_to_play_ui")) return false;
+    ui.TapToPlayBtn();
+    return true;
+}
+
+bool GameScene::KeyDown(platform::Scene& scene, platform::UIKeys& keys, platform::UIKeys::Key key) {
+    using Key = platform::UIKeys::Key;
+    if (key == Key::Escape) {
+        BackKey(scene);
+        return true;
+    }
+    if (keys.Press(key)) return true;
+    return (key == Key::Space || key == Key::Enter) && StartKey(scene);
 }
 
 void GameScene::FocusLost(platform::Scene&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/UIKeys.hpp"
 #include <functional>
 
 namespace platform {
@@ -43,11 +44,18 @@ class GameScene {
     // closes first); losing the window's focus pauses a run (it never resumes by itself).
     static void PauseKey(platform::Scene& scene);
     static void FocusLost(platform::Scene& scene);
-    // A phone's back key: closes the open panel (settings first, then the wheel, the shop, the
-    // leaderboard), pauses a run or resumes it from the pause panel, leaves the tap-to-play and
-    // after-run screens for the menu. False on the menu itself (nothing to close: the app leaves)
-    // and true elsewhere, so a back during a transition is swallowed.
+    // Back (a phone's back key, Escape on a computer): closes the panel on top (an advert that
+    // may be closed, the settings, the wheel, the shop, the leaderboard), pauses a run or resumes
+    // it from the pause panel, leaves the tap-to-play and after-run screens for the menu. False
+    // on the menu itself (nothing to close: the app leaves) and true elsewhere, so a back during
+    // a transition is swallowed.
     static bool BackKey(platform::Scene& scene);
+    // Space or Enter on the tap-to-play screen starts the run as a tap does; false elsewhere.
+    static bool StartKey(platform::Scene& scene);
+    // A key the window saw pressed: Escape goes back, the UI takes what it can (UIKeys), then
+    // Space and Enter start a run from the tap-to-play screen. True when the key was taken, so
+    // that it is not also a key for flying.
+    static bool KeyDown(platform::Scene& scene, platform::UIKeys& keys, platform::UIKeys::Key key);
     // What the screen shows for the phone: "run" (a run being played), "paused", "over" (the
     // after-run screen), else "other".
     static const char* PlayState(platform::Scene& scene);

@@ -14,9 +14,11 @@
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
 #include "events/Event.hpp"
+#include "meta/LeaderboardPanel.hpp"
 #include "meta/ShopManager.hpp"
 #include "meta/SpiningManager.hpp"
 #include "meta/TimedReward.hpp"
+#include "platform/core/LocalClock.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/ui/Font.hpp"
 #include "platform/ui/UIButton.hpp"
@@ -26,8 +28,10 @@
 #include "platform/ui/UIText.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/ExtraScoreMotor.hpp"
+#include "presentation/SettingsManager.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/RunInFlight.hpp"
+#include "scene/ui/UiNames.hpp"
 #include "world/BackgroundPlacer.hpp"
 
 namespace {
@@ -148,6 +152,63 @@ TEST_F(HudTest, ControlsThatCannotBePressedLookDimmed) {
     EXPECT_TRUE(Dimmed(*o->PauseUIHomeButton)) << "no way home in the Audi";
     EXPECT_TRUE(Dimmed(*o->PauseUIResetButtom));
     EXPECT_FALSE(Dimmed(*game.scene->FindByName("ResumeButton")));
+}
+
+// Each control that cannot do its work now is drawn dimmed, and a press on it says why (in the
+// info message or the panel's status) and changes nothing; once it can, it is bright again.
+TEST_F(HudTest, ControlsThatWouldRefuseLookDimmedAndSayWhy) {
+    gulpo::TheGameManager& gm = *gulpo::TheGameManager::Instance;
+    gulpo::SettingsManager& settings = *Reference::Instance->SettingsManager;
+    auto status = [&] { return gulpo::test::TextOf(*game.scene->FindByName(gulpo::UiNames::kLeaderboardStatus)); };
+    auto info = [] { return gulpo::test::InfoMessage(); };
+    struct Case {
+        const char* control;
+        std::function<void()> refusing, able;
+        std::function<std::string()> said;
+        const char* why;
+    } cases[] = {
+        {"ShopSkin2", [&] { gm.SetMoney(1099); }, [&] { gm.SetMoney(1100); }, info, "Fali ti jos : 1KM"},
+        {gulpo::UiNames::kShopLifeButton, [&] { gm.SetMoney(999); }, [&] { gm.SetMoney(1000); }, info,
+         "Jos sakupi para"},
+        {gulpo::UiNames::kShopX3Button, [&] { gm.SetMoney(4999); }, [&] { gm.SetMoney(5000); }, info, "Fali Para"},
+        {gulpo::UiNames::kShopX5Button, [&] { gm.SetMoney(9999); }, [&] { gm.SetMoney(10000); }, info, "Fali Para"},
+        {gulpo::UiNames::kShopGambleButton, [&] { gm.SetMoney(10); }, [&] { gm.SetMoney(11); }, info,
+         "vise od 10 KM"},
+        {gulpo::UiNames::kWheelSpinButton, [&] { gm.LastRewardRecivedTime = std::to_string(platform::LocalClock::NowTicks()); },
+         [&] { gm.LastRewardRecivedTime = "0"; }, info, "Nije proslo vrijeme"},
+        {"SettingsMusicVolumeDown", [&] { settings.SetMusicVolume(0); }, [&] { settings.SetMusicVolume(10); }, info,
+         "Tise ne moze"},
+        {"SettingsEffectVolumeUp", [&] { settings.SetEffectVolume(100); }, [&] { settings.SetEffectVolume(90); }, info,
+         "Jace ne moze"},
+        {gulpo::UiNames::kLeaderboardRenameButton, [] {}, nullptr, status, "Bez veze nema novog imena"},
+    };
+    auto open = [&](const std::string& control) {
+        Reference::Instance->ShopManager->ShopUI->SetActive(false);
+        Reference::Instance->SpiningManager->EnableWheel(false);
+        settings.CloseSettings();
+        gulpo::LeaderboardPanel::Instance->ClosePanel();
+        if (control.rfind("Shop", 0) == 0) Reference::Instance->ShopManager->OpenShop();
+        if (control.rfind("Wheel", 0) == 0) Reference::Instance->SpiningManager->EnableWheel(true);
+        if (control.rfind("Settings", 0) == 0) settings.OpenSettings();
+        if (control.rfind("Leaderboard", 0) == 0) gulpo::LeaderboardPanel::Instance->OpenPanel();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        GameObject& control = *game.scene->FindByName(c.control);
+        open(c.control);
+        c.refusing();
+        game.Frames(2);
+        EXPECT_TRUE(Dimmed(control));
+        const int64_t money = gm.Money();
+        ASSERT_TRUE(control.Require<platform::UIButton>().Click()) << "a press is answered";
+        game.Frames(1);
+        EXPECT_NE(c.said().find(c.why), std::string::npos) << c.said();
+        EXPECT_EQ(gm.Money(), money);
+        if (!c.able) continue;
+        c.able();
+        game.Frames(2);
+        EXPECT_FALSE(Dimmed(control));
+    }
 }
 
 // The info message covers no control on any screen, and stays inside the wheel's panel.

@@ -108,7 +108,9 @@ TEST_F(ScreensTest, PauseTwiceResumesWithTheRightMode) {
     auto* again = GameObjects::Instance->PauseUIResetButtom->GetComponent<platform::UIButton>();
     EXPECT_FALSE(home->interactable) << "no way out in the middle of a car mode";
     EXPECT_FALSE(again->interactable);
-    EXPECT_FALSE(home->Click());
+    EXPECT_TRUE(home->Click()) << "a press says why";
+    EXPECT_TRUE(Shown(ui->PauseUI)) << "and goes nowhere";
+    EXPECT_NE(gulpo::test::InfoMessage().find("Sacekaj"), std::string::npos) << gulpo::test::InfoMessage();
     ui->PauseBtn();
     EXPECT_EQ(player->GetMode(), "car");
     player->AudiMode = false;

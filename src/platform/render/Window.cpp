@@ -101,10 +101,11 @@ bool Window::PumpEvents(Input& input) {
                 bool down = e.type == SDL_KEYDOWN;
                 if (e.key.repeat) break;
                 SDL_Keycode key = e.key.keysym.sym;
+                bool taken = down && onKeyDown && onKeyDown(key);
+                if (taken) break;
                 if (key == SDLK_SPACE) spaceHeld_ = down;
                 if (key == SDLK_UP) upHeld_ = down;
                 if (key == SDLK_SPACE || key == SDLK_UP) input.SetKeyHeld(spaceHeld_ || upHeld_);
-                if (down && onKeyDown) onKeyDown(key);
                 break;
             }
             case SDL_MOUSEBUTTONDOWN:

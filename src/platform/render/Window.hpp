@@ -51,8 +51,9 @@ class Window {
     // Sleeps until the next 1/60 s tick; after a stall of more than 1/4 s it resyncs instead.
     void WaitForNextFrame();
 
-    // Key presses (not repeats), for Escape, F11 and the like.
-    std::function<void(SDL_Keycode)> onKeyDown;
+    // Key presses (not repeats); true when the key was taken (by the UI, say), which then does
+    // not count as Space or Up held for flying.
+    std::function<bool(SDL_Keycode)> onKeyDown;
     std::function<void()> onFocusLost;
     // Primary button or first finger pressed, in output pixels; true when the UI took the press,
     // which then does not count as a finger for flying.

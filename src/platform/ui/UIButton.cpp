@@ -6,9 +6,10 @@
 namespace platform {
 
 bool UIButton::Click() {
-    if (!interactable || !enabled || IsRemoved() || !gameObject().ActiveInHierarchy()) return false;
+    if (!enabled || IsRemoved() || !gameObject().ActiveInHierarchy()) return false;
     // Handlers may add or remove handlers; run the ones present at the click.
-    auto handlers = onClick;
+    auto handlers = interactable ? onClick : onRefused;
+    if (handlers.empty()) return false;
     for (auto& h : handlers)
         if (h) Scene::Guard("click", h);
     return true;

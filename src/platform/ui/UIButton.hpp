@@ -12,6 +12,7 @@ namespace platform {
 // on an interactable button that is active in the hierarchy calls its handlers in order.
 class UIButton : public Behaviour<UIButton> {
   public:
+    // Off: drawn dimmed, and a press runs onRefused (which says why nothing happens) instead.
     bool interactable = true;
     // A controller's focus may land on it (off for a control that has its own button, such as an
     // in-game pause control).
@@ -20,9 +21,13 @@ class UIButton : public Behaviour<UIButton> {
     bool focused = false;
     Vec2 size{200, 100};
     std::vector<std::function<void()>> onClick;
+    std::vector<std::function<void()>> onRefused;
 
-    // Runs the handlers when the button can be pressed now; true when it did.
+    // Runs onClick when the button can be pressed now, onRefused when it is shown but not
+    // interactable; true when handlers ran.
     bool Click();
+    // A press here would run a handler now (onClick, or onRefused while not interactable).
+    bool Answers() const { return !(interactable ? onClick : onRefused).empty(); }
 };
 
 }  // namespace platform

@@ -33,7 +33,8 @@ void SetFlag(Component* c, bool on) {
 }  // namespace
 
 UIFocus::~UIFocus() {
-    SetShown(false);
+    padsShown_ = keysShown_ = false;
+    Apply();
 }
 
 std::vector<UIFocus::Candidate> UIFocus::Reachable() const {
@@ -43,7 +44,7 @@ std::vector<UIFocus::Candidate> UIFocus::Reachable() const {
         for (const auto& c : obj.components()) {
             if (!c->enabled || c->IsRemoved()) continue;
             if (auto* b = dynamic_cast<UIButton*>(c.get()))
-                controls.push_back({b, at, b->size, b->interactable && b->navigable && !b->onClick.empty()});
+                controls.push_back({b, at, b->size, b->navigable && b->Answers()});
             else if (auto* x = dynamic_cast<UICheckbox*>(c.get()))
                 controls.push_back(
                     {x, at, x->size, x->interactable && x->navigable && !x->onValueChanged.empty()});
@@ -74,8 +75,18 @@ void UIFocus::Focus(Component* control) {
 }
 
 void UIFocus::SetShown(bool shown) {
-    shown_ = shown;
-    if (shown)
+    padsShown_ = shown;
+    Apply();
+}
+
+void UIFocus::SetKeysShown(bool shown) {
+    keysShown_ = shown;
+    Apply();
+}
+
+void UIFocus::Apply() {
+    shown_ = padsShown_ || keysShown_;
+    if (shown_)
         Refresh();
     else
         Focus(nullptr);

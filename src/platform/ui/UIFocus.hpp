@@ -10,10 +10,11 @@ namespace platform {
 class Component;
 class Scene;
 
-// The control of the UI canvas that a game controller works: one button or checkbox among those a
-// press could reach now. A control is reachable when it is active, interactable, navigable, has a
-// handler, and is the topmost control at its own centre (so everything under an open panel is
-// out). Works over whatever the canvas holds; nothing is registered.
+// The control of the UI canvas that a game controller or the keyboard works: one button or checkbox
+// among those a press could reach now. A control is reachable when it is active, navigable, has a
+// handler for a press now (its refusal while it is not interactable), and is the topmost control
+// at its own centre (so everything under an open panel is out). Works over whatever the canvas
+// holds; nothing is registered.
 class UIFocus {
   public:
     explicit UIFocus(Scene& scene) : scene_(scene) {}
@@ -22,8 +23,11 @@ class UIFocus {
     UIFocus& operator=(const UIFocus&) = delete;
 
     // While shown, a reachable control is always focused (the first in drawing order when the
-    // focused one goes out of reach) and drawn with its ring; hidden, nothing is focused.
+    // focused one goes out of reach) and drawn with its ring; hidden, nothing is focused. Shown
+    // while game controllers are plugged in (SetShown) or the keyboard moves it (SetKeysShown:
+    // from an arrow key until the mouse or a finger is used again).
     void SetShown(bool shown);
+    void SetKeysShown(bool shown);
     bool shown() const { return shown_; }
     // Keeps the focus on a reachable control; call once per frame while shown.
     void Refresh();
@@ -45,6 +49,10 @@ class UIFocus {
     void Focus(Component* control);
 
     Scene& scene_;
+    void Apply();
+
+    bool padsShown_ = false;
+    bool keysShown_ = false;
     bool shown_ = false;
     Ref<Component> focused_;
 };

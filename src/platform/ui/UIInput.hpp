@@ -11,8 +11,8 @@ class Component;
 
 // Presses on the UI canvas: the topmost control (the last drawn UIButton or UICheckbox active in
 // the hierarchy) whose rect (size × scale, turned with its object, around its position) holds the
-// point takes it. A control that is not interactable still takes the press and does nothing, as
-// it lies visibly on top. Takes part in the frame as a system (registered on construction).
+// point takes it. A control that is not interactable still takes the press, as it lies visibly on
+// top: it runs the control's refusal (UIButton::onRefused), if it has one, and nothing else. Takes part in the frame as a system (registered on construction).
 class UIInput : public FrameSystem {
   public:
     explicit UIInput(Scene& scene);

@@ -10,6 +10,7 @@
 #include "platform/render/SpriteLibrary.hpp"
 #include "platform/services/HouseAdverts.hpp"
 #include "platform/ui/UIButton.hpp"
+#include "scene/ui/UiNames.hpp"
 #include "platform/ui/UIText.hpp"
 #include "scene/ui/UiBuilder.hpp"
 
@@ -89,7 +90,7 @@ platform::HouseAdverts& AdvertLayout::Build(platform::Scene& scene, platform::Sp
     adverts.countdownText = countdown.ref();
     adverts.caption = [](int s) { return s > 0 ? "Reklama traje još " + std::to_string(s) + " s" : std::string(); };
 
-    GameObject& close = b.Button("AdvertCloseButton", overlay, {900, 470, 0}, "ZATVORI  X", "ui_button", {320, 110});
+    GameObject& close = b.Button(UiNames::kAdvertCloseButton, overlay, {900, 470, 0}, "ZATVORI  X", "ui_button", {320, 110});
     close.SetActive(false);
     adverts.closeButton = close.ref();
 

@@ -51,7 +51,13 @@ void LeaderboardLayout::Wire(platform::Scene& scene, LeaderboardPanel& board) {
     platform::Ref<LeaderboardPanel> b = board.SelfRef<LeaderboardPanel>();
     wiring.OnClick(UiNames::kMenuLeaderboardButton, "opening the leaderboard", [b] { b->OpenPanel(); });
     wiring.OnClick(UiNames::kLeaderboardCloseButton, "closing the leaderboard", [b] { b->ClosePanel(); });
-    wiring.OnClick(UiNames::kLeaderboardRenameButton, "a new leaderboard name", [b] { b->NewName(); });
+    board.RenameButton = wiring.Find(UiNames::kLeaderboardRenameButton, "a new leaderboard name");
+    if (board.RenameButton) {
+        wiring.OnClick(board.RenameButton.Get(), UiNames::kLeaderboardRenameButton, "a new leaderboard name",
+                       [b] { b->NewName(); });
+        wiring.OnRefused(board.RenameButton.Get(), UiNames::kLeaderboardRenameButton, "why no new name offline",
+                         [b] { b->SayNoRenameOffline(); });
+    }
 }
 
 }  // namespace gulpo

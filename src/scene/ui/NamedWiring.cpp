@@ -30,6 +30,25 @@ void NamedWiring::OnClick(GameObject* object, const std::string& name, const std
     button->onClick.push_back(std::move(fn));
 }
 
+void NamedWiring::OnRefused(GameObject* object, const std::string& name, const std::string& purpose,
+                            std::function<void()> fn) {
+    auto* button = object ? object->GetComponent<platform::UIButton>() : nullptr;
+    if (!button) {
+        platform::Log::Error("UI wiring: no button " + name + " for " + purpose);
+        return;
+    }
+    button->onRefused.push_back(std::move(fn));
+}
+
+platform::Ref<GameObject> NamedWiring::OnAnyPress(const std::string& name, const std::string& purpose,
+                                                  std::function<void()> fn) {
+    platform::Ref<GameObject> o = Find(name, purpose);
+    if (!o) return o;
+    OnClick(o.Get(), name, purpose, fn);
+    if (auto* button = o->GetComponent<platform::UIButton>()) button->onRefused.push_back(std::move(fn));
+    return o;
+}
+
 void NamedWiring::OnChange(GameObject* object, const std::string& name, const std::string& purpose,
                            std::function<void()> fn) {
     auto* box = object ? object->GetComponent<platform::UICheckbox>() : nullptr;

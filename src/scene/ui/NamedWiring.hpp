@@ -25,6 +25,13 @@ class NamedWiring {
     // The same for an object already in hand (a screen-object entry); `name` is for the log.
     void OnClick(platform::GameObject* object, const std::string& name, const std::string& purpose,
                  std::function<void()> fn);
+    // Adds `fn` to what a press does while the button is not interactable: it says why.
+    void OnRefused(platform::GameObject* object, const std::string& name, const std::string& purpose,
+                   std::function<void()> fn);
+    // Both: for a handler that itself says why it refuses (the shop's "Fali Para Rodjak!"), so the
+    // button may be dimmed while it would refuse. Returns the object (to keep), or an empty handle.
+    platform::Ref<platform::GameObject> OnAnyPress(const std::string& name, const std::string& purpose,
+                                                   std::function<void()> fn);
     // Adds `fn` to the change handlers of a checkbox.
     void OnChange(platform::GameObject* object, const std::string& name, const std::string& purpose,
                   std::function<void()> fn);

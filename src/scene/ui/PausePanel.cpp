@@ -38,6 +38,10 @@ void PausePanel::Wire(NamedWiring& wiring, GameObjects& o, UIManager& uiManager)
                    [ui] { ui->StartPlaying(); });
     wiring.OnClick(o.PauseUIHomeButton.Get(), "PauseUIHomeButton", "the way home from the pause",
                    [ui] { ui->HomeBtn(); });
+    // Off while a car or a power mode runs: a press says so instead of nothing.
+    auto wait = [ui] { ui->SayWhyNotNow(); };
+    wiring.OnRefused(o.PauseUIResetButtom.Get(), "PauseUIResetButtom", "why no new run now", wait);
+    wiring.OnRefused(o.PauseUIHomeButton.Get(), "PauseUIHomeButton", "why no way home now", wait);
     wiring.OnChange(o.PauseUISpeedomterCheckbox.Get(), "PauseUISpeedomterCheckbox", "the speedometer switch",
                     [ui] { ui->PauseUISpeedmoterCheckBoxClicked(); });
     wiring.OnChange(o.PauseUIMuteCheckbox.Get(), "PauseUIMuteCheckbox", "the effects switch",

@@ -77,10 +77,19 @@ void SettingsPanel::Wire(platform::Scene& scene, SettingsManager& settings) {
     wiring.OnClick(UiNames::kSettingsCloseButton, "closing the settings", [s] { s->CloseSettings(); });
     const char* music = UiNames::kSettingsMusicVolume;
     const char* effects = UiNames::kSettingsEffectVolume;
-    wiring.OnClick(UiNames::VolumeDown(music), "the music volume", [s] { s->MusicVolumeDown(); });
-    wiring.OnClick(UiNames::VolumeUp(music), "the music volume", [s] { s->MusicVolumeUp(); });
-    wiring.OnClick(UiNames::VolumeDown(effects), "the effects volume", [s] { s->EffectVolumeDown(); });
-    wiring.OnClick(UiNames::VolumeUp(effects), "the effects volume", [s] { s->EffectVolumeUp(); });
+    // At their end of the scale − and + are dimmed and say they can go no further.
+    auto step = [&](const std::string& name, const char* purpose, std::function<void()> fn, bool up) {
+        platform::Ref<GameObject> o = wiring.Find(name, purpose);
+        if (!o) return o;
+        wiring.OnClick(o.Get(), name, purpose, std::move(fn));
+        if (auto* b = o->GetComponent<platform::UIButton>()) b->onRefused.push_back([s, up] { s->SayVolumeLimit(up); });
+        return o;
+    };
+    settings.MusicDown = step(UiNames::VolumeDown(music), "the music volume", [s] { s->MusicVolumeDown(); }, false);
+    settings.MusicUp = step(UiNames::VolumeUp(music), "the music volume", [s] { s->MusicVolumeUp(); }, true);
+    settings.EffectDown =
+        step(UiNames::VolumeDown(effects), "the effects volume", [s] { s->EffectVolumeDown(); }, false);
+    settings.EffectUp = step(UiNames::VolumeUp(effects), "the effects volume", [s] { s->EffectVolumeUp(); }, true);
     // A checkbox already missing was said when it was looked up.
     auto box = [&](const platform::Ref<GameObject>& o, const char* name, const char* purpose,
                    std::function<void()> fn) {

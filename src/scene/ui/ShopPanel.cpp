@@ -118,10 +118,10 @@ void Actions(UiBuilder& b, GameObject& shop) {
         const char* art;
         float x;
     } actions[] = {
-        {UiNames::kShopLifeButton, "+1 ŽIVOT" + price(ShopPanel::kExtraLifePrice), "ui_button_green", -790},
-        {UiNames::kShopX2Button, "2X SKOR" + price(2500), "ui_button", -460},
-        {UiNames::kShopX3Button, "3X SKOR" + price(5000), "ui_button", -130},
-        {UiNames::kShopX5Button, "5X SKOR" + price(10000), "ui_button", 200},
+        {UiNames::kShopLifeButton, "+1 ŽIVOT" + price(ShopManager::kExtraLifePrice), "ui_button_green", -790},
+        {UiNames::kShopX2Button, "2X SKOR" + price(ShopManager::kX2Price), "ui_button", -460},
+        {UiNames::kShopX3Button, "3X SKOR" + price(ShopManager::kX3Price), "ui_button", -130},
+        {UiNames::kShopX5Button, "5X SKOR" + price(ShopManager::kX5Price), "ui_button", 200},
         {UiNames::kShopGambleButton,
          "KOCKAJ SE!\n" + std::to_string(ShopManager::kGambleFactor) + "X ILI NIŠTA", "ui_button", 530},
         {UiNames::kShopCloseButton, "NAZAD", "ui_button_green", 860}};
@@ -173,12 +173,16 @@ void ShopPanel::Wire(NamedWiring& wiring, GameObjects& o, ShopManager& shopManag
     platform::Ref<UIManager> ui = uiManager.SelfRef<UIManager>();
     wiring.OnClick(UiNames::kShopButton, "opening the shop", [shop] { shop->OpenShop(); });
     wiring.OnClick(UiNames::kShopCloseButton, "closing the shop", [shop] { shop->ShopUI->SetActive(false); });
-    wiring.OnClick(UiNames::kShopLifeButton, "buying an extra life",
-                   [shop] { shop->BuyGulpoExtraLife(kExtraLifePrice); });
+    // Each says why when it cannot be bought, dimmed or not.
+    shopManager.LifeButton = wiring.OnAnyPress(UiNames::kShopLifeButton, "buying an extra life",
+                                               [shop] { shop->BuyGulpoExtraLife(ShopManager::kExtraLifePrice); });
     wiring.OnClick(UiNames::kShopX2Button, "the 2X multiplier", [shop] { shop->ScoreMultiplier(2); });
-    wiring.OnClick(UiNames::kShopX3Button, "the 3X multiplier", [shop] { shop->ScoreMultiplier(3); });
-    wiring.OnClick(UiNames::kShopX5Button, "the 5X multiplier", [shop] { shop->ScoreMultiplier(5); });
-    wiring.OnClick(UiNames::kShopGambleButton, "the gamble", [shop] { shop->GamlingButton(); });
+    shopManager.X3Button =
+        wiring.OnAnyPress(UiNames::kShopX3Button, "the 3X multiplier", [shop] { shop->ScoreMultiplier(3); });
+    shopManager.X5Button =
+        wiring.OnAnyPress(UiNames::kShopX5Button, "the 5X multiplier", [shop] { shop->ScoreMultiplier(5); });
+    shopManager.GambleButton =
+        wiring.OnAnyPress(UiNames::kShopGambleButton, "the gamble", [shop] { shop->GamlingButton(); });
     for (int id : {10, 11, 12})
         wiring.OnClick(UiNames::ShopHighSkin(id), "a high-score skin",
                        [shop, id] { shop->NewGulpoSkins(id); });

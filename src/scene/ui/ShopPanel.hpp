@@ -16,9 +16,6 @@ struct UiBuilder;
 // special skin, and the buttons for a life, the multipliers, the gamble and the way back.
 class ShopPanel {
   public:
-    // The price bound to the extra-life button, shown on it too.
-    static constexpr int kExtraLifePrice = 1000;
-
     static void Build(UiBuilder& b, platform::GameObject& menu, GameObjects& objects);
     // Gives the shop its cards, labels and pictures, and connects the shop's controls.
     static void Wire(NamedWiring& wiring, GameObjects& objects, ShopManager& shop, UIManager& ui);

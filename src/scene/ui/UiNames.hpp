@@ -54,6 +54,9 @@ struct UiNames {
     static constexpr const char* kResumeButton = "ResumeButton";
     static constexpr const char* kPauseSettingsButton = "PauseSettingsButton";
 
+    // Adverts: the close control, shown once an advert may be closed.
+    static constexpr const char* kAdvertCloseButton = "AdvertCloseButton";
+
     // Tap to play.
     static constexpr const char* kTapArea = "TapArea";
 

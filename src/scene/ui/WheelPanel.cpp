@@ -69,8 +69,8 @@ void WheelPanel::Wire(NamedWiring& wiring, TimedReward& timed, SpiningManager& w
     platform::Ref<TimedReward> t = timed.SelfRef<TimedReward>();
     platform::Ref<SpiningManager> w = wheel.SelfRef<SpiningManager>();
     wiring.OnClick(UiNames::kWheelButton, "opening the wheel", [t] { t->Open(); });
-    wiring.OnClick(UiNames::kWheelSpinButton, "the wheel's spin", [w] { w->StartSpinning(); });
-    wiring.OnClick(UiNames::kWheelCloseButton, "closing the wheel", [w] { w->Close(); });
+    wheel.SpinButton = wiring.OnAnyPress(UiNames::kWheelSpinButton, "the wheel's spin", [w] { w->StartSpinning(); });
+    wheel.CloseButton = wiring.OnAnyPress(UiNames::kWheelCloseButton, "closing the wheel", [w] { w->Close(); });
 }
 
 }  // namespace gulpo
