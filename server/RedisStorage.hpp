@@ -43,7 +43,8 @@ class RedisStorage : public Storage {
     // Runs one command (arguments passed apart, never spliced into text) on a pooled connection.
     Reply Command(const std::vector<std::string>& args);
     redisContext* Connect(std::string& why);
-    bool Range(int64_t start, int limit, std::vector<Entry>& out);
+    // A page of the board from rank `start`, or around `player` when it is not empty; one script.
+    bool Page(int64_t start, int limit, const std::string& player, std::vector<Entry>& out);
     // Players from before names were unique claim their folded name, where no one holds it yet.
     bool FoldOldNames(std::string& why);
 
