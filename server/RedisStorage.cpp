@@ -298,6 +298,10 @@ bool RedisStorage::Page(int64_t start, int limit, const std::string& player, std
     return true;
 }
 
+const char* RedisStorage::PageScript() {
+    return kBoardPage;
+}
+
 bool RedisStorage::Top(int limit, std::vector<Entry>& out) {
     return Page(0, limit, "", out);
 }

@@ -36,6 +36,9 @@ class RedisStorage : public Storage {
     bool Top(int limit, std::vector<Entry>& out) override;
     bool Around(const std::string& player, int limit, std::vector<Entry>& out) override;
 
+    // The script that reads a page of the board (for comparing the service with Redis itself).
+    static const char* PageScript();
+
     // One command's answer (public for the reply converter).
     struct Reply;
 

@@ -116,7 +116,9 @@ bool SqliteStorage::OpenReaders(std::string& why) {
     for (int i = 0; i < std::max(1, readerCount_); ++i) {
         auto r = std::make_unique<Reader>();
         if (sqlite3_open_v2(path_.c_str(), &r->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
-            sqlite3_exec(r->db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            // Mapped: the readers share the file's pages in the system's cache instead of each copying them.
+            sqlite3_exec(r->db, "PRAGMA query_only = 1; PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr) !=
+                SQLITE_OK) {
             why = "cannot open the database " + path_ + " to read: " + (r->db ? sqlite3_errmsg(r->db) : "out of memory");
             sqlite3_close(r->db);
             for (auto& open : readers_) sqlite3_close(open->db);

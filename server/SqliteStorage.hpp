@@ -21,7 +21,7 @@ class SqliteStorage : public Storage {
   public:
     // busyMs: how long a query waits for another connection's lock before it is a storage error.
     // readers: read connections kept open.
-    explicit SqliteStorage(std::string path, int busyMs = 5000, int readers = 4)
+    explicit SqliteStorage(std::string path, int busyMs = 5000, int readers = 8)
         : path_(std::move(path)), busyMs_(busyMs), readerCount_(readers) {}
     ~SqliteStorage() override;
 
