@@ -59,9 +59,12 @@ const char* kBoardPage =
     "if ARGV[4] then local r = redis.call('ZREVRANK', KEYS[1], ARGV[4]) if not r then return {} end "
     "start = math.max(0, math.min(r - math.floor((limit - 1) / 2), redis.call('ZCARD', KEYS[1]) - limit)) end "
     "local ids = redis.call('ZREVRANGE', KEYS[1], start, start + limit - 1, 'WITHSCORES') "
-    "local out = {start} for i = 1, #ids, 2 do local p = ids[i] "
+    "if #ids == 0 then return {start} end "
+    "local who = {} for i = 1, #ids, 2 do who[#who + 1] = ids[i] end "
+    "local names = redis.call('HMGET', KEYS[2], unpack(who)) "
+    "local out = {start} for i, p in ipairs(who) do "
     "local a = redis.call('HMGET', ARGV[3] .. p, 'multiplier', 'extraLives') "
-    "out[#out + 1] = p out[#out + 1] = ids[i + 1] out[#out + 1] = redis.call('HGET', KEYS[2], p) or '' "
+    "out[#out + 1] = p out[#out + 1] = ids[2 * i] out[#out + 1] = names[i] or '' "
     "out[#out + 1] = a[1] or '1' out[#out + 1] = a[2] or '0' end return out";
 // A new name: -1 no such player, 0 another player holds it, 1 set (the old one is let go).
 const char* kSetName =
