@@ -333,10 +333,19 @@ void BM_LeaderboardReads64(benchmark::State& state, const char* storage) {
         Measured m = Drive(64, 5000, 5, HttpClient(s.service->port()), [](httplib::Client& c, std::mt19937&) {
             return Ok(c.Get("/v1/leaderboard?limit=10"));
         });
+        // The storage's own speed for the same read, called in this process on as many threads.
+        Measured own = Drive(
+            64, 5000, 5, [] { return std::make_unique<int>(0); },
+            [&](int&, std::mt19937&) {
+                std::vector<leaderboard::Storage::Entry> rows;
+                return s.store->Top(10, rows) && rows.size() == 10;
+            });
         state.counters["perSecond"] = m.perSecond;
         state.counters["p50ms"] = m.p50;
         state.counters["p99ms"] = m.p99;
-        state.counters["failures"] = m.failures;
+        state.counters["storagePerSecond"] = own.perSecond;
+        state.counters["storageP99ms"] = own.p99;
+        state.counters["failures"] = m.failures + own.failures;
     }
 }
 BENCHMARK_CAPTURE(BM_LeaderboardReads64, sqlite, "sqlite")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
