@@ -160,7 +160,7 @@ bool SqliteStorage::CountBests(std::string& why) {
 
 bool SqliteStorage::Ready(std::string& why) {
     std::lock_guard lock(mutex_);
-    if (db_) return true;
+    if (db_) return OpenReaders(why);
     if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         why = "cannot open the database " + path_ + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
