@@ -631,6 +631,13 @@ TEST_P(LeaderboardServiceTest, AroundIsTheWindowOfTheTopBoardWhateverTheTiesAndT
         EXPECT_TRUE(none.empty()) << when;
     };
     check("as filled");
+    if (GetParam() == "redis") {
+        // A Redis that lost its scripts (restarted, flushed) is sent the board's script again.
+        redisContext* c = redisConnect("127.0.0.1", s.redis->port);
+        ASSERT_TRUE(c && !c->err);
+        freeReplyObject(redisCommand(c, "SCRIPT FLUSH"));
+        redisFree(c);
+    }
     // Bests rise into ties, past bucket boundaries and to the top; a lower score changes nothing.
     const std::pair<int, int64_t> raises[] = {{3, 16}, {7, 4096}, {12, 65535}, {20, (int64_t(1) << 40) + 16}, {25, 0}};
     for (const auto& [i, score] : raises) {
