@@ -1,11 +1,18 @@
-// The leaderboard service under load, on loopback only and bounded in requests: reads and
-// submissions per second with their 99th percentile latency, for SQLite and for Redis; and the
-// time to play a long run again. Run: build/release/gulpo_leaderboard_bench
+// The leaderboard service under load, on loopback only and bounded in requests and time: reads and
+// submissions per second with their 99th percentile latency, for SQLite and for Redis; ?around= on
+// boards of 10,000 and 1,000,000 players beside other readers; top-ten reads against Redis itself;
+// 64 connections; and the time to play a long run again. Run: build/release/gulpo_leaderboard_bench
 #include <benchmark/benchmark.h>
+
+#include <hiredis.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -109,6 +116,240 @@ void BM_LeaderboardSubmissions(benchmark::State& state, const char* storage) {
 }
 BENCHMARK_CAPTURE(BM_LeaderboardSubmissions, sqlite, "sqlite")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_LeaderboardSubmissions, redis, "redis")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Load of `clients` threads, each with its own kept-alive connection, sending requests until `seconds`
+// have passed or each has sent `most`: requests per second, median and 99th percentile in ms.
+struct Measured {
+    double perSecond = 0, p50 = 0, p99 = 0;
+    int failures = 0;
+};
+template <class Connect, class F>
+Measured Drive(int clients, int most, double seconds, Connect connect, F request) {
+    std::vector<double> latencies;
+    std::mutex m;
+    std::atomic<int> failures{0};
+    auto start = std::chrono::steady_clock::now();
+    auto deadline = start + std::chrono::duration<double>(seconds);
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&, c] {
+            auto conn = connect();
+            std::mt19937 random(uint32_t(c) * 7919u + 1u);
+            std::vector<double> mine;
+            for (int i = 0; i < most && std::chrono::steady_clock::now() < deadline; ++i) {
+                auto t0 = std::chrono::steady_clock::now();
+                if (!request(*conn, random)) ++failures;
+                mine.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            }
+            std::lock_guard lock(m);
+            latencies.insert(latencies.end(), mine.begin(), mine.end());
+        });
+    for (auto& t : threads) t.join();
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Measured out;
+    if (latencies.empty()) return out;
+    std::sort(latencies.begin(), latencies.end());
+    out.perSecond = double(latencies.size()) / elapsed;
+    out.p50 = latencies[latencies.size() / 2];
+    out.p99 = latencies[size_t(double(latencies.size()) * 0.99)];
+    out.failures = failures.load();
+    return out;
+}
+auto HttpClient(int port) {
+    return [port] {
+        auto c = std::make_unique<httplib::Client>("127.0.0.1", port);
+        c->set_keep_alive(true);
+        c->set_tcp_nodelay(true);
+        return c;
+    };
+}
+bool Ok(const httplib::Result& r) {
+    return r && r->status == 200;
+}
+
+// The id of the i-th player of a filled board (hex, as the service's ids are).
+std::string FilledId(int i) {
+    char id[25];
+    std::snprintf(id, sizeof id, "%024x", i);
+    return id;
+}
+
+// A board of `players` with bests from 0 to 2,000,000 (ties included), written in one go: for
+// SQLite one transaction into a file as an older service left it, its rank counts built as the
+// storage starts; for Redis a pipeline. The service then runs on it.
+void Fill(ServiceUnderTest& s, const char* storage, int players, benchmark::State& state) {
+    auto t0 = std::chrono::steady_clock::now();
+    if (std::string(storage) == "sqlite") {
+        s.client->Get("/v1/health");  // serving: a stop before it listens would not be seen
+        s.Halt();
+        s.store.reset();
+        const std::string path = s.dir.str() + "/board.db";
+        for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(path + end);
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        std::string fill =
+            "PRAGMA journal_mode=WAL; BEGIN;"
+            "CREATE TABLE players(id TEXT PRIMARY KEY, name TEXT NOT NULL, token_hash TEXT NOT NULL, folded TEXT);"
+            "CREATE UNIQUE INDEX players_folded ON players(folded);"
+            "CREATE TABLE best(player TEXT PRIMARY KEY, score INTEGER NOT NULL,"
+            " multiplier INTEGER NOT NULL DEFAULT 1, extra_lives INTEGER NOT NULL DEFAULT 0);"
+            "CREATE INDEX best_rank ON best(score DESC, player DESC);"
+            "WITH RECURSIVE i(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM i WHERE x < " + std::to_string(players - 1) +
+            ") INSERT INTO players SELECT printf('%024x', x), 'Igrac ' || x, 'x', 'igrac ' || x FROM i;"
+            "INSERT INTO best(player, score) SELECT id, abs(random()) % 2000000 FROM players;"
+            "COMMIT;";
+        char* err = nullptr;
+        if (sqlite3_exec(db, fill.c_str(), nullptr, nullptr, &err) != SQLITE_OK) state.SkipWithError(err);
+        sqlite3_close(db);
+        state.counters["fillSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        auto t1 = std::chrono::steady_clock::now();
+        s.store = std::make_unique<leaderboard::SqliteStorage>(path);
+        std::string why;
+        if (!s.store->Ready(why)) state.SkipWithError(why.c_str());
+        state.counters["startSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+        s.ready = true;
+        s.Start(Unlimited());
+        return;
+    }
+    redisContext* c = redisConnect("127.0.0.1", s.redis->port);
+    std::mt19937 random(11);
+    int pending = 0;
+    for (int from = 0; from < players; from += 1000) {
+        std::vector<std::string> zadd{"ZADD", "{gulpo}:board"}, names{"HSET", "{gulpo}:names"};
+        for (int i = from; i < std::min(players, from + 1000); ++i) {
+            zadd.push_back(std::to_string(random() % 2000000));
+            zadd.push_back(FilledId(i));
+            names.push_back(FilledId(i));
+            names.push_back("Igrac " + std::to_string(i));
+        }
+        for (auto* args : {&zadd, &names}) {
+            std::vector<const char*> argv;
+            std::vector<size_t> lens;
+            for (const auto& a : *args) {
+                argv.push_back(a.data());
+                lens.push_back(a.size());
+            }
+            redisAppendCommandArgv(c, int(argv.size()), argv.data(), lens.data());
+            ++pending;
+        }
+    }
+    for (; pending > 0; --pending) {
+        void* reply = nullptr;
+        if (redisGetReply(c, &reply) != REDIS_OK) break;
+        freeReplyObject(reply);
+    }
+    redisFree(c);
+    state.counters["fillSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// ?around= for random players, two clients, while eight others read the top ten; the readers'
+// rate alone first, beside it.
+void BM_LeaderboardAround(benchmark::State& state, const char* storage) {
+    const int players = int(state.range(0));
+    ServiceUnderTest s(storage, Unlimited());
+    Fill(s, storage, players, state);
+    const int port = s.service->port();
+    auto top = [](httplib::Client& c, std::mt19937&) { return Ok(c.Get("/v1/leaderboard?limit=10")); };
+    auto around = [players](httplib::Client& c, std::mt19937& random) {
+        return Ok(c.Get(("/v1/leaderboard?limit=10&around=" + FilledId(int(random() % uint32_t(players)))).c_str()));
+    };
+    for (auto _ : state) {
+        Drive(1, 200, 5, HttpClient(port), around);  // warm: the pages the reads touch
+        Measured alone = Drive(8, 100000, 3, HttpClient(port), top);
+        Measured aroundAlone = Drive(2, 20000, 3, HttpClient(port), around);
+        Measured others, with;
+        std::thread readers([&] { others = Drive(8, 100000, 3, HttpClient(port), top); });
+        with = Drive(2, 20000, 3, HttpClient(port), around);
+        readers.join();
+        state.counters["aroundAloneP99ms"] = aroundAlone.p99;
+        state.counters["aroundP50ms"] = with.p50;
+        state.counters["aroundP99ms"] = with.p99;
+        state.counters["aroundPerSecond"] = with.perSecond;
+        state.counters["othersAlonePerSecond"] = alone.perSecond;
+        state.counters["othersAlongsidePerSecond"] = others.perSecond;
+        state.counters["othersAloneP99ms"] = alone.p99;
+        state.counters["othersAlongsideP99ms"] = others.p99;
+        state.counters["failures"] = with.failures + others.failures + alone.failures + aroundAlone.failures;
+    }
+}
+BENCHMARK_CAPTURE(BM_LeaderboardAround, sqlite, "sqlite")->Arg(10000)->Arg(1000000)->Iterations(1)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LeaderboardAround, redis, "redis")->Arg(10000)->Arg(1000000)->Iterations(1)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Top-ten reads through the service against Redis itself on the same board: the service's one
+// script sent straight to Redis, and a bare ZREVRANGE; on 1 and on 64 connections.
+void BM_LeaderboardTopAgainstRawRedis(benchmark::State& state) {
+    const int connections = int(state.range(0));
+    ServiceUnderTest s("redis", Unlimited());
+    Fill(s, "redis", 10000, state);
+    const int port = s.service->port(), redisPort = s.redis->port;
+    auto redis = [redisPort] {
+        return std::unique_ptr<redisContext, void (*)(redisContext*)>(redisConnect("127.0.0.1", redisPort), redisFree);
+    };
+    std::string sha;
+    {
+        auto c = redis();
+        auto* r = static_cast<redisReply*>(
+            redisCommand(c.get(), "SCRIPT LOAD %s", leaderboard::RedisStorage::PageScript()));
+        if (r && r->type == REDIS_REPLY_STRING) sha.assign(r->str, r->len);
+        if (r) freeReplyObject(r);
+    }
+    auto command = [](const char* format, const std::string& arg) {
+        return [format, arg](redisContext& c, std::mt19937&) {
+            auto* r = static_cast<redisReply*>(redisCommand(&c, format, arg.c_str()));
+            bool ok = r && r->type == REDIS_REPLY_ARRAY && r->elements > 0;
+            if (r) freeReplyObject(r);
+            return ok;
+        };
+    };
+    const int most = 400000 / connections;
+    for (auto _ : state) {
+        Measured service = Drive(connections, most, 3, HttpClient(port), [](httplib::Client& c, std::mt19937&) {
+            return Ok(c.Get("/v1/leaderboard?limit=10"));
+        });
+        Measured script = Drive(connections, most, 3, redis,
+                                command("EVALSHA %s 2 {gulpo}:board {gulpo}:names 0 10 {gulpo}:best:", sha));
+        Measured bare = Drive(connections, most, 3, redis, command("ZREVRANGE %s 0 9 WITHSCORES", "{gulpo}:board"));
+        state.counters["servicePerSecond"] = service.perSecond;
+        state.counters["serviceP50ms"] = service.p50;
+        state.counters["serviceP99ms"] = service.p99;
+        state.counters["rawScriptPerSecond"] = script.perSecond;
+        state.counters["rawScriptP50ms"] = script.p50;
+        state.counters["rawScriptP99ms"] = script.p99;
+        state.counters["rawZrevrangePerSecond"] = bare.perSecond;
+        state.counters["rawZrevrangeP50ms"] = bare.p50;
+        state.counters["failures"] = service.failures + script.failures + bare.failures;
+    }
+}
+BENCHMARK(BM_LeaderboardTopAgainstRawRedis)->Arg(1)->Arg(64)->Iterations(1)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Top-ten reads on 64 kept-alive connections, for each storage.
+void BM_LeaderboardReads64(benchmark::State& state, const char* storage) {
+    ServiceUnderTest s(storage, Unlimited());
+    Fill(s, storage, 10000, state);
+    for (auto _ : state) {
+        Measured m = Drive(64, 5000, 5, HttpClient(s.service->port()), [](httplib::Client& c, std::mt19937&) {
+            return Ok(c.Get("/v1/leaderboard?limit=10"));
+        });
+        // The storage's own speed for the same read, called in this process on as many threads.
+        Measured own = Drive(
+            64, 5000, 5, [] { return std::make_unique<int>(0); },
+            [&](int&, std::mt19937&) {
+                std::vector<leaderboard::Storage::Entry> rows;
+                return s.store->Top(10, rows) && rows.size() == 10;
+            });
+        state.counters["perSecond"] = m.perSecond;
+        state.counters["p50ms"] = m.p50;
+        state.counters["p99ms"] = m.p99;
+        state.counters["storagePerSecond"] = own.perSecond;
+        state.counters["storageP99ms"] = own.p99;
+        state.counters["failures"] = m.failures + own.failures;
+    }
+}
+BENCHMARK_CAPTURE(BM_LeaderboardReads64, sqlite, "sqlite")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LeaderboardReads64, redis, "redis")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A long run, flown by an autopilot that keeps to the middle of the sky with lives to spare, then
 // played again; reported per ten minutes (36000 frames) of run.

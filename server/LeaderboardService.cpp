@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include <nlohmann/json.hpp>
@@ -248,6 +249,11 @@ void LeaderboardService::Routes() {
     s.set_payload_max_length(kMaxBody);
     // Small JSON answers: sent at once, not held back for more to fill a packet.
     s.set_tcp_nodelay(true);
+    // A kept-alive connection keeps its thread, so the pool is sized for connections, not cores;
+    // a connection serves many requests (the library's default of 5 makes clients reconnect).
+    s.new_task_queue = [n = config_.httpThreads] { return new httplib::ThreadPool(size_t(std::max(1, n))); };
+    s.set_keep_alive_max_count(10000);
+    s.set_keep_alive_timeout(5);
     // Everything here runs before the library reads a body.
     s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         using Handled = httplib::Server::HandlerResponse;

@@ -29,6 +29,9 @@ class LeaderboardService {
         std::string build;                       // the game build this service can play again
         std::vector<std::string> workerCommand;  // the replay worker program and its arguments
         int verifyThreads = 2;
+        // Threads serving connections: each serves one kept-alive connection at a time, so this is
+        // how many clients (or front connections) are served at once; more wait in the backlog.
+        int httpThreads = 128;
         size_t queueLimit = 64;
         int secondsPerRun = 60;
         double requestsPerSecondPerAddress = 200, requestBurstPerAddress = 400;

@@ -1,10 +1,12 @@
 #include "RedisStorage.hpp"
 
 #include <hiredis.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 #include "PlayerNames.hpp"
 
@@ -48,12 +50,21 @@ const char* kFinishRun =
     "redis.call('SREM', KEYS[2], ARGV[4]) "
     "if ARGV[1] == 'verified' and redis.call('ZADD', KEYS[3], 'GT', 'CH', ARGV[2], p) == 1 then "
     "redis.call('HSET', ARGV[7] .. p, 'multiplier', ARGV[5], 'extraLives', ARGV[6]) end return 1";
-// For each player id in ARGV[2..]: its name, its best's multiplier and extra lives (1 and 0 for a
-// best from before they were kept).
-const char* kRows =
-    "local out = {} for i = 2, #ARGV do "
-    "local a = redis.call('HMGET', ARGV[1] .. ARGV[i], 'multiplier', 'extraLives') "
-    "out[#out + 1] = redis.call('HGET', KEYS[1], ARGV[i]) or '' "
+// A page of the board in one round trip: from rank ARGV[1] (0-based) ARGV[2] rows, or, with a
+// player in ARGV[4], the page of ARGV[2] rows with that player near its middle (none when
+// unranked). Per row: id, score, name, its best's multiplier and extra lives (1 and 0 for a best
+// from before they were kept).
+const char* kBoardPage =
+    "local start, limit = tonumber(ARGV[1]), tonumber(ARGV[2]) "
+    "if ARGV[4] then local r = redis.call('ZREVRANK', KEYS[1], ARGV[4]) if not r then return {} end "
+    "start = math.max(0, math.min(r - math.floor((limit - 1) / 2), redis.call('ZCARD', KEYS[1]) - limit)) end "
+    "local ids = redis.call('ZREVRANGE', KEYS[1], start, start + limit - 1, 'WITHSCORES') "
+    "if #ids == 0 then return {start} end "
+    "local who = {} for i = 1, #ids, 2 do who[#who + 1] = ids[i] end "
+    "local names = redis.call('HMGET', KEYS[2], unpack(who)) "
+    "local out = {start} for i, p in ipairs(who) do "
+    "local a = redis.call('HMGET', ARGV[3] .. p, 'multiplier', 'extraLives') "
+    "out[#out + 1] = p out[#out + 1] = ids[2 * i] out[#out + 1] = names[i] or '' "
     "out[#out + 1] = a[1] or '1' out[#out + 1] = a[2] or '0' end return out";
 // A new name: -1 no such player, 0 another player holds it, 1 set (the old one is let go).
 const char* kSetName =
@@ -76,6 +87,20 @@ const char* kClaimName =
     "if redis.call('HEXISTS', KEYS[1], 'folded') == 1 then return 0 end "
     "if redis.call('SETNX', KEYS[2], ARGV[1]) == 0 then return 0 end "
     "redis.call('HSET', KEYS[1], 'folded', ARGV[2]) return 1";
+
+// The hex SHA-1 of a script, by which Redis runs it without its text being sent.
+std::string ScriptSha(const char* script) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(script, std::strlen(script), digest, &size, EVP_sha1(), nullptr);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < size; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
 
 // A stored small number, or `otherwise` when the text is not one.
 int SmallNumber(const std::string& text, int otherwise) {
@@ -253,39 +278,39 @@ bool RedisStorage::FinishRun(const std::string& id, const std::string& status, i
     return r.ok && r.integer == 1;
 }
 
-bool RedisStorage::Range(int64_t start, int limit, std::vector<Entry>& out) {
+bool RedisStorage::Page(int64_t start, int limit, const std::string& player, std::vector<Entry>& out) {
     out.clear();
-    Reply r = Command({"ZREVRANGE", kBoard, std::to_string(start), std::to_string(start + limit - 1), "WITHSCORES"});
-    if (!r.ok) return false;
-    for (size_t i = 0; i + 1 < r.items.size(); i += 2)
-        out.push_back({start + int64_t(i / 2) + 1, r.items[i].text, "", std::atoll(r.items[i + 1].text.c_str())});
-    if (out.empty()) return true;
-    std::vector<std::string> rows{"EVAL", kRows, "1", kNames, kBest};
-    for (const Entry& e : out) rows.push_back(e.player);
-    Reply n = Command(rows);
-    if (!n.ok || n.items.size() != 3 * out.size()) return false;
-    for (size_t i = 0; i < out.size(); ++i) {
-        out[i].name = n.items[3 * i].text;
-        out[i].multiplier = SmallNumber(n.items[3 * i + 1].text, 1);
-        out[i].extraLives = SmallNumber(n.items[3 * i + 2].text, 0);
+    static const std::string sha = ScriptSha(kBoardPage);
+    std::vector<std::string> args{"EVALSHA", sha, "2", kBoard, kNames, std::to_string(start),
+                                  std::to_string(limit), kBest};
+    if (!player.empty()) args.push_back(player);
+    Reply r = Command(args);
+    // A Redis that has not seen the script yet (or lost it in a restart) is sent it whole once.
+    if (!r.ok && r.text.rfind("NOSCRIPT", 0) == 0) {
+        args[0] = "EVAL";
+        args[1] = kBoardPage;
+        r = Command(args);
     }
+    if (!r.ok) return false;
+    if (r.items.empty()) return true;  // unranked
+    if (r.items.size() % 5 != 1) return false;
+    int64_t rank = r.items[0].integer;
+    for (size_t i = 1; i + 4 < r.items.size(); i += 5)
+        out.push_back({++rank, r.items[i].text, r.items[i + 2].text, std::atoll(r.items[i + 1].text.c_str()),
+                       SmallNumber(r.items[i + 3].text, 1), SmallNumber(r.items[i + 4].text, 0)});
     return true;
 }
 
+const char* RedisStorage::PageScript() {
+    return kBoardPage;
+}
+
 bool RedisStorage::Top(int limit, std::vector<Entry>& out) {
-    return Range(0, limit, out);
+    return Page(0, limit, "", out);
 }
 
 bool RedisStorage::Around(const std::string& player, int limit, std::vector<Entry>& out) {
-    out.clear();
-    Reply rank = Command({"ZREVRANK", kBoard, player});
-    if (!rank.ok) return false;
-    if (rank.nil) return true;  // unranked
-    Reply total = Command({"ZCARD", kBoard});
-    if (!total.ok) return false;
-    int64_t offset =
-        std::max<int64_t>(0, std::min<int64_t>(rank.integer - (limit - 1) / 2, total.integer - limit));
-    return Range(offset, limit, out);
+    return Page(0, limit, player, out);
 }
 
 }  // namespace leaderboard

@@ -36,6 +36,9 @@ class RedisStorage : public Storage {
     bool Top(int limit, std::vector<Entry>& out) override;
     bool Around(const std::string& player, int limit, std::vector<Entry>& out) override;
 
+    // The script that reads a page of the board (for comparing the service with Redis itself).
+    static const char* PageScript();
+
     // One command's answer (public for the reply converter).
     struct Reply;
 
@@ -43,7 +46,8 @@ class RedisStorage : public Storage {
     // Runs one command (arguments passed apart, never spliced into text) on a pooled connection.
     Reply Command(const std::vector<std::string>& args);
     redisContext* Connect(std::string& why);
-    bool Range(int64_t start, int limit, std::vector<Entry>& out);
+    // A page of the board from rank `start`, or around `player` when it is not empty; one script.
+    bool Page(int64_t start, int limit, const std::string& player, std::vector<Entry>& out);
     // Players from before names were unique claim their folded name, where no one holds it yet.
     bool FoldOldNames(std::string& why);
 

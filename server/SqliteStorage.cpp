@@ -19,6 +19,32 @@ std::string Text(sqlite3_stmt* st, int col) {
     return t ? std::string(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(st, col))) : "";
 }
 
+// Ranks come from counts of bests kept by score bucket on 16 levels: level L counts the scores
+// with the same value of score >> 4L. The bests above a score are then, on each level, those in
+// the at most 15 buckets after the score's own under the same parent: a few hundred rows at most,
+// whatever the board's size. Triggers keep the counts in the same transaction as each best.
+#define GULPO_LEVELS "json_each('[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15]')"
+const char* kCountTriggers =
+    "CREATE TABLE IF NOT EXISTS best_counts(level INTEGER NOT NULL, bucket INTEGER NOT NULL, n INTEGER NOT NULL,"
+    "  PRIMARY KEY(level, bucket)) WITHOUT ROWID;"
+    "CREATE TRIGGER IF NOT EXISTS best_counted AFTER INSERT ON best BEGIN"
+    "  INSERT INTO best_counts(level, bucket, n) SELECT value, new.score >> (4 * value), 1 FROM " GULPO_LEVELS
+    "  WHERE 1 ON CONFLICT(level, bucket) DO UPDATE SET n = n + 1; END;"
+    "CREATE TRIGGER IF NOT EXISTS best_recounted AFTER UPDATE OF score ON best WHEN old.score <> new.score BEGIN"
+    "  UPDATE best_counts SET n = n - 1 WHERE (level, bucket) IN"
+    "   (SELECT value, old.score >> (4 * value) FROM " GULPO_LEVELS ");"
+    "  INSERT INTO best_counts(level, bucket, n) SELECT value, new.score >> (4 * value), 1 FROM " GULPO_LEVELS
+    "  WHERE 1 ON CONFLICT(level, bucket) DO UPDATE SET n = n + 1; END;"
+    "CREATE TRIGGER IF NOT EXISTS best_uncounted AFTER DELETE ON best BEGIN"
+    "  UPDATE best_counts SET n = n - 1 WHERE (level, bucket) IN"
+    "   (SELECT value, old.score >> (4 * value) FROM " GULPO_LEVELS ");"
+    "  END;";
+// Bests with a higher score than ?1. The top level's buckets run from -8 to 7.
+const char* kScoresAbove =
+    "SELECT COALESCE(SUM(c.n), 0) FROM " GULPO_LEVELS " l CROSS JOIN best_counts c"
+    " ON c.level = l.value AND c.bucket > (?1 >> (4 * l.value))"
+    " AND c.bucket < CASE WHEN l.value = 15 THEN 16 ELSE ((?1 >> (4 * l.value + 4)) + 1) << 4 END";
+
 // Resets a cached statement when the caller is done with it.
 struct Use {
     sqlite3_stmt* st;
@@ -32,15 +58,109 @@ struct Use {
 
 }  // namespace
 
+class SqliteStorage::Lease {
+  public:
+    explicit Lease(SqliteStorage& s) : s_(s), r_(s.Borrow()) {}
+    ~Lease() {
+        if (r_) s_.GiveBack(r_);
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    // A cached statement of the borrowed reader, or null.
+    sqlite3_stmt* Statement(const char* sql) { return r_ ? r_->Statement(sql) : nullptr; }
+    sqlite3* db() const { return r_ ? r_->db : nullptr; }
+
+  private:
+    SqliteStorage& s_;
+    Reader* r_;
+};
+
 SqliteStorage::~SqliteStorage() {
+    for (auto& r : readers_) {
+        for (auto& [sql, st] : r->statements) sqlite3_finalize(st);
+        sqlite3_close(r->db);
+    }
     std::lock_guard lock(mutex_);
     for (auto& [sql, st] : statements_) sqlite3_finalize(st);
     if (db_) sqlite3_close(db_);
 }
 
+sqlite3_stmt* SqliteStorage::Reader::Statement(const char* sql) {
+    if (auto it = statements.find(sql); it != statements.end()) return it->second;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return nullptr;
+    statements[sql] = st;
+    return st;
+}
+
+SqliteStorage::Reader* SqliteStorage::Borrow() {
+    std::unique_lock lock(readMutex_);
+    if (readers_.empty()) return nullptr;
+    readerFree_.wait(lock, [&] { return !idleReaders_.empty(); });
+    Reader* r = idleReaders_.back();
+    idleReaders_.pop_back();
+    return r;
+}
+
+void SqliteStorage::GiveBack(Reader* r) {
+    {
+        std::lock_guard lock(readMutex_);
+        idleReaders_.push_back(r);
+    }
+    readerFree_.notify_one();
+}
+
+bool SqliteStorage::OpenReaders(std::string& why) {
+    std::lock_guard lock(readMutex_);
+    if (!readers_.empty()) return true;
+    for (int i = 0; i < std::max(1, readerCount_); ++i) {
+        auto r = std::make_unique<Reader>();
+        if (sqlite3_open_v2(path_.c_str(), &r->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+            // Mapped: the readers share the file's pages in the system's cache instead of each copying them.
+            sqlite3_exec(r->db, "PRAGMA query_only = 1; PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr) !=
+                SQLITE_OK) {
+            why = "cannot open the database " + path_ + " to read: " + (r->db ? sqlite3_errmsg(r->db) : "out of memory");
+            sqlite3_close(r->db);
+            for (auto& open : readers_) sqlite3_close(open->db);
+            readers_.clear();
+            idleReaders_.clear();
+            return false;
+        }
+        sqlite3_busy_timeout(r->db, busyMs_);
+        idleReaders_.push_back(r.get());
+        readers_.push_back(std::move(r));
+    }
+    return true;
+}
+
+bool SqliteStorage::CountBests(std::string& why) {
+    if (sqlite3_exec(db_, kCountTriggers, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        why = std::string("cannot set up the database: ") + sqlite3_errmsg(db_);
+        return false;
+    }
+    bool counted = false;
+    {
+        Use u{Statement(
+            "SELECT (SELECT COUNT(*) FROM best) = (SELECT COALESCE(SUM(n), 0) FROM best_counts WHERE level = 15)")};
+        counted = u.st && sqlite3_step(u.st) == SQLITE_ROW && sqlite3_column_int(u.st, 0) == 1;
+    }
+    // Level 0 from the score index, each level above from the one below it.
+    std::string rebuild = "DELETE FROM best_counts;"
+                          "INSERT INTO best_counts(level, bucket, n) SELECT 0, score, COUNT(*) FROM best GROUP BY score;";
+    for (int level = 1; level < 16; ++level)
+        rebuild += "INSERT INTO best_counts(level, bucket, n) SELECT " + std::to_string(level) +
+                   ", bucket >> 4, SUM(n) FROM best_counts WHERE level = " + std::to_string(level - 1) +
+                   " GROUP BY bucket >> 4;";
+    bool ok = counted || sqlite3_exec(db_, rebuild.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) why = std::string("cannot count the board: ") + sqlite3_errmsg(db_);
+    sqlite3_exec(db_, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    return ok;
+}
+
 bool SqliteStorage::Ready(std::string& why) {
     std::lock_guard lock(mutex_);
-    if (db_) return true;
+    if (db_) return OpenReaders(why);
     if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         why = "cannot open the database " + path_ + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
@@ -63,7 +183,7 @@ bool SqliteStorage::Ready(std::string& why) {
         sqlite3_free(err);
         return false;
     }
-    return FoldOldNames(why) && AddAdvantageColumns(why);
+    return FoldOldNames(why) && AddAdvantageColumns(why) && CountBests(why) && OpenReaders(why);
 }
 
 bool SqliteStorage::AddAdvantageColumns(std::string& why) {
@@ -151,8 +271,8 @@ Storage::AddResult SqliteStorage::AddPlayer(const Player& p) {
 }
 
 Storage::Found SqliteStorage::FindPlayer(const std::string& id, Player& out) {
-    std::lock_guard lock(mutex_);
-    Use u{Statement("SELECT id, name, token_hash FROM players WHERE id = ?")};
+    Lease r(*this);
+    Use u{r.Statement("SELECT id, name, token_hash FROM players WHERE id = ?")};
     if (!u.st) return Found::Error;
     Bind(u.st, 1, id);
     int rc = sqlite3_step(u.st);
@@ -191,8 +311,8 @@ Storage::AddResult SqliteStorage::AddRun(const Run& r) {
 }
 
 Storage::Found SqliteStorage::FindRun(const std::string& id, Run& out) {
-    std::lock_guard lock(mutex_);
-    Use u{Statement("SELECT id, player, status, score, reason, record FROM runs WHERE id = ?")};
+    Lease r(*this);
+    Use u{r.Statement("SELECT id, player, status, score, reason, record FROM runs WHERE id = ?")};
     if (!u.st) return Found::Error;
     Bind(u.st, 1, id);
     int rc = sqlite3_step(u.st);
@@ -256,8 +376,8 @@ bool SqliteStorage::Rows(sqlite3_stmt* st, int64_t firstRank, std::vector<Entry>
 }
 
 bool SqliteStorage::Top(int limit, std::vector<Entry>& out) {
-    std::lock_guard lock(mutex_);
-    Use u{Statement(
+    Lease r(*this);
+    Use u{r.Statement(
         "SELECT b.player, p.name, b.score, b.multiplier, b.extra_lives FROM best b JOIN players p ON p.id = b.player "
         "ORDER BY b.score DESC, b.player DESC LIMIT ?")};
     if (!u.st) return false;
@@ -266,29 +386,64 @@ bool SqliteStorage::Top(int limit, std::vector<Entry>& out) {
 }
 
 bool SqliteStorage::Around(const std::string& player, int limit, std::vector<Entry>& out) {
-    std::lock_guard lock(mutex_);
     out.clear();
-    int64_t rank = 0, total = 0;
+    Lease r(*this);
+    if (!r.db()) return false;
+    // One read transaction: the rank and the rows come from the same board.
+    if (sqlite3_exec(r.db(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    struct End {
+        sqlite3* db;
+        ~End() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
+    } end{r.db()};
+    // One number from a statement with the player's score in ?1 and id in ?2; -1 when it fails.
+    auto number = [&](const char* sql, int64_t score) -> int64_t {
+        Use u{r.Statement(sql)};
+        if (!u.st) return -1;
+        if (sqlite3_bind_parameter_count(u.st) > 0) sqlite3_bind_int64(u.st, 1, score);
+        if (sqlite3_bind_parameter_count(u.st) > 1) Bind(u.st, 2, player);
+        return sqlite3_step(u.st) == SQLITE_ROW ? sqlite3_column_int64(u.st, 0) : -1;
+    };
+    int64_t score = 0;
     {
-        Use u{Statement(
-            "SELECT (SELECT COUNT(*) FROM best o WHERE o.score > b.score OR (o.score = b.score AND o.player > b.player)),"
-            " (SELECT COUNT(*) FROM best) FROM best b WHERE b.player = ?")};
+        Use u{r.Statement("SELECT score FROM best WHERE player = ?")};
         if (!u.st) return false;
         Bind(u.st, 1, player);
         int rc = sqlite3_step(u.st);
         if (rc == SQLITE_DONE) return true;  // unranked
         if (rc != SQLITE_ROW) return false;
-        rank = sqlite3_column_int64(u.st, 0);  // rows ahead of the player
-        total = sqlite3_column_int64(u.st, 1);
+        score = sqlite3_column_int64(u.st, 0);
     }
+    // Rows ahead of the player: higher scores, then equal ones with a higher id.
+    int64_t above = number(kScoresAbove, score);
+    int64_t tied = number("SELECT COUNT(*) FROM best WHERE score = ?1 AND player > ?2", score);
+    int64_t total = number("SELECT COALESCE(SUM(n), 0) FROM best_counts WHERE level = 15", 0);
+    if (above < 0 || tied < 0 || total < 0) return false;
+    int64_t rank = above + tied;
     int64_t offset = std::max<int64_t>(0, std::min<int64_t>(rank - (limit - 1) / 2, total - limit));
-    Use u{Statement(
+    // From the player's place in the score index: the rows before it (read upwards), then it and those after.
+    std::vector<Entry> before;
+    {
+        Use u{r.Statement(
+            "SELECT b.player, p.name, b.score, b.multiplier, b.extra_lives FROM best b JOIN players p ON p.id = b.player "
+            "WHERE (b.score, b.player) > (?1, ?2) ORDER BY b.score, b.player LIMIT ?3")};
+        if (!u.st) return false;
+        sqlite3_bind_int64(u.st, 1, score);
+        Bind(u.st, 2, player);
+        sqlite3_bind_int64(u.st, 3, rank - offset);
+        if (!Rows(u.st, 0, before)) return false;
+    }
+    Use u{r.Statement(
         "SELECT b.player, p.name, b.score, b.multiplier, b.extra_lives FROM best b JOIN players p ON p.id = b.player "
-        "ORDER BY b.score DESC, b.player DESC LIMIT ? OFFSET ?")};
+        "WHERE (b.score, b.player) <= (?1, ?2) ORDER BY b.score DESC, b.player DESC LIMIT ?3")};
     if (!u.st) return false;
-    sqlite3_bind_int(u.st, 1, limit);
-    sqlite3_bind_int64(u.st, 2, offset);
-    return Rows(u.st, offset + 1, out);
+    sqlite3_bind_int64(u.st, 1, score);
+    Bind(u.st, 2, player);
+    sqlite3_bind_int64(u.st, 3, limit - int64_t(before.size()));
+    if (!Rows(u.st, offset + int64_t(before.size()) + 1, out)) return false;
+    int64_t rankOf = offset + int64_t(before.size());
+    for (Entry& e : before) e.rank = rankOf--;
+    out.insert(out.begin(), before.rbegin(), before.rend());
+    return true;
 }
 
 }  // namespace leaderboard

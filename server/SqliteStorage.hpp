@@ -1,8 +1,11 @@
 #pragma once
 
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Storage.hpp"
 
@@ -11,11 +14,15 @@ struct sqlite3_stmt;
 
 namespace leaderboard {
 
-// Storage in one SQLite file in WAL mode: one command starts a working service.
+// Storage in one SQLite file in WAL mode: one command starts a working service. Writes go through
+// one connection, one at a time; reads take one of a small pool of read connections, so they
+// never wait for a write or for each other.
 class SqliteStorage : public Storage {
   public:
     // busyMs: how long a query waits for another connection's lock before it is a storage error.
-    explicit SqliteStorage(std::string path, int busyMs = 5000) : path_(std::move(path)), busyMs_(busyMs) {}
+    // readers: read connections kept open.
+    explicit SqliteStorage(std::string path, int busyMs = 5000, int readers = 8)
+        : path_(std::move(path)), busyMs_(busyMs), readerCount_(readers) {}
     ~SqliteStorage() override;
 
     const char* Kind() const override { return "sqlite"; }
@@ -35,9 +42,24 @@ class SqliteStorage : public Storage {
     bool Around(const std::string& player, int limit, std::vector<Entry>& out) override;
 
   private:
+    // A read connection with its own prepared statements, used by one caller at a time.
+    struct Reader {
+        sqlite3* db = nullptr;
+        std::map<const char*, sqlite3_stmt*> statements;
+        sqlite3_stmt* Statement(const char* sql);
+    };
+    // A reader borrowed from the pool for one call; null when the storage is not open.
+    class Lease;
+    Reader* Borrow();
+    void GiveBack(Reader* r);
+    bool OpenReaders(std::string& why);
+
     // A statement prepared once and reset after each use.
     sqlite3_stmt* Statement(const char* sql);
     bool Rows(sqlite3_stmt* st, int64_t firstRank, std::vector<Entry>& out);
+    // Rebuilds the counts behind ranks when they do not add up to the board (a board from before
+    // they were kept, or one written without them).
+    bool CountBests(std::string& why);
     // Gives players from before names were unique their folded name, where no one holds it yet.
     bool FoldOldNames(std::string& why);
     // Gives a best table from before board entries showed a run's advantage its columns.
@@ -48,6 +70,11 @@ class SqliteStorage : public Storage {
     sqlite3* db_ = nullptr;
     std::map<const char*, sqlite3_stmt*> statements_;
     std::mutex mutex_;
+    int readerCount_;
+    std::vector<std::unique_ptr<Reader>> readers_;
+    std::vector<Reader*> idleReaders_;
+    std::mutex readMutex_;
+    std::condition_variable readerFree_;
 };
 
 }  // namespace leaderboard

@@ -20,12 +20,14 @@ namespace {
 const char* kUsage =
     "Usage: gulpo-leaderboard --port N [--listen ADDR] [--db FILE | --redis HOST:PORT]\n"
     "                         [--verify-threads N] [--queue N] [--requests-per-second N] [--proxy ADDR]\n"
+    "                         [--http-threads N]\n"
     "                         [--allow-origin ORIGIN]...\n"
     "  --port N               the port to serve on (0: any free port, printed when ready)\n"
     "  --listen ADDR          the address to bind (default 127.0.0.1)\n"
     "  --db FILE              SQLite storage (default gulpo-leaderboard.db)\n"
     "  --redis HOST:PORT      Redis storage, shared by any number of service processes\n"
     "  --verify-threads N     runs played again at once (default 2)\n"
+    "  --http-threads N       connections served at once (default 128)\n"
     "  --queue N              runs waiting to be played before submissions get 503 (default 64)\n"
     "  --requests-per-second N  per client address (default 200; 0: no limit)\n"
     "  --proxy ADDR           the front's address (nginx): its requests name their client in X-Real-IP\n"
@@ -76,6 +78,9 @@ int main(int argc, char** argv) {
         } else if (a == "--verify-threads") {
             if (!Number(v, 1, 64, n)) return bad("needs a number from 1 to 64");
             config.verifyThreads = int(n);
+        } else if (a == "--http-threads") {
+            if (!Number(v, 1, 4096, n)) return bad("needs a number from 1 to 4096");
+            config.httpThreads = int(n);
         } else if (a == "--queue") {
             if (!Number(v, 1, 100000, n)) return bad("needs a number from 1 to 100000");
             config.queueLimit = size_t(n);

@@ -2,7 +2,11 @@
 #include <hiredis.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <functional>
 #include <tuple>
 
@@ -562,6 +566,127 @@ TEST_P(LeaderboardServiceTest, ABestKeepsTheAdvantageItsRunStartedWithAndOldBest
     }
     EXPECT_TRUE(store->Ready(why)) << "a second start: " << why;
     EXPECT_EQ(best(), (std::vector<int64_t>{601, 1, 0}));
+}
+
+// The window around a player is the top board's rows from its place, with ties (ordered by id) on
+// score-bucket boundaries, for every player and window size, before and after bests rise.
+TEST_P(LeaderboardServiceTest, AroundIsTheWindowOfTheTopBoardWhateverTheTiesAndThePlace) {
+    ServiceUnderTest s(GetParam());
+    ASSERT_TRUE(s.ready);
+    leaderboard::Storage& store = *s.store;
+    const int64_t scores[] = {0, 15, 16, 255, 256, 4095, 4096, 65536, int64_t(1) << 40, (int64_t(1) << 40) + 15};
+    std::map<std::string, int64_t> best;
+    int runs = 0;
+    auto finish = [&](const std::string& id, int64_t score) {
+        std::string run = "r" + std::to_string(runs++);
+        ASSERT_EQ(store.AddRun({run, id, "pending", score, "", "{}"}), leaderboard::Storage::AddResult::Added);
+        ASSERT_TRUE(store.FinishRun(run, "verified", score, "", 1, 0));
+        best[id] = std::max(best[id], score);
+    };
+    // Ids not in the order they join, four players on each score.
+    for (int i = 0; i < 40; ++i) {
+        char id[25];
+        std::snprintf(id, sizeof id, "%024x", (i * 37) % 64);
+        ASSERT_EQ(store.AddPlayer({id, "Igrac " + std::to_string(i), "x"}), leaderboard::Storage::AddResult::Added);
+        finish(id, scores[i % 10]);
+    }
+    ASSERT_EQ(store.AddPlayer({std::string(24, 'f'), "Bez rezultata", "x"}), leaderboard::Storage::AddResult::Added);
+    auto check = [&](const std::string& when) {
+        std::vector<std::pair<int64_t, std::string>> order;
+        for (const auto& [id, score] : best) order.emplace_back(score, id);
+        std::sort(order.rbegin(), order.rend());
+        std::vector<leaderboard::Storage::Entry> top;
+        ASSERT_TRUE(store.Top(100, top));
+        ASSERT_EQ(top.size(), order.size()) << when;
+        for (size_t i = 0; i < top.size(); ++i)
+            ASSERT_EQ(std::tie(top[i].rank, top[i].score, top[i].player),
+                      std::make_tuple(int64_t(i + 1), order[i].first, order[i].second))
+                << when << ": row " << i;
+        const int64_t n = int64_t(top.size());
+        for (int64_t at = 0; at < n; ++at)
+            for (int limit : {1, 2, 5, 10, 39, 40, 100}) {
+                std::vector<leaderboard::Storage::Entry> around;
+                ASSERT_TRUE(store.Around(top[size_t(at)].player, limit, around));
+                int64_t from = std::max<int64_t>(0, std::min<int64_t>(at - (limit - 1) / 2, n - limit));
+                int64_t to = std::min<int64_t>(n, from + limit);
+                ASSERT_EQ(int64_t(around.size()), to - from) << when << ": rank " << at + 1 << ", limit " << limit;
+                for (int64_t i = from; i < to; ++i) {
+                    const auto& got = around[size_t(i - from)];
+                    const auto& want = top[size_t(i)];
+                    ASSERT_EQ(std::tie(got.rank, got.player, got.score, got.name),
+                              std::tie(want.rank, want.player, want.score, want.name))
+                        << when << ": rank " << at + 1 << ", limit " << limit;
+                }
+            }
+        // Through the service too, at the top, the middle and the bottom.
+        json all = s.Board("?limit=100");
+        for (int64_t at : {int64_t(0), n / 2, n - 1}) {
+            json want = json::array();
+            int64_t from = std::max<int64_t>(0, std::min<int64_t>(at - 4, n - 10));
+            for (int64_t i = from; i < from + 10; ++i) want.push_back(all["entries"][size_t(i)]);
+            EXPECT_EQ(s.Board("?limit=10&around=" + top[size_t(at)].player)["entries"], want) << when;
+        }
+        std::vector<leaderboard::Storage::Entry> none;
+        EXPECT_TRUE(store.Around(std::string(24, 'f'), 10, none));
+        EXPECT_TRUE(none.empty()) << when;
+    };
+    check("as filled");
+    if (GetParam() == "redis") {
+        // A Redis that lost its scripts (restarted, flushed) is sent the board's script again.
+        redisContext* c = redisConnect("127.0.0.1", s.redis->port);
+        ASSERT_TRUE(c && !c->err);
+        freeReplyObject(redisCommand(c, "SCRIPT FLUSH"));
+        redisFree(c);
+    }
+    // Bests rise into ties, past bucket boundaries and to the top; a lower score changes nothing.
+    const std::pair<int, int64_t> raises[] = {{3, 16}, {7, 4096}, {12, 65535}, {20, (int64_t(1) << 40) + 16}, {25, 0}};
+    for (const auto& [i, score] : raises) {
+        char id[25];
+        std::snprintf(id, sizeof id, "%024x", (i * 37) % 64);
+        finish(id, score);
+    }
+    check("after bests rose");
+}
+
+// Reads take their own connections: a write waiting for another program's lock holds none of them.
+TEST(SqliteStorageTest, ReadsAnswerWhileAWriteWaitsForTheLock) {
+    TempDir dir;
+    const std::string path = dir.str() + "/board.db";
+    leaderboard::SqliteStorage store(path, 20000, 2);
+    std::string why;
+    ASSERT_TRUE(store.Ready(why)) << why;
+    ASSERT_EQ(store.AddPlayer({"a1", "Mujo", "x"}), leaderboard::Storage::AddResult::Added);
+    ASSERT_EQ(store.AddPlayer({"b2", "Suljo", "x"}), leaderboard::Storage::AddResult::Added);
+    ASSERT_EQ(store.AddRun({"run1", "a1", "pending", 10, "", "{}"}), leaderboard::Storage::AddResult::Added);
+    ASSERT_TRUE(store.FinishRun("run1", "verified", 10, "", 1, 0));
+    ASSERT_EQ(store.AddRun({"run2", "b2", "pending", 20, "", "{}"}), leaderboard::Storage::AddResult::Added);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::atomic<bool> started{false};
+    bool finished = false;
+    std::thread writer([&] {
+        started = true;
+        finished = store.FinishRun("run2", "verified", 20, "", 1, 0);
+    });
+    while (!started) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // into its wait for the lock, most likely
+    // Had these waited for the writer, it would wait out its 20 s and fail.
+    std::vector<leaderboard::Storage::Entry> top, around;
+    EXPECT_TRUE(store.FindPlayer("b2"));
+    EXPECT_EQ(store.FindRun("run2")->status, "pending");
+    EXPECT_TRUE(store.Top(10, top));
+    EXPECT_TRUE(store.Around("a1", 10, around));
+    EXPECT_EQ(top.size(), 1u);
+    EXPECT_EQ(around.size(), 1u);
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    writer.join();
+    sqlite3_close(other);
+    EXPECT_TRUE(finished) << "the write got the lock once it was let go";
+    EXPECT_TRUE(store.Top(10, top));
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0].player, "b2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, LeaderboardServiceTest, ::testing::Values("sqlite", "redis"));
