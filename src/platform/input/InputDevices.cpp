@@ -8,7 +8,11 @@ namespace platform {
 
 bool InputDevices::HasMouseAndKeyboard() {
 #ifdef __EMSCRIPTEN__
-    return EM_ASM_INT({ return window.matchMedia && window.matchMedia('(any-pointer: fine)').matches ? 1 : 0; }) != 0;
+    // Under Node.js (the headless replays) there is no window: no mouse either.
+    return EM_ASM_INT({
+        return typeof window !== 'undefined' && window.matchMedia &&
+            window.matchMedia('(any-pointer: fine)').matches ? 1 : 0;
+    }) != 0;
 #else
     return true;
 #endif
