@@ -115,8 +115,8 @@ std::vector<float> ReadWav(const std::string& path) {
     return s;
 }
 
-// The real clips through the real mixer, as a recording (--audio-out) gets them: the loudest
-// moments the game can make (a song, a second song over it and effects, all at full volume).
+// The real clips through the real mixer, as a recording (--audio-out) gets them: louder than the
+// game ever gets (its three sources, and the loudest songs stacked on them, all at full volume).
 TEST(LimiterTest, SongsAndEffectsTogetherNeverReachMinusOneDbfs) {
     platform::Log::SetEcho(false);
     platform::Log::Clear();
@@ -125,18 +125,18 @@ TEST(LimiterTest, SongsAndEffectsTogetherNeverReachMinusOneDbfs) {
     ASSERT_TRUE(audio.OpenLoopback());
     platform::ClipLibrary lib;
     ASSERT_TRUE(lib.LoadFolder(GULPO_CLIPS_DIR));
-    AudioSource song(&audio), special(&audio), effect(&audio), effect2(&audio);
-    song.SetClip(lib.GetList("GameSongs")[0]);
-    special.SetClip(lib.Get("VratiMeni200Eura"));
-    song.SetLoop(true);
+    AudioSource song(&audio), special(&audio), effect(&audio), effect2(&audio), more(&audio), more2(&audio);
+    song.SetClip(lib.GetList("GameSongs")[1]);
+    special.SetClip(lib.Get("GulpoDezoriClip"));
+    more.SetClip(lib.GetList("GulpoBMW")[0]);
+    more2.SetClip(lib.GetList("VoziMeNaPale")[0]);
     std::vector<ClipRef> effects = lib.GetList("SlotMachineWinningSoundEffects");
     for (const ClipRef& c : lib.GetList("MoneySoundEffects")) effects.push_back(c);
     effects.push_back(lib.Get("LevelUpSoundEffect"));
     effects.push_back(lib.Get("CudoNevidjenoSoundEffect"));
     const std::string path = dir.str() + "/mix.wav";
     ASSERT_TRUE(audio.StartCapture(path));
-    song.Play();
-    special.Play();
+    for (AudioSource* s : {&song, &special, &more, &more2}) s->Play();
     for (int frame = 0; frame < 60 * 8; ++frame) {
         if (frame % 20 == 0) {
             AudioSource& e = (frame / 20) % 2 ? effect : effect2;
