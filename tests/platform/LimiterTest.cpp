@@ -1,9 +1,12 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -173,6 +176,57 @@ TEST(LimiterTest, AQuietToneThroughTheMixerIsNotTouched) {
     }
     EXPECT_GT(peak, 0.25f);
     EXPECT_EQ(audio.limiter().lowestGain(), 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The desktop path: the loopback mix fed to a sound card in SDL's audio thread. SDL's disk driver
+// stands in for the card (no hardware, no pacing), and its file is what the card would have played.
+TEST(LimiterTest, TheSoundCardGetsTheLimitedMixToo) {
+    gulpo::test::TempDir dir;
+    const std::string path = dir.str() + "/card.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    {
+        Audio audio;
+        ASSERT_TRUE(audio.OpenDefault());
+        ASSERT_TRUE(audio.isLimitedDevice());
+        EXPECT_FALSE(audio.isLoopback());
+        const int n = 44100;
+        ClipRef clip = platform::AudioClip::Create("tone", n, 2, 44100);
+        std::vector<float> s(size_t(n) * 2);
+        for (int i = 0; i < n; ++i) s[size_t(2 * i)] = s[size_t(2 * i + 1)] = 0.9f * std::sin(float(i) * 0.05f);
+        clip->SetData(s, 0);
+        AudioSource a(&audio), b(&audio), c(&audio);
+        for (AudioSource* x : {&a, &b, &c}) {
+            x->SetClip(clip);
+            x->SetLoop(true);
+            x->Play();
+        }
+        // Until the card has taken a second of sound after the sources started (bounded).
+        std::error_code ec;
+        const auto start = std::filesystem::file_size(path, ec);
+        for (int i = 0; i < 5000; ++i) {
+            audio.Advance(platform::Scene::kFrameTime);
+            if (std::filesystem::file_size(path, ec) > start + 44100 * 8) break;
+            SDL_Delay(1);
+        }
+        audio.Close();
+        EXPECT_LT(audio.limiter().lowestGain(), 0.5f);
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> card(bytes.size() / 4);
+    std::memcpy(card.data(), bytes.data(), card.size() * 4);
+    ASSERT_GT(card.size(), size_t(44100 * 2));
+    EXPECT_LT(Peak(card), kMinusOneDb);
+    EXPECT_GT(Peak(card), 0.7f);  // the three tones sum to 2.7: held at the ceiling, not silent
 }
 
 }  // namespace
