@@ -86,6 +86,29 @@ TEST(LimiterTest, OversUnderTheCeilingWithSmoothGainAndFullRecovery) {
     }
 }
 
+// A long fading over (a struck chord dying away): every frame needs a little less cut than the
+// one before, so the held minimum moves every frame and the gain follows it smoothly.
+TEST(LimiterTest, AFadingOverIsFollowedSmoothly) {
+    std::vector<float> s(44100 * 2);
+    for (size_t f = 0; f < s.size() / 2; ++f) {
+        const float amp = 4.0f * (1.0f - float(f) / 44100.0f) + 0.3f;
+        s[2 * f] = amp * (f % 2 ? 1.0f : -1.0f);
+        s[2 * f + 1] = -s[2 * f];
+    }
+    Limiter lim;
+    std::vector<float> gains;
+    for (size_t i = 0; i < s.size(); i += 2) {
+        lim.Process(std::span<float>(s.data() + i, 2));
+        gains.push_back(lim.gain());
+    }
+    EXPECT_LE(Peak(s), Limiter::Ceiling());
+    float worst = 0;
+    for (size_t i = 1; i < gains.size(); ++i) worst = std::max(worst, std::fabs(gains[i] - gains[i - 1]));
+    EXPECT_LT(worst, 1.0f / Limiter::kLookAhead + 1e-4f);
+    // And it lets go: by the end the over is gone and the gain is on its way back up.
+    EXPECT_GT(gains.back(), 0.7f);
+}
+
 TEST(LimiterTest, QuietMaterialPassesBitForBitOnlyDelayed) {
     std::mt19937 rng(uint32_t(gulpo::test::TestSeed()));
     std::uniform_real_distribution<float> quiet(-Limiter::Ceiling(), Limiter::Ceiling());

@@ -18,7 +18,9 @@ Limiter::Limiter(int frequency)
 void Limiter::Reset() {
     delay_.assign(size_t(kLookAhead) * kChannels, 0.0f);
     at_ = 0;
-    minima_.clear();
+    minima_.assign(size_t(kLookAhead) + 1, Minimum{0, 1.0f});
+    minHead_ = 0;
+    minCount_ = 0;
     frame_ = 0;
     released_ = 1;
     ramp_.assign(size_t(kLookAhead), 1.0);
@@ -33,11 +35,17 @@ void Limiter::Reset() {
 // p..p+kLookAhead, so the mean of its last kLookAhead values is at most that gain at p+kLookAhead,
 // when the peak leaves the delay line: a ramp down of kLookAhead samples, never too late.
 float Limiter::Step(float need) {
-    while (!minima_.empty() && minima_.back().second >= need) minima_.pop_back();
-    minima_.emplace_back(frame_, need);
-    while (minima_.front().first + uint64_t(kLookAhead) < frame_) minima_.pop_front();
+    // Out of the window first, so the ring (kLookAhead + 1 long) always has room for this frame.
+    const size_t cap = minima_.size();
+    while (minCount_ > 0 && minima_[minHead_].frame + uint64_t(kLookAhead) < frame_) {
+        minHead_ = (minHead_ + 1) % cap;
+        --minCount_;
+    }
+    while (minCount_ > 0 && minima_[(minHead_ + minCount_ - 1) % cap].gain >= need) --minCount_;
+    minima_[(minHead_ + minCount_) % cap] = {frame_, need};
+    ++minCount_;
     ++frame_;
-    const float held = minima_.front().second;
+    const float held = minima_[minHead_].gain;
     // Down at once (the ramp below smooths it), up with a smooth exponential recovery.
     released_ = held < released_ ? held : std::min(held, released_ + (1.0f - released_) * releaseCoef_);
     if (released_ > 0.999999f && held >= 1.0f) released_ = 1.0f;

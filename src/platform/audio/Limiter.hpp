@@ -2,9 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <span>
-#include <utility>
 #include <vector>
 
 namespace platform {
@@ -39,8 +37,14 @@ class Limiter {
     float releaseCoef_;
     std::vector<float> delay_;  // kLookAhead frames, a ring
     size_t at_ = 0;
-    // Sliding minimum of the needed gain over the last kLookAhead + 1 frames: (frame, gain).
-    std::deque<std::pair<uint64_t, float>> minima_;
+    // Sliding minimum of the needed gain over the last kLookAhead + 1 frames: a monotonic queue
+    // in a fixed ring, so the sound card's thread never allocates.
+    struct Minimum {
+        uint64_t frame;
+        float gain;
+    };
+    std::vector<Minimum> minima_;
+    size_t minHead_ = 0, minCount_ = 0;
     uint64_t frame_ = 0;
     float released_ = 1;          // the held minimum with its smooth recovery
     std::vector<double> ramp_;    // the last kLookAhead values of released_, a ring
