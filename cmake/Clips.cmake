@@ -10,6 +10,7 @@ set(_gulpo_tool_dir "${_gulpo_clips_root}/tools/cliprender")
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
 pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET libebur128)
 find_program(GULPO_ESPEAK_NG espeak-ng REQUIRED)
 find_file(GULPO_SOUNDFONT FluidR3_GM.sf2 PATHS /usr/share/sounds/sf2 NO_DEFAULT_PATH REQUIRED
           DOC "General MIDI soundfont (Debian package fluid-soundfont-gm)")
@@ -19,8 +20,10 @@ add_library(gulpo_cliprender_core STATIC
   "${_gulpo_tool_dir}/ScoreParser.cpp"
   "${_gulpo_tool_dir}/MidiSequencer.cpp"
   "${_gulpo_tool_dir}/PostProcessor.cpp"
-  "${_gulpo_tool_dir}/WavReader.cpp")
+  "${_gulpo_tool_dir}/WavReader.cpp"
+  "${_gulpo_tool_dir}/Loudness.cpp")
 target_include_directories(gulpo_cliprender_core PUBLIC "${_gulpo_tool_dir}")
+target_link_libraries(gulpo_cliprender_core PUBLIC PkgConfig::EBUR128)
 target_compile_features(gulpo_cliprender_core PUBLIC cxx_std_20)
 set_target_properties(gulpo_cliprender_core PROPERTIES CXX_EXTENSIONS OFF)
 target_compile_options(gulpo_cliprender_core PRIVATE -Wall -Wextra -Werror)
@@ -66,6 +69,12 @@ if(_gulpo_missing)
   message(FATAL_ERROR "Clips: these clips are missing in ${_gulpo_audio_dir}:\n  ${_gulpo_missing}")
 endif()
 
+# One loudness for every song, effects (and curses) a fixed step under it; true peaks stay under
+# the engine's master limiter (-1.5 dBFS), so the limiter only meets overlapping clips.
+set(_gulpo_song_lufs -16)
+set(_gulpo_effect_lufs -19)
+set(_gulpo_true_peak -3)
+
 set(_gulpo_outputs "")
 # The browser build downloads its clips: it packs a second, smaller rendering (target
 # gulpo_web_clips, built only when asked for).
@@ -76,12 +85,17 @@ set(_gulpo_web_outputs "")
 
 file(GLOB_RECURSE _gulpo_scores CONFIGURE_DEPENDS RELATIVE "${_gulpo_audio_dir}" "${_gulpo_audio_dir}/*.score")
 foreach(_rel IN LISTS _gulpo_scores)
+  set(_lufs ${_gulpo_song_lufs})
+  if(_rel MATCHES "SoundEffect")
+    set(_lufs ${_gulpo_effect_lufs})
+  endif()
+  set(_level --loudness ${_lufs} --true-peak ${_gulpo_true_peak})
   string(REGEX REPLACE "\\.score$" ".ogg" _out "${GULPO_CLIPS_DIR}/${_rel}")
   get_filename_component(_out_dir "${_out}" DIRECTORY)
   file(MAKE_DIRECTORY "${_out_dir}")
   add_custom_command(
     OUTPUT "${_out}"
-    COMMAND gulpo-cliprender --sf2 "${GULPO_SOUNDFONT}" -o "${_out}" "${_gulpo_audio_dir}/${_rel}"
+    COMMAND gulpo-cliprender --sf2 "${GULPO_SOUNDFONT}" ${_level} -o "${_out}" "${_gulpo_audio_dir}/${_rel}"
     DEPENDS "${_gulpo_audio_dir}/${_rel}" gulpo-cliprender "${GULPO_SOUNDFONT}"
     COMMENT "Rendering clip ${_rel}"
     VERBATIM)
@@ -91,7 +105,7 @@ foreach(_rel IN LISTS _gulpo_scores)
   file(MAKE_DIRECTORY "${_web_dir}")
   add_custom_command(
     OUTPUT "${_web}"
-    COMMAND gulpo-cliprender --sf2 "${GULPO_SOUNDFONT}" --quality ${_gulpo_web_quality} -o "${_web}"
+    COMMAND gulpo-cliprender --sf2 "${GULPO_SOUNDFONT}" --quality ${_gulpo_web_quality} ${_level} -o "${_web}"
             "${_gulpo_audio_dir}/${_rel}"
     DEPENDS "${_gulpo_audio_dir}/${_rel}" gulpo-cliprender "${GULPO_SOUNDFONT}"
     COMMENT "Rendering clip ${_rel} for the web"
@@ -131,7 +145,8 @@ foreach(_rel IN LISTS _gulpo_says)
     OUTPUT "${_out}"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${_wav_dir}"
     COMMAND "${GULPO_ESPEAK_NG}" -v bs ${_opts} -w "${_wav}" -f "${_txt}"
-    COMMAND gulpo-cliprender --wav -o "${_out}" "${_wav}"
+    COMMAND gulpo-cliprender --wav --loudness ${_gulpo_effect_lufs} --true-peak ${_gulpo_true_peak} -o "${_out}"
+            "${_wav}"
     DEPENDS "${_src}" "${_txt}" gulpo-cliprender
     COMMENT "Speaking clip ${_rel}"
     VERBATIM)

@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libbox2d-dev libopenal-dev libsqlite3-dev
   libfluidsynth-dev fluidsynth fluid-soundfont-gm libvorbis-dev espeak-ng
+  libebur128-dev libebur128-1
   fonts-dejavu-core fonts-dosis
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev nlohmann-json3-dev libhiredis-dev libssl-dev libcurl4-openssl-dev redis-server nginx openssl

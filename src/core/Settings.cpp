@@ -1,6 +1,7 @@
 #include "core/Settings.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <variant>
 
@@ -62,6 +63,14 @@ void Settings::Write(platform::PrefsStore& store) const {
     store.SetInt("ShowSpeedometer", ShowSpeedometer ? 1 : 0);
     store.SetInt("MuteEffects", MuteEffects ? 1 : 0);
     store.SetInt("FullScreen", FullScreen ? 1 : 0);
+}
+
+float Settings::VolumeGain(int percent) {
+    const int p = std::clamp(percent, 0, kMaxVolume);
+    if (p == 0) return 0.0f;
+    if (p == kMaxVolume) return 1.0f;
+    const float db = -kVolumeStepDb * float(kMaxVolume - p) / float(kVolumeStep);
+    return std::pow(10.0f, db / 20.0f);
 }
 
 int Settings::ToStep(int percent) {

@@ -30,6 +30,10 @@ class Settings {
 
     // A volume as the settings hold it: clamped to 0..100 and rounded to the nearest step.
     static int ToStep(int percent);
+    // The gain of a volume percentage: each step of kVolumeStep an equal loudness step of
+    // kVolumeStepDb, from 100 % (unity) down to 10 % (-27 dB); 0 % is silence.
+    static constexpr float kVolumeStepDb = 3;
+    static float VolumeGain(int percent);
 };
 
 }  // namespace gulpo

@@ -54,8 +54,8 @@ void SettingsManager::Apply() {
 
 void SettingsManager::ApplyVolumes() {
     AudioManager& audio = *Reference::Instance->AudioManager;
-    audio.SetVolume("all", float(Stored().MusicVolume) / float(Settings::kMaxVolume));
-    audio.SetVolume("effect", float(Stored().EffectVolume) / float(Settings::kMaxVolume));
+    audio.SetVolume("all", Settings::VolumeGain(Stored().MusicVolume));
+    audio.SetVolume("effect", Settings::VolumeGain(Stored().EffectVolume));
 }
 
 void SettingsManager::Refresh() {

@@ -302,7 +302,7 @@ TEST_F(AudioManagerTest, MuteSilencesTheMixButTheSongGoesOn) {
     for (float v : audio.LastMix()) loud = std::max(loud, std::fabs(v));
     EXPECT_GT(loud, 0.05f);
     am->Mute("normal", true);
-    Frames(2);
+    Frames(3);  // the gain's fade, then the limiter's look-ahead
     for (float v : audio.LastMix()) ASSERT_EQ(v, 0.0f);
     EXPECT_TRUE(am->IsPlaying("normal"));
 }

@@ -116,7 +116,8 @@ TEST_F(AudioTest, PauseKeepsThePositionAndUnPauseContinuesFromIt) {
     EXPECT_TRUE(s.isPaused());
     const float at = s.time();
     EXPECT_NEAR(at, 0.2f, 0.001f);
-    EXPECT_EQ(Frames(30), 0.0f);
+    Frames(1);  // the limiter's look-ahead still holds the last 2.9 ms
+    EXPECT_EQ(Frames(29), 0.0f);
     EXPECT_FLOAT_EQ(s.time(), at);
 
     // Only a paused source resumes, and a second UnPause changes nothing.
@@ -149,8 +150,9 @@ TEST_F(AudioTest, MuteKeepsPlayingButTheMixIsSilent) {
     s.Play();
     EXPECT_GT(Frames(3), 0.1f);
     s.SetMute(true);
-    Frames(1);  // the mixer fades gain changes in over a few samples
-    EXPECT_EQ(Frames(10), 0.0f);
+    // The mixer fades a gain change in over one block, and the limiter's look-ahead delays that.
+    Frames(2);
+    EXPECT_EQ(Frames(9), 0.0f);
     EXPECT_TRUE(s.isPlaying());
     EXPECT_NEAR(s.time(), 14.0f / 60.0f, 0.001f);
     s.SetMute(false);
@@ -164,6 +166,7 @@ TEST_F(AudioTest, VolumeScalesAndLoopKeepsPlaying) {
     const float full = Frames(5);
     loud.Stop();
     EXPECT_FALSE(loud.isPlaying());
+    Frames(1);  // the look-ahead's tail
 
     AudioSource quiet(&audio);
     quiet.SetClip(Tone("tone", 0.25f));
@@ -195,6 +198,7 @@ TEST_F(AudioTest, NewSamplesReachTheMixerOnTheNextPlay) {
     std::vector<float> silence(size_t(clip->samples()), 0.0f);
     clip->SetData(silence, 0);
     s.Play();
+    Frames(1);  // the look-ahead's tail of the old samples
     EXPECT_EQ(Frames(5), 0.0f);
 }
 
@@ -240,11 +244,14 @@ TEST_F(AudioTest, CaptureWritesWhatWasMixedAsAWavFile) {
     uint32_t dataSize = 0;
     std::memcpy(&dataSize, bytes.data() + 54, 4);
     EXPECT_EQ(dataSize, data);
-    // The first half second holds the tone, the second is silence, and the tail is the last block.
+    // The first half second holds the tone (late by the limiter's look-ahead), the second is
+    // silence, and the tail is the last block.
     std::vector<float> samples(data / 4);
     std::memcpy(samples.data(), bytes.data() + 58, data);
-    EXPECT_GT(Peak({samples.begin(), samples.begin() + kRate}), 0.1f);
-    EXPECT_EQ(Peak({samples.begin() + kRate, samples.end()}), 0.0f);
+    const ptrdiff_t late = platform::Limiter::kLookAhead * Audio::kChannels;
+    EXPECT_EQ(Peak({samples.begin(), samples.begin() + late}), 0.0f);
+    EXPECT_GT(Peak({samples.begin() + late, samples.begin() + kRate}), 0.1f);
+    EXPECT_EQ(Peak({samples.begin() + kRate + late, samples.end()}), 0.0f);
     EXPECT_TRUE(std::equal(last.begin(), last.end(), samples.end() - ptrdiff_t(last.size())));
 }
 

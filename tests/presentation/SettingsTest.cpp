@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <variant>
 #include <vector>
 
@@ -103,9 +104,10 @@ TEST_F(SettingsTest, EveryChangeIsSavedAtOnceAndAppliedAtTheNextStart) {
     EXPECT_EQ(fullScreenCalls, std::vector<bool>{true});
     gulpo::AudioManager& audio = *Reference::Instance->AudioManager;
     EXPECT_TRUE(audio.State("effect").mute);
-    EXPECT_FLOAT_EQ(audio.State("normal").volume, 0.7f * gulpo::AudioWiring::kMusicVolume);
-    EXPECT_FLOAT_EQ(audio.State("special").volume, 0.7f * gulpo::AudioWiring::kSpecialVolume);
-    EXPECT_FLOAT_EQ(audio.State("effect").volume, 0.9f * gulpo::AudioWiring::kEffectVolume);
+    const float music = gulpo::Settings::VolumeGain(70), effects = gulpo::Settings::VolumeGain(90);
+    EXPECT_FLOAT_EQ(audio.State("normal").volume, music * gulpo::AudioWiring::kMusicVolume);
+    EXPECT_FLOAT_EQ(audio.State("special").volume, music * gulpo::AudioWiring::kSpecialVolume);
+    EXPECT_FLOAT_EQ(audio.State("effect").volume, effects * gulpo::AudioWiring::kEffectVolume);
     // The panel opened again shows the same.
     Panel().OpenSettings();
     EXPECT_FALSE(Box(Panel().SpeedometerCheckbox).isOn);
@@ -139,7 +141,7 @@ TEST_F(SettingsTest, VolumesGoInStepsOfTenBetweenNoneAndFull) {
         EXPECT_EQ(TheGameManager::Instance->Settings.MusicVolume, c.stored) << c.asked;
         EXPECT_EQ(g->prefs.GetInt("EffectVolume"), c.stored) << c.asked;
         EXPECT_FLOAT_EQ(Reference::Instance->AudioManager->State("effect").volume,
-                        float(c.stored) / 100 * gulpo::AudioWiring::kEffectVolume);
+                        gulpo::Settings::VolumeGain(c.stored) * gulpo::AudioWiring::kEffectVolume);
     }
     Panel().MusicVolumeUp();
     EXPECT_EQ(TheGameManager::Instance->Settings.MusicVolume, 100) << "full stays full";
@@ -151,7 +153,29 @@ TEST_F(SettingsTest, VolumesGoInStepsOfTenBetweenNoneAndFull) {
     Panel().SetMusicVolume(50);
     audio.Mute("normal", true);
     audio.Mute("normal", false);
-    EXPECT_FLOAT_EQ(audio.State("normal").volume, 0.5f * gulpo::AudioWiring::kMusicVolume);
+    EXPECT_FLOAT_EQ(audio.State("normal").volume,
+                    gulpo::Settings::VolumeGain(50) * gulpo::AudioWiring::kMusicVolume);
+}
+
+// Every step of the panel is the same loudness step: 3 dB, from unity at 100 % to -27 dB at
+// 10 %, and 0 % is silence (not just quiet).
+TEST(VolumeCurve, EveryStepIsAnEqualLoudnessStep) {
+    using gulpo::Settings;
+    struct Case {
+        int percent;
+        float db;
+    } cases[] = {{100, 0}, {90, -3}, {70, -9}, {50, -15}, {30, -21}, {10, -27}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(20 * std::log10(Settings::VolumeGain(c.percent)), c.db, 1e-4) << c.percent;
+    EXPECT_EQ(Settings::VolumeGain(100), 1.0f);
+    EXPECT_EQ(Settings::VolumeGain(0), 0.0f);
+    for (int p = Settings::kVolumeStep; p < Settings::kMaxVolume; p += Settings::kVolumeStep) {
+        const float ratio = Settings::VolumeGain(p + Settings::kVolumeStep) / Settings::VolumeGain(p);
+        EXPECT_NEAR(20 * std::log10(ratio), Settings::kVolumeStepDb, 1e-4) << p;
+    }
+    // Out of range is clamped, as the stored volumes are.
+    EXPECT_EQ(Settings::VolumeGain(-10), 0.0f);
+    EXPECT_EQ(Settings::VolumeGain(150), 1.0f);
 }
 
 // A bad stored setting keeps its default with one line; nothing else of the store changes.

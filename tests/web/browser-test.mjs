@@ -50,6 +50,11 @@ async function run(context, url) {
         super(...args);
         window.gulpoAudioContexts.push(this);
       }
+      createDynamicsCompressor() {
+        const node = super.createDynamicsCompressor();
+        (window.gulpoLimiters = window.gulpoLimiters || []).push(node);
+        return node;
+      }
     };
   });
   const audioStates = () => page.evaluate(() => (window.gulpoAudioContexts || []).map((c) => c.state));
@@ -78,6 +83,12 @@ async function run(context, url) {
   let { s, at: menuAt } = await menu();
   check(s.isPlaying === false, 'the menu shows',
         `first frame ${firstFrame.toFixed(0)} ms, menu ${menuAt.toFixed(0)} ms after the page was asked for`);
+
+  // The master bus: the browser's compressor set as a limiter before the speakers.
+  const limiters = await page.evaluate(() => (window.gulpoLimiters || []).map((n) => ({
+    threshold: n.threshold.value, ratio: n.ratio.value, attack: n.attack.value })));
+  check(limiters.length === 1 && limiters[0].threshold === -2 && limiters[0].ratio === 20 &&
+        limiters[0].attack <= 0.002, 'the mix passes a limiter', JSON.stringify(limiters));
 
   const before = await audioStates();
   check(before.length > 0 && s.audio.normal.clip === 'MenuSong' && s.audio.normal.playing, 'the menu music plays',

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Loudness.hpp"
 #include "MidiSequencer.hpp"
 #include "OggWriter.hpp"
 #include "PostProcessor.hpp"
@@ -24,12 +25,18 @@ struct Options {
     std::string soundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
     float quality = 0.4f;
     double wavPeakDb = -1.0;
+    // --loudness: integrated loudness target in LUFS (the game's songs and effects sit on fixed
+    // levels); without it the clip is peak-normalised as before.
+    bool loudness = false;
+    double lufs = -16.0;
+    double maxTruePeakDb = -2.0;
     bool wav = false, checkOnly = false, verbose = false;
 };
 
 const char* kUsage =
-    "usage: gulpo-cliprender [--sf2 FILE] [--quality Q] [-v] -o OUT.ogg SCORE.score\n"
-    "       gulpo-cliprender --wav [--peak DB] [-v] -o OUT.ogg SPEECH.wav\n"
+    "usage: gulpo-cliprender [--sf2 FILE] [--quality Q] [--loudness LUFS [--true-peak DB]] [-v]\n"
+    "                        -o OUT.ogg SCORE.score\n"
+    "       gulpo-cliprender --wav [--peak DB | --loudness LUFS [--true-peak DB]] [-v] -o OUT.ogg SPEECH.wav\n"
     "       gulpo-cliprender --check SCORE.score\n";
 
 Options parseArgs(int argc, char** argv) {
@@ -49,6 +56,11 @@ Options parseArgs(int argc, char** argv) {
             o.quality = std::stof(value(i));
         else if (a == "--peak")
             o.wavPeakDb = std::stod(value(i));
+        else if (a == "--loudness") {
+            o.loudness = true;
+            o.lufs = std::stod(value(i));
+        } else if (a == "--true-peak")
+            o.maxTruePeakDb = std::stod(value(i));
         else if (a == "--wav")
             o.wav = true;
         else if (a == "--check")
@@ -103,12 +115,14 @@ int main(int argc, char** argv) {
             PostProcessor::trimTail(clip, 0, -45.0);
             PostProcessor::fadeOut(clip, 0.02);
             PostProcessor::normalise(clip, o.wavPeakDb);
+            if (o.loudness) Loudness::normalise(clip, o.lufs, o.maxTruePeakDb);
         } else {
             Score score = ScoreParser().parseFile(o.input);
             if (o.checkOnly) return 0;
             if (!score.title.empty()) title = score.title;
             try {
                 clip = renderScore(score, o);
+                if (o.loudness) Loudness::normalise(clip, o.lufs, o.maxTruePeakDb);
             } catch (const ScoreError&) {
                 throw;
             } catch (const std::exception& e) {
@@ -118,7 +132,12 @@ int main(int argc, char** argv) {
         OggWriter::write(clip, o.output, o.quality, title);
         if (o.verbose) {
             double peak = 20.0 * std::log10(std::max(1e-9f, PostProcessor::peak(clip)));
-            std::cout << o.output << ": " << clip.seconds() << " s, peak " << peak << " dBFS\n";
+            std::cout << o.output << ": " << clip.seconds() << " s, peak " << peak << " dBFS";
+            if (o.loudness) {
+                const Loudness::Measure m = Loudness::measure(clip);
+                std::cout << ", " << m.lufs << " LUFS, true peak " << m.truePeakDb << " dBTP";
+            }
+            std::cout << "\n";
         }
         return 0;
     } catch (const std::exception& e) {

@@ -5,11 +5,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 #include "platform/audio/AudioClip.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/audio/internal/OpenAL.hpp"
 #include "platform/core/Log.hpp"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
+#include <SDL.h>
+#endif
 
 namespace platform {
 
@@ -71,13 +78,26 @@ bool Audio::Open(bool allowDevice) {
     // probing them costs time and prints to stderr. A value the user set is kept.
     if (!g_alcUsed && !allowDevice) setenv("ALSOFT_DRIVERS", "null", 0);
     g_alcUsed = true;
+    pendingSamples_ = 0;
+    mixedSamples_ = 0;
+    lastMix_.clear();
+    limiter_.Reset();
+
+    // The desktop: OpenAL renders into SDL's sound card callback, through the limiter.
+    if (allowDevice && StartCardThroughLimiter()) return true;
 
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     if (allowDevice) {
         device = alcOpenDevice(nullptr);
         if (device) {
+#if GULPO_AL_LOOPBACK
+            // Only when SDL has no sound card: OpenAL Soft's own output limiter is the best left.
+            ALCint attrs[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+            context = alcCreateContext(device, attrs);
+#else
             context = alcCreateContext(device, nullptr);
+#endif
             if (!context) {
                 alcCloseDevice(device);
                 device = nullptr;
@@ -85,52 +105,151 @@ bool Audio::Open(bool allowDevice) {
         }
         if (!device) Log::Info("Audio: no sound device; mixing on the loopback device, frame by frame");
     }
-    loopback_ = device == nullptr;
-    if (loopback_) {
+    if (!device) return OpenLoopbackContext(false);
+    alcMakeContextCurrent(context);
+    device_ = device;
+    context_ = context;
+    current_ = this;
+    loopback_ = false;
+#ifdef __EMSCRIPTEN__
+    // The browser mixes the sources itself: its compressor, set as a limiter (hard ratio, fast
+    // attack, its own look-ahead), goes between OpenAL's master gain and the speakers. The node
+    // adds make-up gain for its curve; the gain after it takes that back, so quiet sound is as it was.
+    EM_ASM({
+        var c = AL.currentCtx;
+        if (!c || !c.audioCtx.createDynamicsCompressor) return;
+        var ac = c.audioCtx;
+        var limit = ac.createDynamicsCompressor();
+        limit.threshold.value = $0;
+        limit.knee.value = 1;
+        limit.ratio.value = 20;
+        limit.attack.value = 0.001;
+        limit.release.value = $1;
+        var back = ac.createGain();
+        back.gain.value = Math.pow(10, 0.6 * ($0 - $0 / 20) / 20);
+        c.gain.disconnect();
+        c.gain.connect(limit);
+        limit.connect(back);
+        back.connect(ac.destination);
+    }, double(Limiter::kCeilingDb) - 0.5, double(Limiter::kReleaseSeconds));
+#endif
+    return true;
+}
+
+// The loopback device and its context, made current; floatOnly refuses a 16-bit mix.
+bool Audio::OpenLoopbackContext(bool floatOnly) {
 #if GULPO_AL_LOOPBACK
-        if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
-            Log::Error("Audio: OpenAL has no loopback device; the game is silent");
-            return false;
-        }
-        device = alcLoopbackOpenDeviceSOFT(nullptr);
-        if (!device) {
-            Log::Error("Audio: cannot open the loopback device; the game is silent");
-            return false;
-        }
-        floatMix_ = alcIsRenderFormatSupportedSOFT(device, kFrequency, ALC_STEREO_SOFT, ALC_FLOAT_SOFT);
-        ALCint attrs[] = {ALC_FREQUENCY,
-                          kFrequency,
-                          ALC_FORMAT_CHANNELS_SOFT,
-                          ALC_STEREO_SOFT,
-                          ALC_FORMAT_TYPE_SOFT,
-                          floatMix_ ? ALC_FLOAT_SOFT : ALC_SHORT_SOFT,
-                          ALC_HRTF_SOFT,
-                          ALC_FALSE,
-                          0};
-        context = alcCreateContext(device, attrs);
-        if (!context) {
-            Log::Error("Audio: the loopback device refused 44100 Hz stereo; the game is silent");
-            alcCloseDevice(device);
-            return false;
-        }
-#else
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         Log::Error("Audio: OpenAL has no loopback device; the game is silent");
         return false;
-#endif
+    }
+    auto* device = alcLoopbackOpenDeviceSOFT(nullptr);
+    if (!device) {
+        Log::Error("Audio: cannot open the loopback device; the game is silent");
+        return false;
+    }
+    floatMix_ = alcIsRenderFormatSupportedSOFT(device, kFrequency, ALC_STEREO_SOFT, ALC_FLOAT_SOFT);
+    if (floatOnly && !floatMix_) {
+        alcCloseDevice(device);
+        return false;
+    }
+    ALCint attrs[] = {ALC_FREQUENCY,
+                      kFrequency,
+                      ALC_FORMAT_CHANNELS_SOFT,
+                      ALC_STEREO_SOFT,
+                      ALC_FORMAT_TYPE_SOFT,
+                      floatMix_ ? ALC_FLOAT_SOFT : ALC_SHORT_SOFT,
+                      ALC_HRTF_SOFT,
+                      ALC_FALSE,
+                      // The master bus's limiter is ours; OpenAL's would act first, at full scale.
+                      ALC_OUTPUT_LIMITER_SOFT,
+                      ALC_FALSE,
+                      0};
+    auto* context = alcCreateContext(device, attrs);
+    if (!context) {
+        Log::Error("Audio: the loopback device refused 44100 Hz stereo; the game is silent");
+        alcCloseDevice(device);
+        return false;
     }
     alcMakeContextCurrent(context);
     device_ = device;
     context_ = context;
     current_ = this;
-    pendingSamples_ = 0;
-    mixedSamples_ = 0;
-    lastMix_.clear();
+    loopback_ = true;
     return true;
+#else
+    (void)floatOnly;
+    Log::Error("Audio: OpenAL has no loopback device; the game is silent");
+    return false;
+#endif
+}
+
+bool Audio::StartCardThroughLimiter() {
+#if GULPO_AL_LOOPBACK && !defined(__EMSCRIPTEN__)
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec want{};
+    want.freq = kFrequency;
+    want.format = AUDIO_F32SYS;
+    want.channels = kChannels;
+    want.samples = 1024;  // 23 ms a block
+    want.callback = &Audio::CardCallback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // SDL converts to whatever the card takes; the mix stays 44100 Hz stereo float.
+    const SDL_AudioDeviceID card = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (card == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    if (!OpenLoopbackContext(true)) {
+        SDL_CloseAudioDevice(card);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    loopback_ = false;
+    sdlDevice_ = card;
+    SDL_PauseAudioDevice(card, 0);
+    return true;
+#else
+    return false;
+#endif
+}
+
+// SDL's audio thread. OpenAL Soft takes its own lock around a render, as it does for a card.
+void Audio::CardCallback(void* self, unsigned char* stream, int bytes) {
+    auto* audio = static_cast<Audio*>(self);
+    audio->RenderLimited(reinterpret_cast<float*>(stream), bytes / int(sizeof(float) * kChannels));
+}
+
+void Audio::RenderLimited(float* out, int samples) {
+    if (samples <= 0) return;
+#if GULPO_AL_LOOPBACK
+    auto* device = static_cast<ALCdevice*>(device_);
+    if (floatMix_) {
+        alcRenderSamplesSOFT(device, out, samples);
+    } else {
+        shortMix_.resize(size_t(samples) * kChannels);
+        alcRenderSamplesSOFT(device, shortMix_.data(), samples);
+        for (size_t i = 0; i < shortMix_.size(); ++i) out[i] = float(shortMix_[i]) / 32768.0f;
+    }
+#else
+    std::fill_n(out, size_t(samples) * kChannels, 0.0f);
+#endif
+    limiter_.Process(std::span<float>(out, size_t(samples) * kChannels));
 }
 
 void Audio::Close() {
     if (!isOpen()) return;
     StopCapture();
+#ifndef __EMSCRIPTEN__
+    // The card's thread renders from the device: it stops before anything is freed.
+    if (sdlDevice_ != 0) {
+        SDL_CloseAudioDevice(sdlDevice_);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdlDevice_ = 0;
+    }
+#endif
     while (!sources_.empty()) sources_.back()->Detach();
     std::unique_lock lock(buffersMutex_);
     while (!buffered_.empty()) {
@@ -176,17 +295,8 @@ void Audio::Advance(float seconds) {
     auto n = static_cast<ALCsizei>(std::floor(pendingSamples_));
     pendingSamples_ = std::max(0.0, pendingSamples_ - double(n));
     if (n <= 0) return;
-#if GULPO_AL_LOOPBACK
-    auto* device = static_cast<ALCdevice*>(device_);
     lastMix_.resize(size_t(n) * kChannels);
-    if (floatMix_) {
-        alcRenderSamplesSOFT(device, lastMix_.data(), n);
-    } else {
-        shortMix_.resize(lastMix_.size());
-        alcRenderSamplesSOFT(device, shortMix_.data(), n);
-        for (size_t i = 0; i < shortMix_.size(); ++i) lastMix_[i] = float(shortMix_[i]) / 32768.0f;
-    }
-#endif
+    RenderLimited(lastMix_.data(), n);
     mixedSamples_ += uint64_t(n);
     if (capture_.is_open()) {
         capture_.write(reinterpret_cast<const char*>(lastMix_.data()), std::streamsize(lastMix_.size() * 4));

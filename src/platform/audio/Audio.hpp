@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/Limiter.hpp"
 #include "platform/core/Scene.hpp"
 
 namespace platform {
@@ -17,6 +18,10 @@ class AudioSource;
 // device, which needs no hardware and mixes only when asked: the frame clock advances it, so
 // source state, position and pitch behave the same on every run and the mix can be read back.
 // One may be open at a time (OpenAL's current context is process-wide).
+// Every mix the engine makes passes the master bus's Limiter: the loopback's blocks (and so the
+// recording), and on the desktop the sound card's, which the loopback device renders in SDL's
+// audio callback. Only where there is no loopback device (the browser) does OpenAL mix to the
+// output itself, with the browser's compressor set as a limiter after it.
 class Audio : public FrameSystem {
   public:
     static constexpr int kFrequency = 44100;
@@ -36,6 +41,8 @@ class Audio : public FrameSystem {
 
     bool isOpen() const { return context_ != nullptr; }
     bool isLoopback() const { return loopback_; }
+    // The sound card is fed through the master bus's limiter (the desktop), not by OpenAL itself.
+    bool isLimitedDevice() const { return sdlDevice_ != 0; }
     // The open mixer, or null.
     static Audio* Current() { return current_; }
 
@@ -47,6 +54,8 @@ class Audio : public FrameSystem {
 
     // The block the last Advance mixed: interleaved stereo floats.
     const std::vector<float>& LastMix() const { return lastMix_; }
+    // The master bus's limiter (its gain figures tell whether it had to act).
+    const Limiter& limiter() const { return limiter_; }
     // Samples per channel mixed since the device was opened.
     uint64_t mixedSamples() const { return mixedSamples_; }
 
@@ -68,6 +77,10 @@ class Audio : public FrameSystem {
     friend class AudioClip;
     friend class AudioSource;
     bool Open(bool allowDevice);
+    bool OpenLoopbackContext(bool floatOnly);
+    bool StartCardThroughLimiter();
+    static void CardCallback(void* self, unsigned char* stream, int bytes);
+    void RenderLimited(float* out, int samples);
     void Register(AudioSource* source) { sources_.push_back(source); }
     void Unregister(AudioSource* source);
     // Clips may make their buffers on a worker thread (AudioClip::Prepare).
@@ -91,6 +104,8 @@ class Audio : public FrameSystem {
     uint64_t mixedSamples_ = 0;
     std::vector<float> lastMix_;
     std::vector<int16_t> shortMix_;
+    Limiter limiter_{kFrequency};
+    uint32_t sdlDevice_ = 0;  // SDL_AudioDeviceID fed by CardCallback
     std::vector<AudioSource*> sources_;
     std::vector<const AudioClip*> buffered_;
     std::vector<unsigned> retired_;
