@@ -1,6 +1,7 @@
 #include "meta/DailyChallenge.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
@@ -23,6 +24,9 @@ platform::Ref<DailyChallenge> DailyChallenge::Instance;
 namespace {
 constexpr const char* kBestDayKey = "DailyBestDay";
 constexpr const char* kBestKey = "DailyBest";
+// "DAY TICKET" lines, newest last; a few days are enough.
+constexpr const char* kTicketsKey = "DailyTickets";
+constexpr size_t kKeptTickets = 4;
 }  // namespace
 
 void DailyChallenge::Awake() {
@@ -36,6 +40,54 @@ void DailyChallenge::Update() {
 
 void DailyChallenge::Start() {
     RefreshMenu();
+    FetchTickets();
+}
+
+std::string DailyChallenge::TicketFor(const std::string& day) const {
+    std::string lines = scene().prefs().GetString(kTicketsKey);
+    size_t at = 0;
+    while (at < lines.size()) {
+        size_t end = lines.find('\n', at);
+        if (end == std::string::npos) end = lines.size();
+        std::string line = lines.substr(at, end - at);
+        if (line.size() > day.size() + 1 && line.compare(0, day.size(), day) == 0 && line[day.size()] == ' ')
+            return line.substr(day.size() + 1);
+        at = end + 1;
+    }
+    return "";
+}
+
+void DailyChallenge::KeepTicket(const std::string& day, const std::string& ticket) {
+    if (!RunSeed::ValidDay(day) || ticket.empty() || TicketFor(day) == ticket) return;
+    std::vector<std::string> kept;
+    std::string lines = scene().prefs().GetString(kTicketsKey);
+    size_t at = 0;
+    while (at < lines.size()) {
+        size_t end = lines.find('\n', at);
+        if (end == std::string::npos) end = lines.size();
+        std::string line = lines.substr(at, end - at);
+        if (!line.empty() && line.compare(0, day.size(), day) != 0) kept.push_back(line);
+        at = end + 1;
+    }
+    kept.push_back(day + " " + ticket);
+    if (kept.size() > kKeptTickets) kept.erase(kept.begin(), kept.end() - kKeptTickets);
+    std::string out;
+    for (const std::string& l : kept) out += l + "\n";
+    scene().prefs().SetString(kTicketsKey, out);
+    TheGameManager::Instance->Save();
+}
+
+void DailyChallenge::FetchTickets() {
+    CloudOneServices* cloud = CloudOneServices::Instance.Get();
+    if (!cloud || !cloud->service) return;
+    int64_t now = platform::LocalClock::UtcSeconds();
+    platform::Ref<DailyChallenge> self = SelfRef<DailyChallenge>();
+    for (const std::string& day : {RunSeed::DayOf(now), RunSeed::DayOf(now + 86400)}) {
+        if (!TicketFor(day).empty()) continue;
+        cloud->service->FetchDailyTicket(day, [self, day](bool ok, std::string ticket) {
+            if (self && ok) self->KeepTicket(day, ticket);
+        });
+    }
 }
 
 std::string DailyChallenge::Today() {
@@ -73,6 +125,8 @@ std::string DailyChallenge::BeginRun() {
     ui.SetGulpoExtraLife();
     if (GameNote) GameNote->SetActive(true);
     if (ResetNote) ResetNote->SetActive(false);
+    // Tickets for the days ahead while the game is online.
+    FetchTickets();
     return Today();
 }
 

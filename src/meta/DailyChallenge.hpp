@@ -55,6 +55,12 @@ class DailyChallenge : public platform::Behaviour<DailyChallenge> {
 
     void RefreshMenu();
 
+    // The tickets the service gave this player, kept in the saves so a run flown offline still
+    // counts: fetched for today and tomorrow whenever the game is online.
+    std::string TicketFor(const std::string& day) const;
+    void KeepTicket(const std::string& day, const std::string& ticket);
+    void FetchTickets();
+
   private:
     struct Stash {
         int money = 0;

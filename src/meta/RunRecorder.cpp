@@ -72,7 +72,10 @@ void RunRecorder::Begin() {
         r.seed = RunSeed::Derive(r.player, r.nonce);
         // A daily run flies the day's world, the same for everyone, from the equal start.
         if (DailyChallenge::Instance) r.daily = DailyChallenge::Instance->BeginRun();
-        if (!r.daily.empty()) r.seed = RunSeed::Daily(r.daily);
+        if (!r.daily.empty()) {
+            r.seed = RunSeed::Daily(r.daily);
+            r.ticket = DailyChallenge::Instance->TicketFor(r.daily);
+        }
         if (CloudOneServices::Instance)
             for (const CloudOneServices::Rival& rival : CloudOneServices::Instance->Rivals) {
                 if (r.rivals.size() == RunStartBounds::kMaxRivals) break;

@@ -548,6 +548,30 @@ void Leaderboard::Rename(const std::string& name, std::function<void(bool)> done
     });
 }
 
+void Leaderboard::FetchDailyTicket(const std::string& day, std::function<void(bool, std::string)> done) {
+    Post([this, day, done](std::function<void()> finished) {
+        OpenDb();
+        auto end = [this, done, finished](bool ok, std::string ticket) {
+            Answer([done, ok, ticket] { done(ok, ticket); });
+            finished();
+        };
+        Register([this, day, end](bool registered) {
+            if (!registered) return end(false, "");
+            Request("GET", "/v1/daily?day=" + day, "", true, [end, day](const Http& r) {
+                nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
+                if (r.status != 200 || !j.is_object() || !j.contains("ticket") || !j["ticket"].is_string() ||
+                    j.value("day", "") != day)
+                    return end(false, "");
+                std::string t = j["ticket"];
+                // A ticket is hex; anything else from a broken service is not kept.
+                if (t.empty() || t.size() > 128 || t.find_first_not_of("0123456789abcdef") != std::string::npos)
+                    return end(false, "");
+                end(true, t);
+            });
+        });
+    });
+}
+
 void Leaderboard::Work() {
     {
         std::lock_guard lock(mutex_);

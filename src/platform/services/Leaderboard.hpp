@@ -73,6 +73,9 @@ class Leaderboard : public FrameSystem {
     void LoadAround(int rows, std::function<void(bool ok, std::vector<LeaderboardEntry>)> done);
     void LoadTop(int rows, std::function<void(bool ok, std::vector<LeaderboardEntry>)> done);
     void Rename(const std::string& name, std::function<void(bool ok)> done);
+    // The daily challenge's ticket of this install's player for a day ("2026-12-25"): the
+    // service's proof that a run of that day's world is this player's.
+    void FetchDailyTicket(const std::string& day, std::function<void(bool ok, std::string ticket)> done);
 
     bool online() const { return online_; }
     int waiting() const { return waiting_; }

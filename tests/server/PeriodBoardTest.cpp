@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "Credentials.hpp"
+#include "DailyTickets.hpp"
+#include "Periods.hpp"
+#include "ServerFixture.hpp"
+#include "core/Reference.hpp"
+#include "core/TheGameManager.hpp"
+#include "meta/CloudOneServices.hpp"
+#include "meta/DailyChallenge.hpp"
+#include "meta/RunRecorder.hpp"
+#include "meta/RunSeed.hpp"
+#include "platform/core/LocalClock.hpp"
+#include "platform/ui/UIButton.hpp"
+#include "presentation/UIManager.hpp"
+#include "scene/ui/UiNames.hpp"
+
+namespace {
+
+using gulpo::test::ServiceUnderTest;
+using gulpo::test::TempDir;
+using gulpo::test::TestGame;
+using leaderboard::Periods;
+using leaderboard::Storage;
+using nlohmann::json;
+
+constexpr int64_t kChristmas = 1798156800;  // Friday 2026-12-25 00:00 UTC, in 2026-W52
+constexpr int64_t kMonday = kChristmas + 3 * 86400;  // 2026-12-28, the first second of 2026-W53
+const std::string kKey = "a test key of the daily tickets, 32+ bytes";
+const std::string kFlyer = "da11da11da11da11da11da11";
+
+TEST(PeriodsTest, WeeksAreIsoWeeksFromMondayAndDaysAreUtcDays) {
+    struct Case {
+        int64_t at;
+        const char* week;
+        const char* day;
+    } cases[] = {
+        {kChristmas, "2026-W52", "2026-12-25"},
+        {kMonday - 1, "2026-W52", "2026-12-27"},
+        {kMonday, "2026-W53", "2026-12-28"},
+        {kMonday + 7 * 86400 - 1, "2026-W53", "2027-01-03"},
+        {kMonday + 7 * 86400, "2027-W01", "2027-01-04"},
+        {1735516800, "2025-W01", "2024-12-30"},  // a week whose Monday is in the year before
+        {1609632000, "2020-W53", "2021-01-03"},  // and a Sunday that belongs to the year before
+        {0, "1970-W01", "1970-01-01"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Periods::WeekOf(c.at), c.week) << c.at;
+        EXPECT_EQ(Periods::DayOf(c.at), c.day) << c.at;
+        EXPECT_TRUE(Periods::ValidWeek(c.week)) << c.week;
+    }
+    for (const char* bad : {"2025-W53", "2026-W00", "2026-W54", "2026W52", "2026-w52", "2026-W5", "26-W052", "",
+                            "2026-12-25"})
+        EXPECT_FALSE(Periods::ValidWeek(bad)) << bad;
+    // The ticket's MAC is the standard HMAC-SHA256 (RFC 4231, case 2).
+    EXPECT_EQ(leaderboard::DailyTickets::HmacSha256Hex("Jefe", "what do ya want for nothing?"),
+              "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+}
+
+class PeriodBoardTest : public ::testing::TestWithParam<std::string> {};
+
+// The boards by period in the storage itself: bests raised and never lowered, the all-time order,
+// rows around a player, periods apart, old periods pruned.
+TEST_P(PeriodBoardTest, EachPeriodKeepsEveryPlayersBestAndOldPeriodsArePruned) {
+    ServiceUnderTest s(GetParam());
+    ASSERT_TRUE(s.ready);
+    // Served once, so the service is surely running when the test stops it.
+    ASSERT_TRUE(s.client->Get("/v1/health"));
+    Storage& st = *s.store;
+    const char* ids[] = {"aa01", "aa02", "aa03", "aa04"};
+    for (const char* id : ids) ASSERT_EQ(st.AddPlayer({id, std::string("P") + id, "h"}), Storage::AddResult::Added);
+    ASSERT_TRUE(st.AddPeriodScore("weekly", "2026-W52", "aa01", 100, 2, 1));
+    ASSERT_TRUE(st.AddPeriodScore("weekly", "2026-W52", "aa01", 50, 5, 3));  // lower: kept as it was
+    ASSERT_TRUE(st.AddPeriodScore("weekly", "2026-W52", "aa02", 300, 1, 0));
+    ASSERT_TRUE(st.AddPeriodScore("weekly", "2026-W52", "aa03", 100, 1, 0));  // a tie: the higher id first
+    ASSERT_TRUE(st.AddPeriodScore("weekly", "2026-W53", "aa04", 7, 1, 0));
+    ASSERT_TRUE(st.AddPeriodScore("daily", "2026-12-25", "aa04", 9, 1, 0));
+    std::vector<Storage::Entry> rows;
+    ASSERT_TRUE(st.PeriodTop("weekly", "2026-W52", 10, rows));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].player, "aa02");
+    EXPECT_EQ(rows[1].player, "aa03");
+    EXPECT_EQ(rows[2].player, "aa01");
+    EXPECT_EQ(rows[2].score, 100);
+    EXPECT_EQ(rows[2].multiplier, 2);
+    EXPECT_EQ(rows[2].extraLives, 1);
+    EXPECT_EQ(rows[2].rank, 3);
+    EXPECT_EQ(rows[2].name, "Paa01");
+    ASSERT_TRUE(st.PeriodAround("weekly", "2026-W52", "aa01", 2, rows));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].rank, 2);
+    EXPECT_EQ(rows[1].player, "aa01");
+    ASSERT_TRUE(st.PeriodAround("weekly", "2026-W52", "aa04", 5, rows));
+    EXPECT_TRUE(rows.empty()) << "no score that week, no rank";
+    ASSERT_TRUE(st.Top(10, rows));
+    EXPECT_TRUE(rows.empty()) << "the all-time board is apart";
+
+    ASSERT_TRUE(st.PrunePeriods("weekly", "2026-W53"));
+    ASSERT_TRUE(st.PeriodTop("weekly", "2026-W52", 10, rows));
+    EXPECT_TRUE(rows.empty());
+    ASSERT_TRUE(st.PeriodTop("weekly", "2026-W53", 10, rows));
+    EXPECT_EQ(rows.size(), 1u);
+    ASSERT_TRUE(st.PeriodTop("daily", "2026-12-25", 10, rows));
+    EXPECT_EQ(rows.size(), 1u) << "another board's periods stay";
+}
+
+TEST_P(PeriodBoardTest, TheBoardsApiAnswersAndRefusesBadQueries) {
+    std::atomic<int64_t> now{kChristmas + 3600};
+    leaderboard::LeaderboardService::Config config;
+    config.clock = [&now] { return now.load(); };
+    config.ticketKey = kKey;
+    ServiceUnderTest s(GetParam(), config);
+    ASSERT_TRUE(s.ready);
+    ASSERT_EQ(s.store->AddPlayer({"bb01", "Neko", "h"}), Storage::AddResult::Added);
+    ASSERT_TRUE(s.store->AddPeriodScore("weekly", "2026-W52", "bb01", 40, 1, 0));
+    ASSERT_TRUE(s.store->AddPeriodScore("daily", "2026-12-25", "bb01", 12, 1, 0));
+    json row = {{"rank", 1}, {"name", "Neko"}, {"score", 40}, {"player", "bb01"}, {"multiplier", 1}, {"extraLives", 0}};
+    EXPECT_EQ(s.Board("?board=weekly"), (json{{"entries", {row}}, {"board", "weekly"}, {"period", "2026-W52"}}));
+    EXPECT_EQ(s.Board("?board=weekly&period=2026-W52&around=bb01&limit=3")["entries"], json({row}));
+    EXPECT_EQ(s.Board("?board=daily")["entries"][0]["score"], 12);
+    EXPECT_EQ(s.Board("?board=daily")["period"], "2026-12-25");
+    EXPECT_TRUE(s.Board("?board=alltime")["entries"].empty());
+    EXPECT_EQ(s.Board("?board=alltime")["board"], "alltime");
+    EXPECT_TRUE(s.Board("?board=daily&period=2026-12-24")["entries"].empty());
+    // At the week's end the weekly board starts empty; last week's stays to look back on.
+    now = kMonday;
+    EXPECT_EQ(s.Board("?board=weekly")["period"], "2026-W53");
+    EXPECT_TRUE(s.Board("?board=weekly")["entries"].empty());
+    EXPECT_EQ(s.Board("?board=weekly&period=2026-W52")["entries"], json({row}));
+
+    struct Bad {
+        const char* query;
+        const char* error;
+    } bad[] = {
+        {"?board=monthly", "board is alltime, weekly or daily"},
+        {"?board=", "board is alltime, weekly or daily"},
+        {"?board=weekly&period=2026-12-25", "period is an ISO week, as 2026-W52"},
+        {"?board=weekly&period=2025-W53", "period is an ISO week, as 2026-W52"},
+        {"?board=daily&period=2026-W52", "period is a day, as 2026-12-25"},
+        {"?board=daily&period=2026-02-30", "period is a day, as 2026-12-25"},
+        {"?period=2026-W52", "the all-time board has no period"},
+        {"?board=weekly&around=XYZ", "around is a player id"},
+        {"?board=daily&around=", "around is a player id"},
+        {"?board=weekly&limit=0", "limit is a number from 1 to 100"},
+        {"?board=daily&limit=101", "limit is a number from 1 to 100"},
+    };
+    for (const Bad& b : bad) {
+        auto r = s.client->Get(("/v1/leaderboard" + std::string(b.query)).c_str());
+        ASSERT_TRUE(r) << b.query;
+        EXPECT_EQ(r->status, 400) << b.query;
+        EXPECT_EQ(json::parse(r->body), (json{{"error", b.error}})) << b.query;
+    }
+}
+
+TEST_P(PeriodBoardTest, DailyTicketsAreGivenForTodayAndTomorrowOnly) {
+    std::atomic<int64_t> now{kChristmas + 3600};
+    leaderboard::LeaderboardService::Config config;
+    config.clock = [&now] { return now.load(); };
+    config.ticketKey = kKey;
+    ServiceUnderTest s(GetParam(), config);
+    ASSERT_TRUE(s.ready);
+    auto p = s.Register();
+    ASSERT_FALSE(p.token.empty());
+    leaderboard::DailyTickets tickets(kKey);
+    auto get = [&](const std::string& q, const std::string& token) {
+        return s.client->Get(("/v1/daily" + q).c_str(), s.Auth(token));
+    };
+    auto today = get("", p.token);
+    ASSERT_TRUE(today);
+    EXPECT_EQ(today->status, 200);
+    EXPECT_EQ(json::parse(today->body), (json{{"day", "2026-12-25"},
+                                              {"seed", gulpo::RunSeed::Daily("2026-12-25")},
+                                              {"ticket", tickets.Ticket(p.id, "2026-12-25")}}));
+    EXPECT_EQ(json::parse(get("?day=2026-12-26", p.token)->body)["ticket"], tickets.Ticket(p.id, "2026-12-26"));
+    EXPECT_NE(tickets.Ticket(p.id, "2026-12-26"), tickets.Ticket(p.id, "2026-12-25"));
+    EXPECT_NE(leaderboard::DailyTickets("another key of at least 32 bytes!").Ticket(p.id, "2026-12-25"),
+              tickets.Ticket(p.id, "2026-12-25"));
+    EXPECT_EQ(get("?day=2026-12-27", p.token)->status, 400);
+    EXPECT_EQ(get("?day=2026-12-24", p.token)->status, 200) << "yesterday, in the grace after midnight";
+    now = kChristmas + 3 * 3600;
+    EXPECT_EQ(get("?day=2026-12-24", p.token)->status, 400);
+    EXPECT_EQ(get("?day=2026-13-01", p.token)->status, 400);
+    EXPECT_EQ(get("", "nobody.abc")->status, 401);
+
+    ServiceUnderTest keyless(GetParam());
+    auto q = keyless.Register();
+    auto none = keyless.client->Get("/v1/daily", keyless.Auth(q.token));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->status, 404);
+}
+
+// A daily run from the headless game, with the ticket the service gives its player, as the
+// game sends it.
+json DailyRecord() {
+    TempDir dir;
+    TestGame game(dir.str(), gulpo::test::TestSeed(), true);
+    game.Frames(1);
+    gulpo::CloudOneServices::Instance->localPlayerId = kFlyer;
+    gulpo::DailyChallenge::Instance->KeepTicket("2026-12-25", leaderboard::DailyTickets(kKey).Ticket(kFlyer, "2026-12-25"));
+    gulpo::TheGameManager::Instance->GulpoExtraLives = 2;
+    gulpo::TheGameManager::Instance->ScoreMultiplier = 3;
+    game.scene->FindByName(gulpo::UiNames::kDailyButton)->Require<platform::UIButton>().Click();
+    gulpo::Reference::Instance->UIManager->TapToPlayBtn();
+    gulpo::RunRecorder& recorder = *gulpo::RunRecorder::Instance;
+    for (int i = 0; i < 200 && !recorder.recording(); ++i) game.Frames(1);
+    for (int f = 0; recorder.recording() && f < 20000; ++f) {
+        game.scene->input().SetTouchCount(f < 700 ? (f / 43) % 2 : 1);
+        game.Frames(1);
+    }
+    json run = json::parse(recorder.record().ToJson().Dump());
+    run["id"] = leaderboard::Credentials::RandomHex(16);
+    return run;
+}
+
+const json& DailyOnce() {
+    static const json run = [] {
+        platform::LocalClock::SetFixedUtc(kChristmas + 1800);
+        json r = DailyRecord();
+        platform::LocalClock::SetFixedUtc(std::nullopt);
+        return r;
+    }();
+    return run;
+}
+
+TEST_P(PeriodBoardTest, ADailyRunCountsOnlyForItsDayItsPlayerAndItsDaysBoard) {
+    std::atomic<int64_t> now{kChristmas + 7200};
+    leaderboard::LeaderboardService::Config config;
+    config.clock = [&now] { return now.load(); };
+    config.ticketKey = kKey;
+    ServiceUnderTest s(GetParam(), config);
+    ASSERT_TRUE(s.ready);
+    const std::string secret(64, '5');
+    ASSERT_EQ(s.store->AddPlayer({kFlyer, "Dnevni", leaderboard::Credentials::Hash(secret)}),
+              Storage::AddResult::Added);
+    std::string token = kFlyer + "." + secret;
+    auto other = s.Register();
+
+    json run = DailyOnce();
+    ASSERT_EQ(run["daily"], "2026-12-25");
+    ASSERT_EQ(run["seed"], gulpo::RunSeed::Daily("2026-12-25"));
+    ASSERT_EQ(run["start"]["multiplier"], 1);
+    ASSERT_EQ(run["start"]["extraLives"], 0);
+    ASSERT_GT(run["end"]["score"].get<int>(), 0);
+
+    // Copied to another account, even with that account's id and no ticket of its own.
+    json copied = run;
+    copied["id"] = "c0c0c0c0c0c0c0c1";
+    json renamed = run;
+    renamed["id"] = "c0c0c0c0c0c0c0c2";
+    renamed["player"] = other.id;
+    json otherDay = run;
+    otherDay["id"] = "c0c0c0c0c0c0c0c3";
+    otherDay["daily"] = "2026-12-26";
+    json ordinarySeed = run;
+    ordinarySeed["id"] = "c0c0c0c0c0c0c0c4";
+    ordinarySeed["seed"] = gulpo::RunSeed::Derive(kFlyer, run["nonce"].get<std::string>());
+    json rich = run;
+    rich["id"] = "c0c0c0c0c0c0c0c5";
+    rich["start"]["multiplier"] = 2;
+    struct Refused {
+        const json* record;
+        const std::string* token;
+        const char* reason;
+    } refused[] = {
+        {&copied, &other.token, "the record belongs to another player"},
+        {&renamed, &other.token, "the ticket is not this player's for that day"},
+        {&otherDay, &token, "the seed is not the one of its day"},
+        {&ordinarySeed, &token, "the seed is not the one of its day"},
+        {&rich, &token, "a daily run starts equal: the plain look, no multiplier, no extra lives"},
+    };
+    for (const Refused& r : refused) {
+        auto a = s.Submit(*r.token, r.record->dump());
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->status, 202);
+        EXPECT_EQ(json::parse(a->body)["status"], "rejected") << r.reason;
+        EXPECT_EQ(s.AwaitRun(*r.token, (*r.record)["id"])["reason"], r.reason);
+    }
+
+    ASSERT_EQ(s.Submit(token, run.dump())->status, 202);
+    json done = s.AwaitRun(token, run["id"]);
+    EXPECT_EQ(done["status"], "verified") << done.dump();
+    json daily = s.Board("?board=daily&period=2026-12-25");
+    ASSERT_EQ(daily["entries"].size(), 1u);
+    EXPECT_EQ(daily["entries"][0]["player"], kFlyer);
+    EXPECT_EQ(daily["entries"][0]["score"], run["end"]["score"]);
+    EXPECT_EQ(s.Board("?board=daily&around=" + kFlyer)["entries"], daily["entries"]);
+    EXPECT_TRUE(s.Board("")["entries"].empty()) << "a daily run is not on the all-time board";
+    EXPECT_TRUE(s.Board("?board=weekly")["entries"].empty()) << "nor on the week's";
+
+    // Sent the next day: within the grace it counts, two hours past midnight it is too late.
+    json late = run;
+    late["id"] = "a0a0a0a0a0a0a0a1";
+    now = kChristmas + 86400 + 3600;
+    EXPECT_EQ(json::parse(s.Submit(token, late.dump())->body)["status"], "pending");
+    late["id"] = "a0a0a0a0a0a0a0a2";
+    now = kChristmas + 86400 + 2 * 3600;
+    EXPECT_EQ(json::parse(s.Submit(token, late.dump())->body)["status"], "rejected");
+    EXPECT_EQ(s.AwaitRun(token, "a0a0a0a0a0a0a0a2")["reason"], "the run is not of today's challenge");
+    s.AwaitRun(token, "a0a0a0a0a0a0a0a1");
+
+    // A service with no ticket key takes no daily runs.
+    ServiceUnderTest keyless(GetParam());
+    ASSERT_EQ(keyless.store->AddPlayer({kFlyer, "Dnevni", leaderboard::Credentials::Hash(secret)}),
+              Storage::AddResult::Added);
+    json again = run;
+    again["id"] = "a0a0a0a0a0a0a0a3";
+    EXPECT_EQ(json::parse(keyless.Submit(token, again.dump())->body)["status"], "rejected");
+    EXPECT_EQ(keyless.AwaitRun(token, "a0a0a0a0a0a0a0a3")["reason"], "this service holds no daily challenge");
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, PeriodBoardTest, ::testing::Values("sqlite", "redis"));
+
+}  // namespace
