@@ -14,8 +14,10 @@
 #include "meta/RunRecorder.hpp"
 #include "meta/RunSeed.hpp"
 #include "platform/core/LocalClock.hpp"
+#include "platform/services/Leaderboard.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "presentation/UIManager.hpp"
+#include "scene/GameScene.hpp"
 #include "scene/ui/UiNames.hpp"
 
 namespace {
@@ -309,6 +311,62 @@ TEST_P(PeriodBoardTest, ADailyRunCountsOnlyForItsDayItsPlayerAndItsDaysBoard) {
     again["id"] = "a0a0a0a0a0a0a0a3";
     EXPECT_EQ(json::parse(keyless.Submit(token, again.dump())->body)["status"], "rejected");
     EXPECT_EQ(keyless.AwaitRun(token, "a0a0a0a0a0a0a0a3")["reason"], "this service holds no daily challenge");
+}
+
+// The whole way, as a player goes it: the game online at its start fetches its tickets and keeps
+// them, the daily run flown goes out through the outbox with its ticket, and the day's board has it.
+TEST(DailyChallengeOnlineTest, TheGameFetchesItsTicketAndItsDailyRunIsRankedOnTheDaysBoard) {
+    std::atomic<int64_t> now{kChristmas + 600};
+    leaderboard::LeaderboardService::Config config;
+    config.clock = [&now] { return now.load(); };
+    config.ticketKey = kKey;
+    ServiceUnderTest s("sqlite", config);
+    ASSERT_TRUE(s.ready);
+    platform::LocalClock::SetFixedUtc(kChristmas + 600);
+    {
+        TempDir data;
+        TestGame game(data.str(), gulpo::test::TestSeed(), true);
+        platform::Leaderboard board(game.prefs, "http://127.0.0.1:" + std::to_string(s.service->port()));
+        game.scene->AddSystem(&board);
+        gulpo::GameScene::UseLeaderboard(*game.scene, &board);
+        game.Frames(1);
+        board.WaitIdle();
+        game.Frames(1);
+        board.WaitIdle();
+        game.Frames(1);
+        const std::string me = board.playerId();
+        ASSERT_FALSE(me.empty());
+        gulpo::DailyChallenge& daily = *gulpo::DailyChallenge::Instance;
+        leaderboard::DailyTickets tickets(kKey);
+        EXPECT_EQ(daily.TicketFor("2026-12-25"), tickets.Ticket(me, "2026-12-25"));
+        EXPECT_EQ(daily.TicketFor("2026-12-26"), tickets.Ticket(me, "2026-12-26")) << "tomorrow's, ahead of time";
+
+        game.scene->FindByName(gulpo::UiNames::kDailyButton)->Require<platform::UIButton>().Click();
+        gulpo::Reference::Instance->UIManager->TapToPlayBtn();
+        gulpo::RunRecorder& recorder = *gulpo::RunRecorder::Instance;
+        for (int i = 0; i < 200 && !recorder.recording(); ++i) game.Frames(1);
+        for (int f = 0; recorder.recording() && f < 20000; ++f) {
+            game.scene->input().SetTouchCount(f < 600 ? (f / 39) % 2 : 1);
+            game.Frames(1);
+        }
+        ASSERT_TRUE(recorder.record().ended);
+        const int score = recorder.record().score;
+        ASSERT_GT(score, 0);
+        board.WaitIdle();
+        game.Frames(1);
+        EXPECT_EQ(board.waiting(), 0) << "the daily best went out through the outbox";
+        json rows;
+        for (int i = 0; i < 600 && rows.empty(); ++i) {
+            rows = s.Board("?board=daily&period=2026-12-25")["entries"];
+            if (rows.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0]["player"], me);
+        EXPECT_EQ(rows[0]["score"], score);
+        game.scene->RemoveSystem(&board);
+        gulpo::GameScene::UseLeaderboard(*game.scene, nullptr);
+    }
+    platform::LocalClock::SetFixedUtc(std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, PeriodBoardTest, ::testing::Values("sqlite", "redis"));
