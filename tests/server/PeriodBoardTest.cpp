@@ -11,6 +11,7 @@
 #include "core/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/DailyChallenge.hpp"
+#include "meta/LeaderboardPanel.hpp"
 #include "meta/RunRecorder.hpp"
 #include "meta/RunSeed.hpp"
 #include "platform/core/LocalClock.hpp"
@@ -367,6 +368,66 @@ TEST(DailyChallengeOnlineTest, TheGameFetchesItsTicketAndItsDailyRunIsRankedOnTh
         gulpo::GameScene::UseLeaderboard(*game.scene, nullptr);
     }
     platform::LocalClock::SetFixedUtc(std::nullopt);
+}
+
+// RANG LISTA's tabs: each board's rows around the player and the player's own rank on it.
+TEST(LeaderboardTabsTest, EachTabShowsItsBoardAndThePlayersRankOnIt) {
+    std::atomic<int64_t> now{kChristmas + 600};
+    leaderboard::LeaderboardService::Config config;
+    config.clock = [&now] { return now.load(); };
+    ServiceUnderTest s("sqlite", config);
+    ASSERT_TRUE(s.ready);
+    TempDir data;
+    TestGame game(data.str());
+    platform::Leaderboard board(game.prefs, "http://127.0.0.1:" + std::to_string(s.service->port()));
+    game.scene->AddSystem(&board);
+    gulpo::GameScene::UseLeaderboard(*game.scene, &board);
+    game.Frames(1);
+    board.WaitIdle();
+    const std::string me = board.playerId();
+    ASSERT_FALSE(me.empty());
+    Storage& st = *s.store;
+    ASSERT_EQ(st.AddPlayer({"ee01", "Prvi", "h"}), Storage::AddResult::Added);
+    // All time: the other player's 900 ahead of mine, 500.
+    ASSERT_EQ(st.AddRun({"e0e0e0e0e0e0e0e1", "ee01", "pending", 900, "", "{}"}), Storage::AddResult::Added);
+    ASSERT_TRUE(st.FinishRun("e0e0e0e0e0e0e0e1", "verified", 900, "", 1, 0));
+    ASSERT_EQ(st.AddRun({"e0e0e0e0e0e0e0e2", me, "pending", 500, "", "{}"}), Storage::AddResult::Added);
+    ASSERT_TRUE(st.FinishRun("e0e0e0e0e0e0e0e2", "verified", 500, "", 2, 0));
+    // This week I lead; today only the other flew.
+    ASSERT_TRUE(st.AddPeriodScore("weekly", "2026-W52", me, 500, 2, 0));
+    ASSERT_TRUE(st.AddPeriodScore("weekly", "2026-W52", "ee01", 120, 1, 0));
+    ASSERT_TRUE(st.AddPeriodScore("daily", "2026-12-25", "ee01", 77, 1, 0));
+    gulpo::LeaderboardPanel& panel = *gulpo::LeaderboardPanel::Instance;
+    auto shown = [&](const char* tab) {
+        game.scene->FindByName(tab)->Require<platform::UIButton>().Click();
+        for (int i = 0; i < 3; ++i) {
+            board.WaitIdle();
+            game.Frames(1);
+        }
+    };
+    panel.OpenPanel();
+    shown("LeaderboardTab0");
+    EXPECT_EQ(gulpo::test::TextOf(panel.RowTexts[0]), "1. Prvi   900");
+    EXPECT_EQ(gulpo::test::TextOf(panel.RowTexts[1]).substr(0, 3), "2. ");
+    EXPECT_NE(gulpo::test::TextOf(panel.MeText).find(", 2. mjesto"), std::string::npos);
+    shown("LeaderboardTab1");
+    EXPECT_EQ(panel.tab(), "weekly");
+    EXPECT_NE(gulpo::test::TextOf(panel.RowTexts[0]).find("500  2X  <"), std::string::npos)
+        << gulpo::test::TextOf(panel.RowTexts[0]);
+    EXPECT_EQ(gulpo::test::TextOf(panel.RowTexts[1]), "2. Prvi   120");
+    EXPECT_NE(gulpo::test::TextOf(panel.MeText).find(", 1. mjesto"), std::string::npos);
+    shown("LeaderboardTab2");
+    EXPECT_EQ(gulpo::test::TextOf(panel.RowTexts[0]), "1. Prvi   77");
+    EXPECT_EQ(gulpo::test::TextOf(panel.RowTexts[1]), "");
+    EXPECT_EQ(gulpo::test::TextOf(panel.MeText).find("mjesto"), std::string::npos) << "no daily run, no rank";
+    // The next day's board starts empty and says so.
+    now = kChristmas + 86400 + 600;
+    shown("LeaderboardTab1");
+    shown("LeaderboardTab2");
+    EXPECT_EQ(gulpo::test::TextOf(panel.RowTexts[0]), "");
+    EXPECT_EQ(gulpo::test::TextOf(panel.StatusText), "Danas još niko nije letio izazov: budi prvi!");
+    game.scene->RemoveSystem(&board);
+    gulpo::GameScene::UseLeaderboard(*game.scene, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, PeriodBoardTest, ::testing::Values("sqlite", "redis"));

@@ -499,6 +499,26 @@ void Leaderboard::LoadAround(int n, std::function<void(bool, std::vector<Leaderb
     });
 }
 
+void Leaderboard::LoadBoardAround(const std::string& board, int n,
+                                  std::function<void(bool, std::vector<LeaderboardEntry>)> done) {
+    Post([this, board, n, done](std::function<void()> finished) {
+        OpenDb();
+        const size_t limit = size_t(std::clamp(n, 1, 100));
+        const std::string on = "?board=" + board + "&";
+        auto answer = [this, done, finished](bool ok, std::vector<LeaderboardEntry> rows) {
+            Answer([done, ok, rows] { done(ok, rows); });
+            finished();
+        };
+        auto top = [this, on, limit, answer] { FetchRows(on, limit, answer); };
+        std::string me = playerId();
+        if (me.empty()) return top();
+        FetchRows(on + "around=" + me + "&", limit, [answer, top](bool ok, std::vector<LeaderboardEntry> rows) {
+            if (!ok || rows.empty()) return top();
+            answer(ok, std::move(rows));
+        });
+    });
+}
+
 void Leaderboard::LoadTop(int n, std::function<void(bool, std::vector<LeaderboardEntry>)> done) {
     Post([this, n, done](std::function<void()> finished) {
         FetchRows("?", size_t(std::clamp(n, 1, 100)),

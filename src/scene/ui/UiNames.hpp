@@ -85,6 +85,8 @@ struct UiNames {
     static constexpr const char* kLeaderboardStatus = "LeaderboardStatus";
     static constexpr const char* kLeaderboardRenameButton = "LeaderboardRenameButton";
     static constexpr const char* kLeaderboardCloseButton = "LeaderboardCloseButton";
+    // Its tabs, in the order of LeaderboardPanel::kBoards: SVI, SEDMICA, DANAS.
+    static std::string LeaderboardTab(int i) { return "LeaderboardTab" + std::to_string(i); }
 };
 
 }  // namespace gulpo
