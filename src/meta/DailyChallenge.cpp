@@ -36,6 +36,10 @@ void DailyChallenge::Awake() {
 void DailyChallenge::Update() {
     // A replay's scene in the same process took the handle and is gone again.
     if (!Instance) Instance = SelfRef<DailyChallenge>();
+    // Past midnight the menu shows the new day, and its tickets are fetched.
+    if (++frames_ % 60 != 0 || Today() == shownDay_) return;
+    RefreshMenu();
+    FetchTickets();
 }
 
 void DailyChallenge::Start() {
@@ -143,7 +147,8 @@ bool DailyChallenge::EndRun(int score) {
         store.SetInt(kBestKey, score);
         // The day's best goes out like any run, through the same outbox, in the same save.
         CloudOneServices* cloud = CloudOneServices::Instance.Get();
-        if (cloud && cloud->service && run.ended && run.score == score && !run.daily.empty())
+        // Without the service's ticket for the day the board would refuse it: it is not sent.
+        if (cloud && cloud->service && run.ended && run.score == score && !run.daily.empty() && !run.ticket.empty())
             outbox = cloud->service->Queue(platform::Leaderboard::NewRunId(), run.ToJson().Dump());
     }
     TheGameManager::Instance->Save(outbox);
@@ -151,6 +156,8 @@ bool DailyChallenge::EndRun(int score) {
         CloudOneServices::Instance->service->Flush();
     std::string line = beaten ? "NOVI NAJBOLJI DANAS: " + std::to_string(score) + "!"
                               : "Najbolje danas: " + std::to_string(std::max(best, score));
+    if (run.ticket.empty() && CloudOneServices::Instance && CloudOneServices::Instance->service)
+        line += " (bez dnevne karte sa servera ne ide na listu)";
     Say(ResetNote.Get(), "DNEVNI IZAZOV " + Shown(day) + "\n" + line + "\nPare i rekord se ovdje ne broje, rođak.");
     if (ResetNote) ResetNote->SetActive(true);
     RefreshMenu();
@@ -185,6 +192,7 @@ int DailyChallenge::BestOf(const std::string& day) const {
 
 void DailyChallenge::RefreshMenu() {
     std::string today = Today();
+    shownDay_ = today;
     int best = BestOf(today);
     Say(MenuText.Get(), Shown(today) + (best > 0 ? " - danas najbolje: " + std::to_string(best) : " - još nisi letio"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -73,6 +74,8 @@ class DailyChallenge : public platform::Behaviour<DailyChallenge> {
     void Say(platform::GameObject* o, const std::string& line);
     std::optional<Stash> stash_;
     bool armed_ = false;
+    std::string shownDay_;
+    uint64_t frames_ = 0;
 };
 
 }  // namespace gulpo

@@ -9,9 +9,11 @@
 #include "meta/RunRecorder.hpp"
 #include "meta/RunSeed.hpp"
 #include "platform/core/LocalClock.hpp"
+#include "platform/services/Leaderboard.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
+#include "scene/GameScene.hpp"
 #include "scene/RunReplay.hpp"
 #include "scene/ui/UiNames.hpp"
 
@@ -190,6 +192,36 @@ TEST(DailyChallengeTest, ADailyRunStartsEqualCountsOnlyForTheDayAndPlaysAgain) {
     EXPECT_EQ(again.reason, "");
     EXPECT_EQ(again.endFrame, run.endFrame);
     EXPECT_EQ(again.score, run.score);
+}
+
+// Offline, a daily run goes out only with a ticket kept from an earlier start: without one the
+// board would refuse it, so it waits for nothing and the screen says why.
+TEST(DailyChallengeTest, OfflineADailyRunWaitsToBeSentOnlyWithAKeptTicket) {
+    FixedUtc clock(kChristmas + 80000);
+    for (bool ticket : {false, true}) {
+        SCOPED_TRACE(ticket ? "with a ticket" : "without");
+        TempDir dir;
+        TestGame game(dir.str());
+        platform::Leaderboard offline(game.prefs, "");
+        gulpo::GameScene::UseLeaderboard(*game.scene, &offline);
+        game.Frames(1);
+        if (ticket) DailyChallenge::Instance->KeepTicket("2026-12-25", std::string(64, 'a'));
+        StartFromMenu(game, UiNames::kDailyButton);
+        RunRecord run = FlyToTheEnd(game, 400);
+        ASSERT_GT(run.score, 0);
+        EXPECT_EQ(run.ticket, ticket ? std::string(64, 'a') : "");
+        offline.WaitIdle();
+        EXPECT_EQ(offline.waiting(), ticket ? 1 : 0);
+        const std::string& note = TextOf(*game.scene->FindByName(UiNames::kDailyResetNote));
+        EXPECT_EQ(note.find("bez dnevne karte") != std::string::npos, !ticket) << note;
+        if (ticket) {
+            // Past midnight the menu shows the new day, with no best of it yet.
+            platform::LocalClock::SetFixedUtc(kChristmas + 86400 + 5);
+            game.Frames(60);
+            EXPECT_EQ(TextOf(*game.scene->FindByName(UiNames::kDailyMenuText)), "26.12.2026. - još nisi letio");
+        }
+        gulpo::GameScene::UseLeaderboard(*game.scene, nullptr);
+    }
 }
 
 }  // namespace
