@@ -7,6 +7,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh" web android
 cmake -S "$root" -B "$root/build/test" -DCMAKE_BUILD_TYPE=Debug -DGULPO_SANITIZE=ON >/dev/null
 cmake --build "$root/build/test" -j "$(nproc)"
+# The browser's clips too: the loudness test checks every rendered clip, and a stale set from an
+# older renderer would fail it.
+cmake --build "$root/build/test" -j "$(nproc)" --target gulpo_web_clips
 (
   cd "$root/build/test"
   first="${GULPO_TEST_SEED:-7}"

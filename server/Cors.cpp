@@ -19,6 +19,7 @@ constexpr Route kRoutes[] = {
     {"/v1/runs", "POST"},
     {R"(/v1/runs/[0-9a-f-]{16,64})", "GET"},
     {"/v1/leaderboard", "GET"},
+    {"/v1/daily", "GET"},
 };
 // The token travels in Authorization, so no cookies and no credentials mode are needed.
 constexpr const char* kAllowedHeaders = "Authorization, Content-Type";

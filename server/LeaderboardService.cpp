@@ -133,7 +133,9 @@ LeaderboardService::LeaderboardService(Storage& storage, Config config)
       perAddress_(config_.requestsPerSecondPerAddress, config_.requestBurstPerAddress),
       registrations_(config_.registrationsPerMinutePerAddress / 60.0, config_.registrationsPerMinutePerAddress),
       runsPerPlayer_(config_.runsPerMinutePerPlayer / 60.0, config_.runsPerMinutePerPlayer),
-      budget_(config_.replayBudget) {
+      budget_(config_.replayBudget),
+      tickets_(config_.ticketKey),
+      periods_(storage, tickets_, config_.clock) {
     verifier_ = std::make_unique<Verifier>(
         config_.workerCommand, config_.verifyThreads, config_.queueLimit, config_.secondsPerRun,
         [this](const Verifier::Job& job, const Verifier::Outcome& o) { Finished(job, o); });
@@ -231,7 +233,7 @@ bool LeaderboardService::Queued(const std::string& runId) {
 
 void LeaderboardService::Finished(const Verifier::Job& job, const Verifier::Outcome& o) {
     budget_.Settle(job.runId, o.cpuSeconds);
-    if (!storage_.FinishRun(job.runId, o.status, o.score, o.reason, o.multiplier, o.extraLivesUsed))
+    if (!periods_.Finish(job.runId, job.record, o))
         ServerLog::Line("run " + job.runId + ": the outcome could not be stored; it stays pending");
     else
         ServerLog::Line("run " + job.runId + ": " + o.status + (o.reason.empty() ? "" : " (" + o.reason + ")"));
@@ -409,7 +411,9 @@ void LeaderboardService::Routes() {
         if (record.build != config_.build) {
             run.status = "rejected";
             run.reason = "unknown build";
-        } else if (std::string why = RunAdmission::Check(record, p->id); !why.empty()) {
+        } else if (std::string why = record.daily.empty() ? RunAdmission::Check(record, p->id)
+                                                            : tickets_.Check(record, p->id, periods_.Now());
+                   !why.empty()) {
             run.status = "rejected";
             run.reason = why;
         } else if (!budget_.Admit(runId, p->id, ClientAddress(req), record.endFrame, wait)) {
@@ -438,7 +442,21 @@ void LeaderboardService::Routes() {
         Reply(res, 200, {{"id", run.id}, {"status", run.status}, {"score", run.score}, {"reason", run.reason}});
     });
 
+    // The daily challenge's ticket for the player (PeriodBoards::Ticket).
+    s.Get("/v1/daily", [this](const httplib::Request& req, httplib::Response& res) {
+        std::optional<Storage::Player> p = Authorize(req, res);
+        if (!p) return;
+        PeriodBoards::Answer a = periods_.Ticket(p->id, req);
+        if (a.storageDown) return StorageDown(res);
+        Reply(res, a.status, a.body);
+    });
     s.Get("/v1/leaderboard", [this](const httplib::Request& req, httplib::Response& res) {
+        // The weekly and daily boards (PeriodBoards); without a board it is the all-time one.
+        if (req.has_param("board") || req.has_param("period")) {
+            PeriodBoards::Answer a = periods_.Board(req);
+            if (a.storageDown) return StorageDown(res);
+            return Reply(res, a.status, a.body);
+        }
         int limit = 10;
         if (req.has_param("limit")) {
             const std::string v = req.get_param_value("limit");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <mutex>
@@ -7,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "DailyTickets.hpp"
+#include "PeriodBoards.hpp"
 #include "RateLimiter.hpp"
 #include "ReplayBudget.hpp"
 #include "Storage.hpp"
@@ -42,6 +45,10 @@ class LeaderboardService {
         std::string proxy;
         std::vector<std::string> allowedOrigins;  // pages that may call from a browser (CORS)
         ReplayBudget::Limits replayBudget;
+        // The daily challenge's ticket key (see DailyTickets); empty: no daily runs are taken.
+        std::string ticketKey;
+        // The clock the boards' periods and the daily challenge go by (seconds, UTC); tests set it.
+        std::function<int64_t()> clock;
     };
     static constexpr size_t kMaxBody = 256 * 1024;
     // A record nests three levels deep (the record, its start, its carry); a body nested deeper
@@ -78,6 +85,8 @@ class LeaderboardService {
     RateLimiter registrations_;
     RateLimiter runsPerPlayer_;
     ReplayBudget budget_;
+    DailyTickets tickets_;
+    PeriodBoards periods_;
     std::mutex inFlightMutex_;
     std::set<std::string> inFlight_;
     int port_ = 0;

@@ -95,7 +95,8 @@ bool RecordJson::Parse(const json& j, gulpo::RunRecord& r, std::string& fault) {
         return false;
     }
     // "id" is the run's id, sent inside the record object (the route reads it).
-    in.Only(j, {"id", "build", "player", "nonce", "seed", "start", "inputs", "checkpoints", "end"}, "");
+    in.Only(j, {"id", "build", "player", "nonce", "seed", "daily", "ticket", "start", "inputs", "checkpoints", "end"},
+            "");
     if (j.contains("id") && !j["id"].is_string() && in.fault.empty()) in.fault = "id is not text";
     r.build = in.Text(j, "build", 64);
     r.player = in.Text(j, "player", gulpo::RunSeed::kMaxPlayerIdLength);
@@ -103,6 +104,12 @@ bool RecordJson::Parse(const json& j, gulpo::RunRecord& r, std::string& fault) {
     r.nonce = in.Text(j, "nonce", gulpo::RunSeed::kNonceLength);
     if (in.fault.empty() && !gulpo::RunSeed::ValidNonce(r.nonce)) in.fault = "nonce is not 16 hex digits";
     r.seed = uint64_t(in.Int(j, "seed", 0, (int64_t(1) << 53) - 1));
+    // A daily run names its day and carries its ticket; the two come together or not at all.
+    if (j.contains("daily") || j.contains("ticket")) {
+        r.daily = in.Text(j, "daily", 10);
+        if (in.fault.empty() && !gulpo::RunSeed::ValidDay(r.daily)) in.fault = "daily is not a day (YYYY-MM-DD)";
+        r.ticket = in.Text(j, "ticket", 128);
+    }
     const json* start = in.Field(j, "start");
     if (start) {
         in.Only(*start,

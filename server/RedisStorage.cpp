@@ -101,6 +101,36 @@ std::string ScriptSha(const char* script) {
     }
     return out;
 }
+// Boards by period: pboard:BOARD:PERIOD is the sorted set, pbest:BOARD:PERIOD a hash of each
+// player's "PLAYER:m" and "PLAYER:x" (the best's multiplier and extra lives), periods:BOARD the
+// set of the board's periods still kept.
+const std::string kPeriodBoard = "{gulpo}:pboard:";
+const std::string kPeriodBest = "{gulpo}:pbest:";
+const std::string kPeriods = "{gulpo}:periods:";
+// Raises a player's best of a period: KEYS board, best hash, periods set; ARGV player, score,
+// multiplier, extra lives, period.
+const char* kRaisePeriod =
+    "redis.call('SADD', KEYS[3], ARGV[5]) "
+    "if redis.call('ZADD', KEYS[1], 'GT', 'CH', ARGV[2], ARGV[1]) == 1 then "
+    "redis.call('HSET', KEYS[2], ARGV[1] .. ':m', ARGV[3], ARGV[1] .. ':x', ARGV[4]) end return 1";
+// A daily run's outcome: its run hash as kFinishRun, a verified score on its day's board only.
+const char* kFinishDaily =
+    "local p = redis.call('HGET', KEYS[1], 'player') if not p then return 0 end "
+    "redis.call('HSET', KEYS[1], 'status', ARGV[1], 'score', ARGV[2], 'reason', ARGV[3]) "
+    "redis.call('SREM', KEYS[2], ARGV[4]) "
+    "if ARGV[1] == 'verified' then redis.call('SADD', KEYS[5], ARGV[7]) "
+    "if redis.call('ZADD', KEYS[3], 'GT', 'CH', ARGV[2], p) == 1 then "
+    "redis.call('HSET', KEYS[4], p .. ':m', ARGV[5], p .. ':x', ARGV[6]) end end return 1";
+// Names and advantages of a period's rows: KEYS names, best hash; ARGV the player ids.
+const char* kPeriodRows =
+    "local out = {} for i = 1, #ARGV do "
+    "local a = redis.call('HMGET', KEYS[2], ARGV[i] .. ':m', ARGV[i] .. ':x') "
+    "out[#out + 1] = redis.call('HGET', KEYS[1], ARGV[i]) or '' "
+    "out[#out + 1] = a[1] or '1' out[#out + 1] = a[2] or '0' end return out";
+// Drops the periods that sort before ARGV[1]: KEYS periods set; ARGV prefixes of board and best.
+const char* kPrunePeriods =
+    "local n = 0 for _, p in ipairs(redis.call('SMEMBERS', KEYS[1])) do if p < ARGV[1] then "
+    "redis.call('DEL', ARGV[2] .. p, ARGV[3] .. p) redis.call('SREM', KEYS[1], p) n = n + 1 end end return n";
 
 // A stored small number, or `otherwise` when the text is not one.
 int SmallNumber(const std::string& text, int otherwise) {
@@ -311,6 +341,70 @@ bool RedisStorage::Top(int limit, std::vector<Entry>& out) {
 
 bool RedisStorage::Around(const std::string& player, int limit, std::vector<Entry>& out) {
     return Page(0, limit, player, out);
+}
+
+bool RedisStorage::AddPeriodScore(const std::string& board, const std::string& period, const std::string& player,
+                                  int64_t score, int multiplier, int extraLives) {
+    std::string at = board + ":" + period;
+    Reply r = Command({"EVAL", kRaisePeriod, "3", kPeriodBoard + at, kPeriodBest + at, kPeriods + board, player,
+                       std::to_string(score), std::to_string(multiplier), std::to_string(extraLives), period});
+    return r.ok;
+}
+
+bool RedisStorage::FinishDailyRun(const std::string& id, const std::string& status, int64_t score,
+                                  const std::string& reason, int multiplier, int extraLives, const std::string& day) {
+    std::string at = "daily:" + day;
+    Reply r = Command({"EVAL", kFinishDaily, "5", kRun + id, kPending, kPeriodBoard + at, kPeriodBest + at,
+                       kPeriods + "daily", status, std::to_string(score), reason, id, std::to_string(multiplier),
+                       std::to_string(extraLives), day});
+    return r.ok && r.integer == 1;
+}
+
+bool RedisStorage::PeriodRange(const std::string& board, const std::string& period, int64_t start, int limit,
+                               std::vector<Entry>& out) {
+    out.clear();
+    std::string at = board + ":" + period;
+    Reply r = Command({"ZREVRANGE", kPeriodBoard + at, std::to_string(start), std::to_string(start + limit - 1),
+                       "WITHSCORES"});
+    if (!r.ok) return false;
+    for (size_t i = 0; i + 1 < r.items.size(); i += 2)
+        out.push_back({start + int64_t(i / 2) + 1, r.items[i].text, "", std::atoll(r.items[i + 1].text.c_str())});
+    if (out.empty()) return true;
+    std::vector<std::string> rows{"EVAL", kPeriodRows, "2", kNames, kPeriodBest + at};
+    for (const Entry& e : out) rows.push_back(e.player);
+    Reply n = Command(rows);
+    if (!n.ok || n.items.size() != 3 * out.size()) return false;
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i].name = n.items[3 * i].text;
+        out[i].multiplier = SmallNumber(n.items[3 * i + 1].text, 1);
+        out[i].extraLives = SmallNumber(n.items[3 * i + 2].text, 0);
+    }
+    return true;
+}
+
+bool RedisStorage::PeriodTop(const std::string& board, const std::string& period, int limit,
+                             std::vector<Entry>& out) {
+    return PeriodRange(board, period, 0, limit, out);
+}
+
+bool RedisStorage::PeriodAround(const std::string& board, const std::string& period, const std::string& player,
+                                int limit, std::vector<Entry>& out) {
+    out.clear();
+    std::string key = kPeriodBoard + board + ":" + period;
+    Reply rank = Command({"ZREVRANK", key, player});
+    if (!rank.ok) return false;
+    if (rank.nil) return true;  // unranked
+    Reply total = Command({"ZCARD", key});
+    if (!total.ok) return false;
+    int64_t offset =
+        std::max<int64_t>(0, std::min<int64_t>(rank.integer - (limit - 1) / 2, total.integer - limit));
+    return PeriodRange(board, period, offset, limit, out);
+}
+
+bool RedisStorage::PrunePeriods(const std::string& board, const std::string& oldestKept) {
+    Reply r = Command({"EVAL", kPrunePeriods, "1", kPeriods + board, oldestKept, kPeriodBoard + board + ":",
+                       kPeriodBest + board + ":"});
+    return r.ok;
 }
 
 }  // namespace leaderboard

@@ -35,6 +35,14 @@ class RedisStorage : public Storage {
                    int multiplier, int extraLives) override;
     bool Top(int limit, std::vector<Entry>& out) override;
     bool Around(const std::string& player, int limit, std::vector<Entry>& out) override;
+    bool AddPeriodScore(const std::string& board, const std::string& period, const std::string& player,
+                        int64_t score, int multiplier, int extraLives) override;
+    bool FinishDailyRun(const std::string& id, const std::string& status, int64_t score, const std::string& reason,
+                        int multiplier, int extraLives, const std::string& day) override;
+    bool PeriodTop(const std::string& board, const std::string& period, int limit, std::vector<Entry>& out) override;
+    bool PeriodAround(const std::string& board, const std::string& period, const std::string& player, int limit,
+                      std::vector<Entry>& out) override;
+    bool PrunePeriods(const std::string& board, const std::string& oldestKept) override;
 
     // The script that reads a page of the board (for comparing the service with Redis itself).
     static const char* PageScript();
@@ -48,6 +56,9 @@ class RedisStorage : public Storage {
     redisContext* Connect(std::string& why);
     // A page of the board from rank `start`, or around `player` when it is not empty; one script.
     bool Page(int64_t start, int limit, const std::string& player, std::vector<Entry>& out);
+    // A page of a period's board.
+    bool PeriodRange(const std::string& board, const std::string& period, int64_t start, int limit,
+                     std::vector<Entry>& out);
     // Players from before names were unique claim their folded name, where no one holds it yet.
     bool FoldOldNames(std::string& why);
 

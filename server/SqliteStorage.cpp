@@ -183,7 +183,8 @@ bool SqliteStorage::Ready(std::string& why) {
         sqlite3_free(err);
         return false;
     }
-    return FoldOldNames(why) && AddAdvantageColumns(why) && CountBests(why) && OpenReaders(why);
+    return FoldOldNames(why) && AddAdvantageColumns(why) && CountBests(why) && AddPeriodTables(why) &&
+           OpenReaders(why);
 }
 
 bool SqliteStorage::AddAdvantageColumns(std::string& why) {
@@ -444,6 +445,122 @@ bool SqliteStorage::Around(const std::string& player, int limit, std::vector<Ent
     for (Entry& e : before) e.rank = rankOf--;
     out.insert(out.begin(), before.rbegin(), before.rend());
     return true;
+}
+
+bool SqliteStorage::AddPeriodTables(std::string& why) {
+    const char* schema =
+        "CREATE TABLE IF NOT EXISTS period_best(board TEXT NOT NULL, period TEXT NOT NULL, player TEXT NOT NULL,"
+        "  score INTEGER NOT NULL, multiplier INTEGER NOT NULL, extra_lives INTEGER NOT NULL,"
+        "  PRIMARY KEY(board, period, player));"
+        "CREATE INDEX IF NOT EXISTS period_rank ON period_best(board, period, score DESC, player DESC);";
+    if (sqlite3_exec(db_, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        why = std::string("cannot set up the database: ") + sqlite3_errmsg(db_);
+        return false;
+    }
+    return true;
+}
+
+bool SqliteStorage::RaisePeriodBest(const std::string& board, const std::string& period, const std::string& player,
+                                    int64_t score, int multiplier, int extraLives) {
+    Use u{Statement(
+        "INSERT INTO period_best(board, period, player, score, multiplier, extra_lives) VALUES(?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT(board, period, player) DO UPDATE SET score = excluded.score,"
+        " multiplier = excluded.multiplier, extra_lives = excluded.extra_lives WHERE excluded.score > period_best.score")};
+    if (!u.st) return false;
+    Bind(u.st, 1, board);
+    Bind(u.st, 2, period);
+    Bind(u.st, 3, player);
+    sqlite3_bind_int64(u.st, 4, score);
+    sqlite3_bind_int(u.st, 5, multiplier);
+    sqlite3_bind_int(u.st, 6, extraLives);
+    return sqlite3_step(u.st) == SQLITE_DONE;
+}
+
+bool SqliteStorage::AddPeriodScore(const std::string& board, const std::string& period, const std::string& player,
+                                   int64_t score, int multiplier, int extraLives) {
+    std::lock_guard lock(mutex_);
+    return RaisePeriodBest(board, period, player, score, multiplier, extraLives);
+}
+
+bool SqliteStorage::SetRunOutcome(const std::string& id, const std::string& status, int64_t score,
+                                  const std::string& reason, std::string& player) {
+    Use u{Statement("UPDATE runs SET status = ?, score = ?, reason = ? WHERE id = ? RETURNING player")};
+    if (!u.st) return false;
+    Bind(u.st, 1, status);
+    sqlite3_bind_int64(u.st, 2, score);
+    Bind(u.st, 3, reason);
+    Bind(u.st, 4, id);
+    if (sqlite3_step(u.st) != SQLITE_ROW) return false;
+    player = Text(u.st, 0);
+    return true;
+}
+
+bool SqliteStorage::FinishDailyRun(const std::string& id, const std::string& status, int64_t score,
+                                   const std::string& reason, int multiplier, int extraLives, const std::string& day) {
+    std::lock_guard lock(mutex_);
+    sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    std::string player;
+    bool ok = SetRunOutcome(id, status, score, reason, player);
+    if (ok && status == "verified") ok = RaisePeriodBest("daily", day, player, score, multiplier, extraLives);
+    sqlite3_exec(db_, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    return ok;
+}
+
+bool SqliteStorage::PeriodTop(const std::string& board, const std::string& period, int limit,
+                              std::vector<Entry>& out) {
+    std::lock_guard lock(mutex_);
+    Use u{Statement(
+        "SELECT b.player, p.name, b.score, b.multiplier, b.extra_lives FROM period_best b "
+        "JOIN players p ON p.id = b.player WHERE b.board = ? AND b.period = ? "
+        "ORDER BY b.score DESC, b.player DESC LIMIT ?")};
+    if (!u.st) return false;
+    Bind(u.st, 1, board);
+    Bind(u.st, 2, period);
+    sqlite3_bind_int(u.st, 3, limit);
+    return Rows(u.st, 1, out);
+}
+
+bool SqliteStorage::PeriodAround(const std::string& board, const std::string& period, const std::string& player,
+                                 int limit, std::vector<Entry>& out) {
+    std::lock_guard lock(mutex_);
+    out.clear();
+    int64_t rank = 0, total = 0;
+    {
+        Use u{Statement(
+            "SELECT (SELECT COUNT(*) FROM period_best o WHERE o.board = b.board AND o.period = b.period AND"
+            " (o.score > b.score OR (o.score = b.score AND o.player > b.player))),"
+            " (SELECT COUNT(*) FROM period_best c WHERE c.board = b.board AND c.period = b.period)"
+            " FROM period_best b WHERE b.board = ? AND b.period = ? AND b.player = ?")};
+        if (!u.st) return false;
+        Bind(u.st, 1, board);
+        Bind(u.st, 2, period);
+        Bind(u.st, 3, player);
+        int rc = sqlite3_step(u.st);
+        if (rc == SQLITE_DONE) return true;  // unranked
+        if (rc != SQLITE_ROW) return false;
+        rank = sqlite3_column_int64(u.st, 0);
+        total = sqlite3_column_int64(u.st, 1);
+    }
+    int64_t offset = std::max<int64_t>(0, std::min<int64_t>(rank - (limit - 1) / 2, total - limit));
+    Use u{Statement(
+        "SELECT b.player, p.name, b.score, b.multiplier, b.extra_lives FROM period_best b "
+        "JOIN players p ON p.id = b.player WHERE b.board = ? AND b.period = ? "
+        "ORDER BY b.score DESC, b.player DESC LIMIT ? OFFSET ?")};
+    if (!u.st) return false;
+    Bind(u.st, 1, board);
+    Bind(u.st, 2, period);
+    sqlite3_bind_int(u.st, 3, limit);
+    sqlite3_bind_int64(u.st, 4, offset);
+    return Rows(u.st, offset + 1, out);
+}
+
+bool SqliteStorage::PrunePeriods(const std::string& board, const std::string& oldestKept) {
+    std::lock_guard lock(mutex_);
+    Use u{Statement("DELETE FROM period_best WHERE board = ? AND period < ?")};
+    if (!u.st) return false;
+    Bind(u.st, 1, board);
+    Bind(u.st, 2, oldestKept);
+    return sqlite3_step(u.st) == SQLITE_DONE;
 }
 
 }  // namespace leaderboard

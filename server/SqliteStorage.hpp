@@ -40,6 +40,14 @@ class SqliteStorage : public Storage {
                    int multiplier, int extraLives) override;
     bool Top(int limit, std::vector<Entry>& out) override;
     bool Around(const std::string& player, int limit, std::vector<Entry>& out) override;
+    bool AddPeriodScore(const std::string& board, const std::string& period, const std::string& player,
+                        int64_t score, int multiplier, int extraLives) override;
+    bool FinishDailyRun(const std::string& id, const std::string& status, int64_t score, const std::string& reason,
+                        int multiplier, int extraLives, const std::string& day) override;
+    bool PeriodTop(const std::string& board, const std::string& period, int limit, std::vector<Entry>& out) override;
+    bool PeriodAround(const std::string& board, const std::string& period, const std::string& player, int limit,
+                      std::vector<Entry>& out) override;
+    bool PrunePeriods(const std::string& board, const std::string& oldestKept) override;
 
   private:
     // A read connection with its own prepared statements, used by one caller at a time.
@@ -64,6 +72,13 @@ class SqliteStorage : public Storage {
     bool FoldOldNames(std::string& why);
     // Gives a best table from before board entries showed a run's advantage its columns.
     bool AddAdvantageColumns(std::string& why);
+    // The boards by period, beside the all-time one.
+    bool AddPeriodTables(std::string& why);
+    // Sets a run's outcome in the open transaction; the run's player, or empty when unknown.
+    bool SetRunOutcome(const std::string& id, const std::string& status, int64_t score, const std::string& reason,
+                       std::string& player);
+    bool RaisePeriodBest(const std::string& board, const std::string& period, const std::string& player,
+                         int64_t score, int multiplier, int extraLives);
 
     std::string path_;
     int busyMs_;

@@ -67,6 +67,22 @@ class Storage {
     // A window of `limit` rows with the player in it (near its middle); empty if unranked.
     virtual bool Around(const std::string& player, int limit, std::vector<Entry>& out) = 0;
 
+    // Boards by period beside the all-time one (see Periods): "weekly" with an ISO week and
+    // "daily" with a challenge's day, each keeping every player's best of that period, ordered as
+    // the all-time board. A period's board stays after it ends until PrunePeriods lets it go.
+    // Raises the player's best of the period (never lowers it).
+    virtual bool AddPeriodScore(const std::string& board, const std::string& period, const std::string& player,
+                                int64_t score, int multiplier, int extraLives) = 0;
+    // A daily run's outcome: as FinishRun, but a verified score goes to its day's board only.
+    virtual bool FinishDailyRun(const std::string& id, const std::string& status, int64_t score,
+                                const std::string& reason, int multiplier, int extraLives, const std::string& day) = 0;
+    virtual bool PeriodTop(const std::string& board, const std::string& period, int limit,
+                           std::vector<Entry>& out) = 0;
+    virtual bool PeriodAround(const std::string& board, const std::string& period, const std::string& player,
+                              int limit, std::vector<Entry>& out) = 0;
+    // Forgets the board's periods that sort before `oldestKept`.
+    virtual bool PrunePeriods(const std::string& board, const std::string& oldestKept) = 0;
+
     // For tools and tests: the player or run, or nothing when unknown or unreadable.
     std::optional<Player> FindPlayer(const std::string& id) {
         Player p;

@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -21,7 +22,7 @@ const char* kUsage =
     "Usage: gulpo-leaderboard --port N [--listen ADDR] [--db FILE | --redis HOST:PORT]\n"
     "                         [--verify-threads N] [--queue N] [--requests-per-second N] [--proxy ADDR]\n"
     "                         [--http-threads N]\n"
-    "                         [--allow-origin ORIGIN]...\n"
+    "                         [--allow-origin ORIGIN]... [--ticket-key-file FILE]\n"
     "  --port N               the port to serve on (0: any free port, printed when ready)\n"
     "  --listen ADDR          the address to bind (default 127.0.0.1)\n"
     "  --db FILE              SQLite storage (default gulpo-leaderboard.db)\n"
@@ -32,7 +33,8 @@ const char* kUsage =
     "  --requests-per-second N  per client address (default 200; 0: no limit)\n"
     "  --proxy ADDR           the front's address (nginx): its requests name their client in X-Real-IP\n"
     "  --allow-origin ORIGIN  a web page origin that may call the service from a browser,\n"
-    "                         e.g. https://appassets.androidplatform.net (repeatable; none by default)\n";
+    "                         e.g. https://appassets.androidplatform.net (repeatable; none by default)\n"
+    "  --ticket-key-file FILE the daily challenge's ticket key (at least 32 bytes); without it no daily runs\n";
 
 bool Number(const char* text, long lo, long hi, long& out) {
     char* end = nullptr;
@@ -94,6 +96,13 @@ int main(int argc, char** argv) {
             std::string why;
             if (!Cors::ValidOrigin(v, why)) return bad(why.c_str());
             config.allowedOrigins.push_back(v);
+        } else if (a == "--ticket-key-file") {
+            std::ifstream in(v, std::ios::binary);
+            std::string key((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            while (!key.empty() && (key.back() == '\n' || key.back() == '\r')) key.pop_back();
+            if (!in.good() && !in.eof()) return bad("cannot be read");
+            if (key.size() < 32) return bad("needs a file of at least 32 bytes of key");
+            config.ticketKey = key;
         } else {
             std::cerr << "gulpo-leaderboard: unknown option " << a << "\n" << kUsage;
             return 2;

@@ -12,6 +12,7 @@
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
 #include "meta/CloudOneServices.hpp"
+#include "meta/DailyChallenge.hpp"
 #include "meta/RunRecorder.hpp"
 #include "platform/core/LocalClock.hpp"
 #include "platform/core/Scene.hpp"
@@ -103,8 +104,10 @@ void TheGameManager::Init() {
 void TheGameManager::Save(const platform::PrefsStore::Alongside& alongside) {
     platform::PrefsStore& store = scene().prefs();
     store.SetInt("HighScore", HighScore);
-    store.SetInt("Money", money);
-    store.SetInt("GulpoExtraLives", GulpoExtraLives);
+    // A daily run holds the game's values for its equal start: the player's own are kept.
+    const DailyChallenge* daily = DailyChallenge::Instance.Get();
+    store.SetInt("Money", daily ? daily->SavedMoney(money) : money);
+    store.SetInt("GulpoExtraLives", daily ? daily->SavedLives(GulpoExtraLives) : GulpoExtraLives);
     store.SetString("SkinData", SkinData);
     store.SetString("LastRewardRecivedTime", LastRewardRecivedTime);
     Settings.Write(store);
@@ -158,7 +161,13 @@ void TheGameManager::ManageScore() {
 void TheGameManager::Restart() {
     if (RunRecorder::Instance) RunRecorder::Instance->End(score);
     platform::GameObject* newImage = GameObjects::Instance->ResetUINewImage.Get();
-    if (score > HighScore) {
+    DailyChallenge* daily = DailyChallenge::Instance.Get();
+    bool dailyRun = daily && daily->InRun();
+    if (dailyRun) {
+        // Its score is the day's, not the high score's (DailyChallenge::EndRun).
+        if (newImage) newImage->SetActive(false);
+        daily->EndRun(score);
+    } else if (score > HighScore) {
         HighScore = score;
         // The run that proves it goes into the leaderboard's outbox in the same transaction.
         Save(CloudOneServices::Instance->QueueHighScoreRun(HighScore));
@@ -192,6 +201,7 @@ void TheGameManager::Restart() {
     GameObjects::Instance->PauseButton->SetActive(false);
     ref.Destroyer->DestroyFood();
     ref.CameraZoomOut->Reset();
+    if (dailyRun) daily->Restore();
 }
 
 void TheGameManager::PostScoreToLeaderboard() {

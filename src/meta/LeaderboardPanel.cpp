@@ -8,6 +8,7 @@
 #include "platform/core/Text.hpp"
 #include "platform/services/Leaderboard.hpp"
 #include "platform/ui/UIButton.hpp"
+#include "platform/ui/UIImage.hpp"
 #include "platform/ui/UIText.hpp"
 
 namespace gulpo {
@@ -42,8 +43,7 @@ void LeaderboardPanel::Say(platform::GameObject* text, const std::string& line) 
 
 void LeaderboardPanel::OpenPanel() {
     if (Panel) Panel->SetActive(true);
-    Show();
-    refreshIn = 0;
+    ShowTab(tab_);
 }
 
 void LeaderboardPanel::ClosePanel() {
@@ -55,6 +55,7 @@ void LeaderboardPanel::Update() {
     refreshIn -= platform::Scene::kFrameTime;
     if (refreshIn > 0) return;
     refreshIn = kRefresh;
+    if (tab_ != "alltime") return LoadTab();
     platform::Ref<LeaderboardPanel> self = SelfRef<LeaderboardPanel>();
     CloudOneServices::Instance->LoadRows([self](bool) {
         if (self) self->Show();
@@ -62,13 +63,50 @@ void LeaderboardPanel::Update() {
     Show();
 }
 
+void LeaderboardPanel::ShowTab(const std::string& board) {
+    bool known = false;
+    for (const char* b : kBoards) known |= board == b;
+    if (!known) return;
+    if (board != tab_) tabRows_.clear();
+    tab_ = board;
+    // The chosen tab bright, the others dimmed.
+    for (size_t i = 0; i < Tabs.size() && i < std::size(kBoards); ++i)
+        if (auto* image = Tabs[i] ? Tabs[i]->GetComponent<platform::UIImage>() : nullptr)
+            image->color = board == kBoards[i] ? platform::Color::White() : platform::Color{0.55f, 0.55f, 0.55f, 1};
+    refreshIn = 0;
+    Show();
+}
+
+void LeaderboardPanel::LoadTab() {
+    platform::Leaderboard* service = CloudOneServices::Instance->service;
+    if (!service) return Show();
+    platform::Ref<LeaderboardPanel> self = SelfRef<LeaderboardPanel>();
+    const std::string board = tab_;
+    service->LoadBoardAround(board, int(RowTexts.size()), [self, board](bool ok,
+                                                                         std::vector<platform::LeaderboardEntry> rows) {
+        // An answer for a tab left meanwhile is not shown in another's.
+        if (!self || self->tab_ != board) return;
+        if (ok) {
+            platform::Leaderboard* s = CloudOneServices::Instance->service;
+            std::string mine = s ? s->playerId() : "";
+            self->tabRows_.clear();
+            for (const auto& e : rows)
+                self->tabRows_.push_back({e.rank, platform::ShortLine(e.name, CloudOneServices::kShownNameChars),
+                                          e.score, !mine.empty() && e.player == mine, e.multiplier, e.extraLives});
+        }
+        self->Show();
+    });
+    Show();
+}
+
 void LeaderboardPanel::Show() {
     CloudOneServices& cloud = *CloudOneServices::Instance;
     platform::Leaderboard* service = cloud.service;
+    const std::vector<CloudOneServices::Row>& rows = tab_ == "alltime" ? cloud.Rows : tabRows_;
     for (size_t i = 0; i < RowTexts.size(); ++i) {
         std::string line;
-        if (i < cloud.Rows.size()) {
-            const auto& r = cloud.Rows[i];
+        if (i < rows.size()) {
+            const auto& r = rows[i];
             line = std::to_string(r.rank) + ". " + r.name + "   " + platform::NumberFormat::Grouped(r.score) +
                    Advantage(r) + (r.mine ? "  <" : "");
         }
@@ -76,7 +114,7 @@ void LeaderboardPanel::Show() {
     }
     std::string me = service ? platform::ShortLine(service->playerName(), CloudOneServices::kShownNameChars) : "";
     std::string rank;
-    for (const auto& r : cloud.Rows)
+    for (const auto& r : rows)
         if (r.mine) rank = std::to_string(r.rank) + ". mjesto";
     Say(MeText.Get(), me.empty() ? "Još nemaš ime na listi" : "Ti si " + me + (rank.empty() ? "" : ", " + rank));
     std::string status;
@@ -86,8 +124,10 @@ void LeaderboardPanel::Show() {
         status = "Nema veze sa serverom, bolan. Rezultati čekaju.";
     else if (service->waiting() > 0)
         status = "Šalje se " + std::to_string(service->waiting()) + " rezultat...";
-    else if (cloud.Rows.empty())
-        status = "Lista je još prazna: budi prvi!";
+    else if (rows.empty())
+        status = tab_ == "daily"    ? "Danas još niko nije letio izazov: budi prvi!"
+                 : tab_ == "weekly" ? "Ove sedmice još nema rezultata: budi prvi!"
+                                    : "Lista je još prazna: budi prvi!";
     Say(StatusText.Get(), status);
     if (auto* b = RenameButton ? RenameButton->GetComponent<platform::UIButton>() : nullptr)
         b->interactable = service && service->online();

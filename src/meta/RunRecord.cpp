@@ -52,6 +52,11 @@ platform::Json RunRecord::ToJson() const {
     out.Set("player", player);
     out.Set("nonce", nonce);
     out.Set("seed", seed);
+    // Only a daily run has them, so an ordinary record stays as it always was.
+    if (!daily.empty()) {
+        out.Set("daily", daily);
+        out.Set("ticket", ticket);
+    }
     out.Set("start", std::move(start));
     out.Set("inputs", std::move(in));
     Json marks = Json::MakeArray();

@@ -37,6 +37,10 @@ struct RunRecord {
     std::string player;  // the player the seed was made for (empty: flown before registration)
     std::string nonce;
     uint64_t seed = 0;
+    // A daily challenge's run: its UTC day (the seed is that day's, see RunSeed::Daily) and the
+    // ticket the service gave this player for it; both empty for an ordinary run.
+    std::string daily;
+    std::string ticket;
     StartPhase phase = StartPhase::BetweenFrames;
     platform::Scene::Clock clock;
     bool touchingAtStart = false;

@@ -7,6 +7,7 @@
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
+#include "meta/DailyChallenge.hpp"
 #include "meta/RunSeed.hpp"
 #include "meta/RunStartBounds.hpp"
 #include "platform/core/Scene.hpp"
@@ -49,6 +50,8 @@ void RunRecorder::Begin() {
         r.player = p.player;
         r.nonce = p.nonce;
         r.seed = p.seed;
+        r.daily = p.daily;
+        r.ticket = p.ticket;
         if (r.phase != RunRecord::StartPhase::BetweenFrames) s.input().LatchThisFrame(p.touchingAtStart);
         gm.MaxHP = p.maxHp;
         gm.ScoreMultiplier = p.multiplier;
@@ -67,6 +70,12 @@ void RunRecorder::Begin() {
         r.player = CloudOneServices::Instance ? CloudOneServices::Instance->PlayerId() : "";
         r.nonce = RunSeed::Nonce(s.random().NextSeed());
         r.seed = RunSeed::Derive(r.player, r.nonce);
+        // A daily run flies the day's world, the same for everyone, from the equal start.
+        if (DailyChallenge::Instance) r.daily = DailyChallenge::Instance->BeginRun();
+        if (!r.daily.empty()) {
+            r.seed = RunSeed::Daily(r.daily);
+            r.ticket = DailyChallenge::Instance->TicketFor(r.daily);
+        }
         if (CloudOneServices::Instance)
             for (const CloudOneServices::Rival& rival : CloudOneServices::Instance->Rivals) {
                 if (r.rivals.size() == RunStartBounds::kMaxRivals) break;

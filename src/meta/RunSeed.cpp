@@ -1,5 +1,8 @@
 #include "meta/RunSeed.hpp"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace gulpo {
 namespace {
 
@@ -15,6 +18,28 @@ constexpr uint32_t kRound[64] = {
 
 uint32_t Rotr(uint32_t x, int n) {
     return (x >> n) | (x << (32 - n));
+}
+
+// Days from 1970-01-01 to a civil date and back (proleptic Gregorian, any year of int range).
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+    y -= m <= 2;
+    int64_t era = (y >= 0 ? y : y - 399) / 400;
+    int64_t yoe = y - era * 400;
+    int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(int64_t z, int64_t& y, int64_t& m, int64_t& d) {
+    z += 719468;
+    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    int64_t doe = z - era * 146097;
+    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    int64_t mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = yoe + era * 400 + (m <= 2);
 }
 
 bool Hex(char c) {
@@ -89,6 +114,40 @@ bool RunSeed::ValidPlayerId(const std::string& id) {
     for (char c : id)
         if (!Hex(c)) return false;
     return true;
+}
+
+uint64_t RunSeed::Daily(const std::string& day) {
+    std::array<uint8_t, 32> d = Sha256("gulpo-daily-" + day);
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v = v << 8 | d[size_t(i)];
+    return v >> 11;
+}
+
+std::string RunSeed::DayOf(int64_t unixSeconds) {
+    int64_t days = unixSeconds >= 0 ? unixSeconds / 86400 : -((-unixSeconds + 86399) / 86400);
+    int64_t y, m, d;
+    CivilFromDays(days, y, m, d);
+    // Four-digit years only: a clock that far off names no challenge anyone else flies.
+    y = std::clamp<int64_t>(y, 0, 9999);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", int(y), int(m), int(d));
+    return text;
+}
+
+int64_t RunSeed::DayStart(const std::string& day) {
+    if (day.size() != 10 || day[4] != '-' || day[7] != '-') return -1;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (day[i] < '0' || day[i] > '9') return -1;
+    int64_t y = std::stoi(day.substr(0, 4)), m = std::stoi(day.substr(5, 2)), d = std::stoi(day.substr(8, 2));
+    if (m < 1 || m > 12 || d < 1) return -1;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) return -1;
+    return DaysFromCivil(y, m, d) * 86400;
+}
+
+bool RunSeed::ValidDay(const std::string& day) {
+    return DayStart(day) >= 0;
 }
 
 }  // namespace gulpo

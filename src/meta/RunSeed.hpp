@@ -23,6 +23,15 @@ class RunSeed {
     static bool ValidNonce(const std::string& nonce);
     static bool ValidPlayerId(const std::string& id);
 
+    // The daily challenge: one world for everyone on a UTC day, the first 53 bits of SHA-256 of
+    // "gulpo-daily-YYYY-MM-DD", so it needs no service and anyone can check it.
+    static uint64_t Daily(const std::string& day);
+    // The UTC day of a moment ("2026-12-25"), and whether a text is one such day.
+    static std::string DayOf(int64_t unixSeconds);
+    static bool ValidDay(const std::string& day);
+    // The day's first second (UTC); -1 when the text is no day.
+    static int64_t DayStart(const std::string& day);
+
     static std::array<uint8_t, 32> Sha256(const std::string& bytes);
 };
 

@@ -8,6 +8,7 @@
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
+#include "meta/DailyChallenge.hpp"
 #include "meta/RunRecorder.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
@@ -207,6 +208,8 @@ void UIManager::ClearFloatingTexts() {
 
 void UIManager::HomeBtn() {
     if (scene().timeScale != 1) scene().timeScale = 1;
+    // A daily run left from the pause panel gives the player's own state back.
+    if (DailyChallenge::Instance) DailyChallenge::Instance->Restore();
     Reference& ref = Ref();
     Gm().ResetScore();
     ref.ParticleManager->DisableAllPlayerParticles();

@@ -13,6 +13,7 @@
 #include "events/Trigger.hpp"
 #include "meta/AdManager.hpp"
 #include "meta/CloudOneServices.hpp"
+#include "meta/DailyChallenge.hpp"
 #include "meta/LeaderboardPanel.hpp"
 #include "meta/NotificationManager.hpp"
 #include "meta/RivalTape.hpp"
@@ -48,6 +49,7 @@
 #include "scene/ResourceWiring.hpp"
 #include "scene/RunInFlight.hpp"
 #include "scene/WorldTemplates.hpp"
+#include "scene/ui/DailyLayout.hpp"
 #include "scene/ui/AdvertLayout.hpp"
 #include "scene/ui/LeaderboardLayout.hpp"
 #include "scene/ui/SettingsPanel.hpp"
@@ -208,6 +210,7 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, 
     reference.SettingsManager = RefOf(settings);
     SettingsPanel::Wire(scene, settings);
     AdvertLayout::Wire(objects, adManager, adverts);
+    DailyLayout::Wire(scene, managers.AddComponent<DailyChallenge>());
 
     // After the canvas, so its start runs after the menu's.
     scene.CreateObject(kTransitionObject).AddComponent<GulpoTransition>();

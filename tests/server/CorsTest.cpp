@@ -44,6 +44,7 @@ TEST(CorsTest, PreflightsOfEveryRouteAnswerOnlyAnAllowedOriginWithOnlyWhatTheRou
         {"POST", "/v1/runs", "POST"},
         {"GET", "/v1/runs/0123456789abcdef0123", "GET"},
         {"GET", "/v1/leaderboard?limit=3", "GET"},
+        {"GET", "/v1/daily?day=2026-12-25", "GET"},
     };
     struct OriginCase {
         std::string origin;

@@ -8,7 +8,22 @@ std::optional<int64_t>& fixedTicks() {
     static std::optional<int64_t> t;
     return t;
 }
+std::optional<int64_t>& fixedUtc() {
+    static std::optional<int64_t> t;
+    return t;
+}
 }  // namespace
+
+int64_t LocalClock::UtcSeconds() {
+    if (fixedUtc()) return *fixedUtc();
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return int64_t(ts.tv_sec);
+}
+
+void LocalClock::SetFixedUtc(std::optional<int64_t> seconds) {
+    fixedUtc() = seconds;
+}
 
 int64_t LocalClock::NowTicks() {
     if (fixedTicks()) return *fixedTicks();

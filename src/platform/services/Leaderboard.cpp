@@ -499,6 +499,26 @@ void Leaderboard::LoadAround(int n, std::function<void(bool, std::vector<Leaderb
     });
 }
 
+void Leaderboard::LoadBoardAround(const std::string& board, int n,
+                                  std::function<void(bool, std::vector<LeaderboardEntry>)> done) {
+    Post([this, board, n, done](std::function<void()> finished) {
+        OpenDb();
+        const size_t limit = size_t(std::clamp(n, 1, 100));
+        const std::string on = "?board=" + board + "&";
+        auto answer = [this, done, finished](bool ok, std::vector<LeaderboardEntry> rows) {
+            Answer([done, ok, rows] { done(ok, rows); });
+            finished();
+        };
+        auto top = [this, on, limit, answer] { FetchRows(on, limit, answer); };
+        std::string me = playerId();
+        if (me.empty()) return top();
+        FetchRows(on + "around=" + me + "&", limit, [answer, top](bool ok, std::vector<LeaderboardEntry> rows) {
+            if (!ok || rows.empty()) return top();
+            answer(ok, std::move(rows));
+        });
+    });
+}
+
 void Leaderboard::LoadTop(int n, std::function<void(bool, std::vector<LeaderboardEntry>)> done) {
     Post([this, n, done](std::function<void()> finished) {
         FetchRows("?", size_t(std::clamp(n, 1, 100)),
@@ -543,6 +563,30 @@ void Leaderboard::Rename(const std::string& name, std::function<void(bool)> done
                     if (!again) return end(false);
                     Request("PATCH", "/v1/players/me", body, true, stored);
                 });
+            });
+        });
+    });
+}
+
+void Leaderboard::FetchDailyTicket(const std::string& day, std::function<void(bool, std::string)> done) {
+    Post([this, day, done](std::function<void()> finished) {
+        OpenDb();
+        auto end = [this, done, finished](bool ok, std::string ticket) {
+            Answer([done, ok, ticket] { done(ok, ticket); });
+            finished();
+        };
+        Register([this, day, end](bool registered) {
+            if (!registered) return end(false, "");
+            Request("GET", "/v1/daily?day=" + day, "", true, [end, day](const Http& r) {
+                nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
+                if (r.status != 200 || !j.is_object() || !j.contains("ticket") || !j["ticket"].is_string() ||
+                    j.value("day", "") != day)
+                    return end(false, "");
+                std::string t = j["ticket"];
+                // A ticket is hex; anything else from a broken service is not kept.
+                if (t.empty() || t.size() > 128 || t.find_first_not_of("0123456789abcdef") != std::string::npos)
+                    return end(false, "");
+                end(true, t);
             });
         });
     });

@@ -72,7 +72,14 @@ class Leaderboard : public FrameSystem {
     // Rows around this install's player (the top rows while it has no rank).
     void LoadAround(int rows, std::function<void(bool ok, std::vector<LeaderboardEntry>)> done);
     void LoadTop(int rows, std::function<void(bool ok, std::vector<LeaderboardEntry>)> done);
+    // The same on a board by period ("weekly", "daily": this week's, today's by the service's
+    // clock); "alltime" is LoadAround's board.
+    void LoadBoardAround(const std::string& board, int rows,
+                         std::function<void(bool ok, std::vector<LeaderboardEntry>)> done);
     void Rename(const std::string& name, std::function<void(bool ok)> done);
+    // The daily challenge's ticket of this install's player for a day ("2026-12-25"): the
+    // service's proof that a run of that day's world is this player's.
+    void FetchDailyTicket(const std::string& day, std::function<void(bool ok, std::string ticket)> done);
 
     bool online() const { return online_; }
     int waiting() const { return waiting_; }

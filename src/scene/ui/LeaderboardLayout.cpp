@@ -37,6 +37,11 @@ void LeaderboardLayout::Build(platform::Scene& scene, platform::SpriteLibrary& s
            0);
     p.Button(UiNames::kLeaderboardRenameButton, panel, {-250, -420, 0}, "NOVO IME", "ui_button", {380, 120});
     p.Button(UiNames::kLeaderboardCloseButton, panel, {250, -420, 0}, "NAZAD", "ui_button_green", {380, 120});
+    // The boards as tabs, in a column left of the panel, over the dimmed menu.
+    const char* tabs[] = {"SVI", "SEDMICA", "DANAS"};
+    for (int i = 0; i < 3; ++i)
+        p.Button(UiNames::LeaderboardTab(i), root, {-880, 200 - 150.0f * float(i), 0}, tabs[i], "ui_button",
+                 {340, 120});
     root.SetActive(false);
 }
 
@@ -49,6 +54,12 @@ void LeaderboardLayout::Wire(platform::Scene& scene, LeaderboardPanel& board) {
     board.MeText = wiring.Find(UiNames::kLeaderboardMe, "the player's own place");
     board.StatusText = wiring.Find(UiNames::kLeaderboardStatus, "the leaderboard's status");
     platform::Ref<LeaderboardPanel> b = board.SelfRef<LeaderboardPanel>();
+    board.Tabs.clear();
+    for (int i = 0; i < 3; ++i) {
+        board.Tabs.push_back(wiring.Find(UiNames::LeaderboardTab(i), "a tab of the leaderboard"));
+        std::string which = LeaderboardPanel::kBoards[i];
+        wiring.OnClick(UiNames::LeaderboardTab(i), "a board of the leaderboard", [b, which] { b->ShowTab(which); });
+    }
     wiring.OnClick(UiNames::kMenuLeaderboardButton, "opening the leaderboard", [b] { b->OpenPanel(); });
     wiring.OnClick(UiNames::kLeaderboardCloseButton, "closing the leaderboard", [b] { b->ClosePanel(); });
     board.RenameButton = wiring.Find(UiNames::kLeaderboardRenameButton, "a new leaderboard name");

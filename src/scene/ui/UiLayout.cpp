@@ -6,6 +6,7 @@
 #include "platform/ui/UIText.hpp"
 #include "presentation/Screen.hpp"
 #include "scene/AnimationStates.hpp"
+#include "scene/ui/DailyLayout.hpp"
 #include "scene/ui/GameScreen.hpp"
 #include "scene/ui/MenuScreen.hpp"
 #include "scene/ui/NamedWiring.hpp"
@@ -54,6 +55,7 @@ void UiLayout::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, G
     ResetScreen::Build(b, screen(Screen::Reset), o);
     PausePanel::Build(b, screen(Screen::Pause), o);
     TapToPlayScreen::Build(b, screen(Screen::TapToPlay));
+    DailyLayout::Build(b, screen(Screen::Menu), screen(Screen::Game), screen(Screen::Reset));
     SettingsPanel::Build(scene, sprites, canvas, screen(Screen::Pause));
     Overlays(b, canvas, o);
 }

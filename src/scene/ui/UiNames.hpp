@@ -22,6 +22,12 @@ struct UiNames {
     static constexpr const char* kMenuSettingsButton = "MenuSettingsButton";
     static constexpr const char* kMenuLeaderboardButton = "MenuLeaderboardButton";
 
+    // The daily challenge: its menu button and line, the in-game note and the note after the run.
+    static constexpr const char* kDailyButton = "DailyButton";
+    static constexpr const char* kDailyMenuText = "DailyMenuText";
+    static constexpr const char* kDailyGameNote = "DailyGameNote";
+    static constexpr const char* kDailyResetNote = "DailyResetNote";
+
     // Fortune wheel.
     static constexpr const char* kWheel = "Wheel";
     static constexpr const char* kWheelSpinButton = "WheelSpinButton";
@@ -82,6 +88,8 @@ struct UiNames {
     static constexpr const char* kLeaderboardStatus = "LeaderboardStatus";
     static constexpr const char* kLeaderboardRenameButton = "LeaderboardRenameButton";
     static constexpr const char* kLeaderboardCloseButton = "LeaderboardCloseButton";
+    // Its tabs, in the order of LeaderboardPanel::kBoards: SVI, SEDMICA, DANAS.
+    static std::string LeaderboardTab(int i) { return "LeaderboardTab" + std::to_string(i); }
 };
 
 }  // namespace gulpo
