@@ -71,6 +71,9 @@ void TheGameManager::Awake() {
 void TheGameManager::Load() {
     platform::PrefsStore& store = scene().prefs();
     HighScore = store.GetInt("HighScore");
+    // Saves from before the advert's doubling was kept hold only flown high scores.
+    FlownHighScore = std::clamp(store.HasKey("FlownHighScore") ? store.GetInt("FlownHighScore") : HighScore, 0,
+                                std::max(0, HighScore));
     money = std::max(0, store.GetInt("Money"));
     SkinData = store.GetString("SkinData");
     GulpoExtraLives = store.GetInt("GulpoExtraLives");
@@ -83,6 +86,7 @@ void TheGameManager::Load() {
     // what it clears.
     store.DeleteAll();
     HighScore = 0;
+    FlownHighScore = 0;
     money = 100;
     SkinData = kDefaultSkinData;
     HasPlayedBeforeNewUpdate = 1;
@@ -103,6 +107,7 @@ void TheGameManager::Init() {
 void TheGameManager::Save(const platform::PrefsStore::Alongside& alongside) {
     platform::PrefsStore& store = scene().prefs();
     store.SetInt("HighScore", HighScore);
+    store.SetInt("FlownHighScore", FlownHighScore);
     store.SetInt("Money", money);
     store.SetInt("GulpoExtraLives", GulpoExtraLives);
     store.SetString("SkinData", SkinData);
@@ -158,14 +163,15 @@ void TheGameManager::ManageScore() {
 void TheGameManager::Restart() {
     if (RunRecorder::Instance) RunRecorder::Instance->End(score);
     platform::GameObject* newImage = GameObjects::Instance->ResetUINewImage.Get();
-    if (score > HighScore) {
-        HighScore = score;
+    // A doubled score may stand above the best flown one: the leaderboard gets every run that
+    // beats what it can rank, the "new" mark only a run that beats the high score.
+    if (newImage) newImage->SetActive(score > HighScore);
+    if (score > FlownHighScore) {
+        FlownHighScore = score;
+        HighScore = std::max(HighScore, score);
         // The run that proves it goes into the leaderboard's outbox in the same transaction.
-        Save(CloudOneServices::Instance->QueueHighScoreRun(HighScore));
-        if (newImage) newImage->SetActive(true);
-        CloudOneServices::Instance->SubmitHighScore(HighScore);
-    } else if (newImage) {
-        newImage->SetActive(false);
+        Save(CloudOneServices::Instance->QueueHighScoreRun(score));
+        CloudOneServices::Instance->SubmitHighScore(score);
     }
     Reference& ref = *Reference::Instance;
     ref.PlayerMotor->PufoMode = false;
@@ -195,7 +201,19 @@ void TheGameManager::Restart() {
 }
 
 void TheGameManager::PostScoreToLeaderboard() {
-    CloudOneServices::Instance->PostScore(HighScore);
+    // The board ranks only what a replay proves: the flown best, not a doubled one.
+    CloudOneServices::Instance->PostScore(FlownHighScore);
+}
+
+void TheGameManager::DoubleScoreAfterRun() {
+    // Widened first: doubling a score near the top of the range saturates instead of overflowing.
+    SetScore(int64_t(score) * 2);
+    if (score > HighScore) {
+        HighScore = score;
+        if (platform::GameObject* newImage = GameObjects::Instance->ResetUINewImage.Get()) newImage->SetActive(true);
+    }
+    Save();
+    Reference::Instance->UIManager->SetScore();
 }
 
 }  // namespace gulpo

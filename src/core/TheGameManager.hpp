@@ -23,6 +23,9 @@ class TheGameManager : public platform::Behaviour<TheGameManager> {
     int ScoreMultiplier = 1;
     std::string SkinData;
     int HighScore = 0;
+    // The best score flown in a run, without the advert's doubling: the one the leaderboard can
+    // replay and rank (never above HighScore).
+    int FlownHighScore = 0;
     int MaxPower = 30;
     int MaxHP = 30;
     int OriginalMaxHP = RunStartBounds::kBaseMaxHp;
@@ -50,6 +53,9 @@ class TheGameManager : public platform::Behaviour<TheGameManager> {
     void UpdateScoreTriggerAfterCarMode();
     void Restart();
     void PostScoreToLeaderboard();
+    // The after-run score doubled by the lucky advert: shown, and kept as the high score if it
+    // beats it; the leaderboard keeps the flown run.
+    void DoubleScoreAfterRun();
 
     void Awake() override;
     void Update() override;
