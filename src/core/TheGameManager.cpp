@@ -191,6 +191,7 @@ void TheGameManager::Restart() {
     ref.AudioManager->PlaySong("jebiga");
     ref.AudioManager->SetPitch("all", 1);
     ref.UIManager->EnableUI("reset");
+    StartSequence(MenuSongAfterRunOverSong(++runOvers));
     ref.UIManager->SetUltimateBar();
     ref.UIManager->SetScoreMultiplier();
     ref.UIManager->SetScore();
@@ -198,6 +199,22 @@ void TheGameManager::Restart() {
     GameObjects::Instance->PauseButton->SetActive(false);
     ref.Destroyer->DestroyFood();
     ref.CameraZoomOut->Reset();
+}
+
+// The after-run screen is never silent: once the run-over song (or the advert's jingle) is over,
+// the menu song plays there.
+platform::Sequence TheGameManager::MenuSongAfterRunOverSong(int round) {
+    for (;;) {
+        co_await platform::EndOfFrame{};
+        if (round != runOvers) co_return;
+        UIManager& ui = *Reference::Instance->UIManager;
+        if (!ui.GetUIStatus("reset")) co_return;
+        AudioManager& am = *Reference::Instance->AudioManager;
+        AudioManager::SourceState special = am.State("special");
+        if (special.playing || special.paused || am.IsPlaying("normal")) continue;
+        am.PlaySong("menu");
+        co_return;
+    }
 }
 
 void TheGameManager::PostScoreToLeaderboard() {

@@ -8,6 +8,7 @@
 #include "platform/core/Component.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Ref.hpp"
+#include "platform/core/Sequence.hpp"
 #include "platform/store/PrefsStore.hpp"
 
 namespace gulpo {
@@ -67,6 +68,8 @@ class TheGameManager : public platform::Behaviour<TheGameManager> {
     void Init();
     void ManageScore();
     void UseExtraLife();
+    platform::Sequence MenuSongAfterRunOverSong(int round);
+    int runOvers = 0;
 
     int money = 0;
     int score = 0;
