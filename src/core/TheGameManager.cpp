@@ -141,6 +141,7 @@ void TheGameManager::UseExtraLife() {
     GulpoExtraLives -= 1;
     SetHP(float(MaxHP));
     Reference& ref = *Reference::Instance;
+    ref.Event->SoberUpOnRevive();
     StartSequence(ref.PlayerMotor->EnableSaveMode());
     ref.UIManager->SetGulpoExtraLife();
     ref.PlayerMotor->SetSpeed(ref.PlayerMotor->GetSpeed() * 0.5f);

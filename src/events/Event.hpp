@@ -62,6 +62,8 @@ class Event : public platform::Behaviour<Event> {
 
     void ChangeTheBackground();
     void SetIsPlayAlreadyDrunk(bool set) { isPlayerAlreadyInDrunkMode = set; }
+    // An extra life sobers him up: his look, the stars and the game music come back.
+    void SoberUpOnRevive();
     bool IsPlayerAlreadyInDrunkMode() const { return isPlayerAlreadyInDrunkMode; }
     float PigPoisonTime() const { return pigPoisonTime; }
 
@@ -80,6 +82,7 @@ class Event : public platform::Behaviour<Event> {
     void SpecialMode(const char* key, float factor, bool PlayerMotor::*flag, bool flash, Blast blast);
     void RepalceAllSpritesWithPufoSprites();
 
+    void SoberUp();
     void RewardPlayerIfInSpecialMode();
     void SpawnExtraScoreText(const std::string& color);
     platform::Vec3 FreeSpotForScoreText(platform::GameObject* screen, float x) const;
