@@ -242,6 +242,10 @@ void PlayerMotor::BackToPlain() {
     SetSprite("normal");
     SetNormalColor();
     SetStartSpeed();
+    // Every run starts from the ordinary lift and sink and earns its boosts again.
+    forceUp = forceUpCopy;
+    forceDown = forceDownCopy;
+    nextYSpeedIncreaseFromSpeedX = 0;
 }
 
 // --- looks

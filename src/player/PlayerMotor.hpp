@@ -56,8 +56,8 @@ class PlayerMotor : public platform::Behaviour<PlayerMotor> {
     int GetUltimateHpPercantage() const;
     // The two-second protection; the caller starts it on its own component.
     platform::Sequence EnableSaveMode();
-    // His ordinary look, size, speed and flags (the special skin stays his choice); a save mode
-    // still pending from before changes nothing afterwards.
+    // His ordinary look, size, speed, lift and sink and flags (the special skin stays his choice);
+    // a save mode still pending from before changes nothing afterwards.
     void BackToPlain();
 
     // Looks.
