@@ -117,6 +117,10 @@ class PlayerMotor : public platform::Behaviour<PlayerMotor> {
     int nextYSpeedIncreaseRate = 5;        // lift and sink rise at every multiple of this speed, units/s
     float forceUpCopy = 2700;              // forceUp's first value, restored by Reset
     float forceDownCopy = 1400;            // forceDown's first value, restored by Reset
+    // How far the borders moved out since the last frame (the view widening), and the view's size
+    // then: within it of a border he still touches it.
+    float borderSlack = 0;
+    float lastViewSize = 0;
     // Counts BackToPlain calls; a save mode begun before the last one leaves the flag alone.
     int saveModeRound = 0;
 };
