@@ -59,8 +59,8 @@ void PlayerMotor::Update() {
     cam->FollowHeight();
     MaxY = cam->CalculateCameraBorder("top");
     MinY = cam->CalculateCameraBorder("bottom");
-    // While the view widens the borders move out a little each frame: a player held at a border
-    // keeps touching it (he rides it) instead of every other frame.
+    // While the view widens the borders move out a little each frame, so a player held at a
+    // border is that far inside it every other frame.
     float size = cam->gameObject().GetComponent<platform::Camera>()->orthographicSize;
     borderSlack = lastViewSize > 0 && size > lastViewSize ? size - lastViewSize + 1e-4f : 0;
     lastViewSize = size;
@@ -85,8 +85,7 @@ void PlayerMotor::KeepOnScreen(bool touching) {
     // A dead player falls from wherever he died, also from above the top border.
     if (p.y > MaxY && mode != "dead_falling") rb->SetVelocity({rb->velocity().x, 0});
     if (p.y < MinY) rb->SetVelocity({rb->velocity().x, touching ? 1.0f : 0.0f});
-    if (p.y < MinY + borderSlack) transform().SetPosition({p.x, MinY, 1});
-    if (mode != "dead_falling" && p.y < MaxY && p.y >= MaxY - borderSlack) transform().SetPosition({p.x, MaxY, 1});
+    if (p.y < MinY) transform().SetPosition({p.x, MinY, 1});
 }
 
 void PlayerMotor::NormalFlight(bool touching) {
@@ -190,9 +189,9 @@ void PlayerMotor::Fall() {
 bool PlayerMotor::IsToucingBorder(const std::string& what) const {
     std::string w = platform::ToLower(what);
     float y = transform().position().y;
-    if (w == "top") return y >= MaxY - borderSlack;
-    if (w == "bottom") return y <= MinY + borderSlack;
-    if (w == "all" || w == "both") return y >= MaxY - borderSlack || y <= MinY + borderSlack;
+    if (w == "top") return y >= MaxY;
+    if (w == "bottom") return y <= MinY;
+    if (w == "all" || w == "both") return y >= MaxY || y <= MinY;
     platform::Log::Error("Vurko! You fuckign it up son !");
     return false;
 }

@@ -50,6 +50,9 @@ class PlayerMotor : public platform::Behaviour<PlayerMotor> {
     bool IsToucingBorder(const std::string& whatIsTouching) const;
     bool IsToucingBorder(const std::string& whatIsTouching, float top, float bottom) const;
     bool IsInTrueNormalMode() const;
+    // How far the borders moved out since the last frame while the view widens: a player held at
+    // a border can be a frame or two of it inside (the burn counts him as at the border).
+    float BorderSlack() const { return borderSlack; }
     bool IsDead() const;
     bool IsDrunk() const;
     int GetHpPercantage() const;
@@ -118,7 +121,7 @@ class PlayerMotor : public platform::Behaviour<PlayerMotor> {
     float forceUpCopy = 2700;              // forceUp's first value, restored by Reset
     float forceDownCopy = 1400;            // forceDown's first value, restored by Reset
     // How far the borders moved out since the last frame (the view widening), and the view's size
-    // then: within it of a border he still touches it.
+    // then.
     float borderSlack = 0;
     float lastViewSize = 0;
     // Counts BackToPlain calls; a save mode begun before the last one leaves the flag alone.

@@ -144,7 +144,8 @@ TEST_F(ParticleManagerTest, ARunStartsUnburntAndAtABorderHeBurnsEveryFrame) {
             Reference::Instance->Destroyer->DestroyFood();
             Reference::Instance->Destroyer->DestroySpecialObjects();
             if (i < 240 || !plain || !player->IsInTrueNormalMode()) continue;
-            ASSERT_TRUE(player->IsToucingBorder(b.name)) << "held at the border by frame " << i;
+            ASSERT_TRUE(player->IsToucingBorder(b.name, player->MaxY - 0.01f, player->MinY + 0.01f))
+                << "held at the border by frame " << i;
             ++counted;
             if (On(o.PlayerSparkParticles) && gm.HP() < hp) ++burnt;
         }
