@@ -232,6 +232,8 @@ void TheGameManager::DoubleScoreAfterRun() {
     }
     Save();
     Reference::Instance->UIManager->SetScore();
+    // The jingle that follows pauses the menu song: it comes back once the jingle is over.
+    StartSequence(MenuSongAfterRunOverSong(++runOvers));
 }
 
 }  // namespace gulpo

@@ -6,6 +6,7 @@
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
 #include "cues/AudioManager.hpp"
+#include "meta/AdManager.hpp"
 #include "platform/audio/AudioClip.hpp"
 #include "presentation/UIManager.hpp"
 
@@ -75,6 +76,17 @@ TEST_F(SpecialSongTest, TheAfterRunScreenPlaysTheMenuSongOnceTheRunOverSongEnds)
     EXPECT_TRUE(am->IsPlaying("normal")) << "never silent after the run";
     EXPECT_EQ(am->State("normal").clip, "MenuSong");
     EXPECT_EQ(am->State("normal").pitch, 1);
+
+    // The lucky advert's jingle there: the menu song again after it.
+    am->VratiMeni200Eura = am->GulpoDezoriClip;
+    for (int i = 0; i < 200 && am->State("special").clip != "VratiMeni200Eura"; ++i)
+        Reference::Instance->AdManager->RewardPlayer();
+    ASSERT_EQ(am->State("special").clip, "VratiMeni200Eura");
+    game.Frames(1);
+    EXPECT_FALSE(am->IsPlaying("normal"));
+    game.Frames(30);
+    EXPECT_TRUE(am->IsPlaying("normal"));
+    EXPECT_EQ(am->State("normal").clip, "MenuSong");
 
     // A new run begun before the song ends keeps its own music.
     endRun();
