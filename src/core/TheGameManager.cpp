@@ -71,7 +71,7 @@ void TheGameManager::Awake() {
 void TheGameManager::Load() {
     platform::PrefsStore& store = scene().prefs();
     HighScore = store.GetInt("HighScore");
-    // Saves from before the advert's doubling was kept hold only flown high scores.
+    // Saves made before doubled scores were kept hold only flown high scores.
     FlownHighScore = std::clamp(store.HasKey("FlownHighScore") ? store.GetInt("FlownHighScore") : HighScore, 0,
                                 std::max(0, HighScore));
     money = std::max(0, store.GetInt("Money"));
