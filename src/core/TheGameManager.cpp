@@ -72,6 +72,9 @@ void TheGameManager::Awake() {
 void TheGameManager::Load() {
     platform::PrefsStore& store = scene().prefs();
     HighScore = store.GetInt("HighScore");
+    // Saves made before doubled scores were kept hold only flown high scores.
+    FlownHighScore = std::clamp(store.HasKey("FlownHighScore") ? store.GetInt("FlownHighScore") : HighScore, 0,
+                                std::max(0, HighScore));
     money = std::max(0, store.GetInt("Money"));
     SkinData = store.GetString("SkinData");
     GulpoExtraLives = store.GetInt("GulpoExtraLives");
@@ -84,6 +87,7 @@ void TheGameManager::Load() {
     // what it clears.
     store.DeleteAll();
     HighScore = 0;
+    FlownHighScore = 0;
     money = 100;
     SkinData = kDefaultSkinData;
     HasPlayedBeforeNewUpdate = 1;
@@ -104,6 +108,7 @@ void TheGameManager::Init() {
 void TheGameManager::Save(const platform::PrefsStore::Alongside& alongside) {
     platform::PrefsStore& store = scene().prefs();
     store.SetInt("HighScore", HighScore);
+    store.SetInt("FlownHighScore", FlownHighScore);
     // A daily run holds the game's values for its equal start: the player's own are kept.
     const DailyChallenge* daily = DailyChallenge::Instance.Get();
     store.SetInt("Money", daily ? daily->SavedMoney(money) : money);
@@ -139,6 +144,7 @@ void TheGameManager::UseExtraLife() {
     GulpoExtraLives -= 1;
     SetHP(float(MaxHP));
     Reference& ref = *Reference::Instance;
+    ref.Event->SoberUpOnRevive();
     StartSequence(ref.PlayerMotor->EnableSaveMode());
     ref.UIManager->SetGulpoExtraLife();
     ref.PlayerMotor->SetSpeed(ref.PlayerMotor->GetSpeed() * 0.5f);
@@ -167,14 +173,17 @@ void TheGameManager::Restart() {
         // Its score is the day's, not the high score's (DailyChallenge::EndRun).
         if (newImage) newImage->SetActive(false);
         daily->EndRun(score);
-    } else if (score > HighScore) {
-        HighScore = score;
-        // The run that proves it goes into the leaderboard's outbox in the same transaction.
-        Save(CloudOneServices::Instance->QueueHighScoreRun(HighScore));
-        if (newImage) newImage->SetActive(true);
-        CloudOneServices::Instance->SubmitHighScore(HighScore);
     } else if (newImage) {
-        newImage->SetActive(false);
+        newImage->SetActive(score > HighScore);
+    }
+    // A doubled score may stand above the best flown one: the leaderboard gets every run that
+    // beats what it can rank, the "new" mark only a run that beats the high score.
+    if (!dailyRun && score > FlownHighScore) {
+        FlownHighScore = score;
+        HighScore = std::max(HighScore, score);
+        // The run that proves it goes into the leaderboard's outbox in the same transaction.
+        Save(CloudOneServices::Instance->QueueHighScoreRun(score));
+        CloudOneServices::Instance->SubmitHighScore(score);
     }
     Reference& ref = *Reference::Instance;
     ref.PlayerMotor->PufoMode = false;
@@ -194,6 +203,7 @@ void TheGameManager::Restart() {
     ref.AudioManager->PlaySong("jebiga");
     ref.AudioManager->SetPitch("all", 1);
     ref.UIManager->EnableUI("reset");
+    StartSequence(MenuSongAfterRunOverSong(++runOvers));
     ref.UIManager->SetUltimateBar();
     ref.UIManager->SetScoreMultiplier();
     ref.UIManager->SetScore();
@@ -204,8 +214,38 @@ void TheGameManager::Restart() {
     if (dailyRun) daily->Restore();
 }
 
+// The after-run screen is never silent: once the run-over song (or the advert's jingle) is over,
+// the menu song plays there.
+platform::Sequence TheGameManager::MenuSongAfterRunOverSong(int round) {
+    for (;;) {
+        co_await platform::EndOfFrame{};
+        if (round != runOvers) co_return;
+        UIManager& ui = *Reference::Instance->UIManager;
+        if (!ui.GetUIStatus("reset")) co_return;
+        AudioManager& am = *Reference::Instance->AudioManager;
+        AudioManager::SourceState special = am.State("special");
+        if (special.playing || special.paused || am.IsPlaying("normal")) continue;
+        am.PlaySong("menu");
+        co_return;
+    }
+}
+
 void TheGameManager::PostScoreToLeaderboard() {
-    CloudOneServices::Instance->PostScore(HighScore);
+    // The board ranks only what a replay proves: the flown best, not a doubled one.
+    CloudOneServices::Instance->PostScore(FlownHighScore);
+}
+
+void TheGameManager::DoubleScoreAfterRun() {
+    // Widened first: doubling a score near the top of the range saturates instead of overflowing.
+    SetScore(int64_t(score) * 2);
+    if (score > HighScore) {
+        HighScore = score;
+        if (platform::GameObject* newImage = GameObjects::Instance->ResetUINewImage.Get()) newImage->SetActive(true);
+    }
+    Save();
+    Reference::Instance->UIManager->SetScore();
+    // The jingle that follows pauses the menu song: it comes back once the jingle is over.
+    StartSequence(MenuSongAfterRunOverSong(++runOvers));
 }
 
 }  // namespace gulpo

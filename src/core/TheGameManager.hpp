@@ -8,6 +8,7 @@
 #include "platform/core/Component.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Ref.hpp"
+#include "platform/core/Sequence.hpp"
 #include "platform/store/PrefsStore.hpp"
 
 namespace gulpo {
@@ -23,6 +24,9 @@ class TheGameManager : public platform::Behaviour<TheGameManager> {
     int ScoreMultiplier = 1;
     std::string SkinData;
     int HighScore = 0;
+    // The best score flown in a run, without the advert's doubling: the one the leaderboard can
+    // replay and rank (never above HighScore).
+    int FlownHighScore = 0;
     int MaxPower = 30;
     int MaxHP = 30;
     int OriginalMaxHP = RunStartBounds::kBaseMaxHp;
@@ -50,6 +54,9 @@ class TheGameManager : public platform::Behaviour<TheGameManager> {
     void UpdateScoreTriggerAfterCarMode();
     void Restart();
     void PostScoreToLeaderboard();
+    // The after-run score doubled by the lucky advert: shown, and kept as the high score if it
+    // beats it; the leaderboard keeps the flown run.
+    void DoubleScoreAfterRun();
 
     void Awake() override;
     void Update() override;
@@ -61,6 +68,8 @@ class TheGameManager : public platform::Behaviour<TheGameManager> {
     void Init();
     void ManageScore();
     void UseExtraLife();
+    platform::Sequence MenuSongAfterRunOverSong(int round);
+    int runOvers = 0;
 
     int money = 0;
     int score = 0;

@@ -1,6 +1,7 @@
 #include "events/Event.hpp"
 
 #include "core/Resources.hpp"
+#include "cues/AudioManager.hpp"
 #include "events/EventContext.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/SpriteRenderer.hpp"
@@ -31,6 +32,10 @@ void Event::Update() {
 void Event::EndTimedEffects() {
     ++effectRound;
     moneyRainSpawnCount = 0;
+    slowDebt = 0;
+    slowDowns = 0;
+    // A slow-down's pitch must not reach the menu music.
+    Ref().AudioManager->SetPitch("all", 1);
     pigPoisonTime = 0;
     GameObjects::Instance->GameUIToxicFlashing->SetActive(false);
     PlayerMotor& player = *Ref().PlayerMotor;

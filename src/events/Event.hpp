@@ -46,10 +46,12 @@ class Event : public platform::Behaviour<Event> {
     void GulpoBMWOnTriggerEnter();
 
     // Timed ends of the modes and the money rain.
-    platform::Sequence ResetProteinEffect(float s0, float time);
-    platform::Sequence ResetSpecialEffect(float s0, platform::Vec3 c0);
-    platform::Sequence ResetUltimateEffect(float time, platform::Vec3 c0, float s0);
-    platform::Sequence ResetGulpoSlowDownEffect(float s0);
+    // A mode's end gets its base speed: the one before the mode, without the slow-downs.
+    platform::Sequence ResetProteinEffect(float base, float time);
+    platform::Sequence ResetSpecialEffect(float base, platform::Vec3 c0);
+    platform::Sequence ResetUltimateEffect(float time, platform::Vec3 c0, float base);
+    // Gives back the speed its slow-down took.
+    platform::Sequence ResetGulpoSlowDownEffect(float taken);
     platform::Sequence ResetGulpoCurrencyOnTriggerEnter();
     platform::Sequence SpawnMoneyRain();
     float MoneyRainSpawnCount() const { return moneyRainSpawnCount; }
@@ -62,6 +64,8 @@ class Event : public platform::Behaviour<Event> {
 
     void ChangeTheBackground();
     void SetIsPlayAlreadyDrunk(bool set) { isPlayerAlreadyInDrunkMode = set; }
+    // An extra life sobers him up: his look, the stars and the game music come back.
+    void SoberUpOnRevive();
     bool IsPlayerAlreadyInDrunkMode() const { return isPlayerAlreadyInDrunkMode; }
     float PigPoisonTime() const { return pigPoisonTime; }
 
@@ -80,6 +84,7 @@ class Event : public platform::Behaviour<Event> {
     void SpecialMode(const char* key, float factor, bool PlayerMotor::*flag, bool flash, Blast blast);
     void RepalceAllSpritesWithPufoSprites();
 
+    void SoberUp();
     void RewardPlayerIfInSpecialMode();
     void SpawnExtraScoreText(const std::string& color);
     platform::Vec3 FreeSpotForScoreText(platform::GameObject* screen, float x) const;
@@ -100,8 +105,12 @@ class Event : public platform::Behaviour<Event> {
     bool isPlayerAlreadyInDrunkMode = false;
     // Counts EndTimedEffects calls; a timed end begun in an earlier round does nothing.
     int effectRound = 0;
-    // The speed protein found, so a power mode begun during protein can end at it.
+    // The speed protein found (its base), so a power mode begun during protein can end at it.
     float proteinSpeedBefore = 0;
+    // The speed the slow-downs still running hold back, in ordinary flight, and how many run.
+    float slowDebt = 0;
+    int slowDowns = 0;
+    float ModeSpeedFactor() const;
 };
 
 }  // namespace gulpo

@@ -42,7 +42,8 @@ void Event::ProteinOnTriggerEnter() {
     if (!player.IsInTrueNormalMode()) return;
     ref.ParticleManager->SetPlayerParticle("normal");
     float s0 = player.GetSpeed();
-    proteinSpeedBefore = s0;
+    // Its end comes back to the speed he would have without a slow-down still running.
+    proteinSpeedBefore = s0 + slowDebt;
     player.SetSprite("protein");
     float z = ref.CameraZoomOut->GetSize();
     SetScale(player.gameObject(), {1.5f * z, 1.5f * z, 1});
@@ -54,7 +55,7 @@ void Event::ProteinOnTriggerEnter() {
     ref.AnimationPlayer->PlayPlayerWhiteAnimation();
     ref.AudioManager->PlayEffect("levelup");
     StartSequence(player.EnableSaveMode());
-    StartSequence(ResetProteinEffect(s0, 10));
+    StartSequence(ResetProteinEffect(proteinSpeedBefore, 10));
 }
 
 void Event::SpecialMode(const char* key, float factor, bool PlayerMotor::*flag, bool flash, Blast blast) {
@@ -76,7 +77,7 @@ void Event::SpecialMode(const char* key, float factor, bool PlayerMotor::*flag, 
     if (blast == Blast::VW) PlayerAt(&ParticleManager::SpawnVWExposion, player.gameObject());
     ref.Destroyer->DestroySpecialObjects();
     if (flag == &PlayerMotor::PufoMode) RepalceAllSpritesWithPufoSprites();
-    StartSequence(ResetSpecialEffect(s0, c0));
+    StartSequence(ResetSpecialEffect(s0 + slowDebt, c0));
 }
 
 void Event::Golf2OnTriggerEnter() {
@@ -141,7 +142,7 @@ void Event::UltimateEffect() {
     if (player.ProteinMode)
         StartSequence(ResetUltimateEffect(10, {1, 1, 1}, proteinSpeedBefore));
     else
-        StartSequence(ResetUltimateEffect(10, c0, s0));
+        StartSequence(ResetUltimateEffect(10, c0, s0 + slowDebt));
 }
 
 void Event::PoliceOnTriggerEnter() {
@@ -216,7 +217,11 @@ void Event::GulpoSlowDownOnTriggerEnter() {
     PlayerAt(&ParticleManager::SpawnUltimateExposion, *Player);
     player.SetSpeed(0.25f * s0);
     ref.AudioManager->SetPitch("all", scene().random().Range(0.25f, 1.0f));
-    StartSequence(ResetGulpoSlowDownEffect(s0));
+    // What it takes is given back at its end, whatever mode began or ended meanwhile.
+    const float taken = s0 - player.GetSpeed();
+    slowDebt += taken;
+    ++slowDowns;
+    StartSequence(ResetGulpoSlowDownEffect(taken));
 }
 
 }  // namespace gulpo

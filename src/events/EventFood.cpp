@@ -135,6 +135,31 @@ int Event::BadFoodLoss(const std::string& lowerName) {
     return food && !food->loss.empty() ? RandomHalfOpen(food->loss.min, food->loss.max) : 0;
 }
 
+void Event::SoberUp() {
+    Reference& ref = Ref();
+    ref.PlayerMotor->SetSprite("normal");
+    SetFace(Resources::Instance->GulpoDrinkingBeerSprite);
+    ref.ParticleManager->SetPlayerParticle("normal");
+    ref.AudioManager->Stop("special");
+    ref.AudioManager->Pause("normal", false);
+    ref.AnimationPlayer->PlayGulpoOnHPBarAnimation();
+    ref.AnimationPlayer->PlayPlayerWhiteAnimation();
+    ref.AudioManager->SetPitch("all", 1);
+    isPlayerAlreadyInDrunkMode = false;
+}
+
+void Event::SoberUpOnRevive() {
+    if (!isPlayerAlreadyInDrunkMode) return;
+    PlayerMotor& player = *Ref().PlayerMotor;
+    // In a mode its own look and song play; its end brings back the game music.
+    if (player.GetMode() != "normal" || player.ProteinMode || player.UltimateMode || player.Golf2Mode ||
+        player.AudiMode || player.PufoMode) {
+        isPlayerAlreadyInDrunkMode = false;
+        return;
+    }
+    SoberUp();
+}
+
 // Long because one contact's effects come in a fixed order: the random draws and the cues must
 // keep it, or a seeded run plays differently.
 void Event::GoodFoodOnTriggerEnter(const std::string& foodName, const std::string& col) {
@@ -148,17 +173,7 @@ void Event::GoodFoodOnTriggerEnter(const std::string& foodName, const std::strin
     int gain = GoodFoodGain(n);
     gm.SetHP(gm.HP() + float(gain));
     if (!player.IsDrunk()) SetFace(Resources::Instance->GulpoDrinkingBeerSprite);
-    if (!player.IsDrunk() && player.IsInTrueNormalMode() && isPlayerAlreadyInDrunkMode) {
-        player.SetSprite("normal");
-        SetFace(Resources::Instance->GulpoDrinkingBeerSprite);
-        ref.ParticleManager->SetPlayerParticle("normal");
-        ref.AudioManager->Stop("special");
-        ref.AudioManager->Pause("normal", false);
-        ref.AnimationPlayer->PlayGulpoOnHPBarAnimation();
-        ref.AnimationPlayer->PlayPlayerWhiteAnimation();
-        ref.AudioManager->SetPitch("all", 1);
-        isPlayerAlreadyInDrunkMode = false;
-    }
+    if (!player.IsDrunk() && player.IsInTrueNormalMode() && isPlayerAlreadyInDrunkMode) SoberUp();
     if (col == "Player" && gm.HP() >= float(gm.MaxHP) && player.IsInTrueNormalMode()) {
         int p = scene().random().Range(1, 3);
         ref.AnimationPlayer->PlayNewUltimateHPTextAnimation(float(p));

@@ -16,12 +16,20 @@ namespace gulpo {
 
 using namespace event_context;
 
-platform::Sequence Event::ResetProteinEffect(float s0, float time) {
+// The modes' ends get the speed he had before the mode without any slow-down (base) and take
+// off what the slow-downs still running hold back.
+float Event::ModeSpeedFactor() const {
+    const PlayerMotor& player = *Ref().PlayerMotor;
+    return (player.ProteinMode ? 2.0f : 1.0f) * (player.UltimateMode ? 2.0f : 1.0f);
+}
+
+platform::Sequence Event::ResetProteinEffect(float base, float time) {
     const int round = effectRound;
     co_await platform::WaitSeconds{time};
     if (round != effectRound) co_return;
     Reference& ref = Ref();
     PlayerMotor& player = *ref.PlayerMotor;
+    const float s0 = base - slowDebt;
     if (player.UltimateMode) {
         // The power mode runs on, at its own size and speed over his ordinary ones; its end
         // brings him back.
@@ -40,12 +48,13 @@ platform::Sequence Event::ResetProteinEffect(float s0, float time) {
     StartSequence(player.EnableSaveMode());
 }
 
-platform::Sequence Event::ResetSpecialEffect(float s0, platform::Vec3 c0) {
+platform::Sequence Event::ResetSpecialEffect(float base, platform::Vec3 c0) {
     const int round = effectRound;
     co_await platform::WaitSeconds{carTime};
     if (round != effectRound) co_return;
     Reference& ref = Ref();
     PlayerMotor& player = *ref.PlayerMotor;
+    const float s0 = base - slowDebt;
     if (player.PufoMode)
         for (platform::GameObject* bad : scene().FindAllWithTag("BadFood")) scene().Destroy(*bad);
     player.SetSprite("normal");
@@ -61,12 +70,13 @@ platform::Sequence Event::ResetSpecialEffect(float s0, platform::Vec3 c0) {
     StartSequence(player.EnableSaveMode());
 }
 
-platform::Sequence Event::ResetUltimateEffect(float time, platform::Vec3 c0, float s0) {
+platform::Sequence Event::ResetUltimateEffect(float time, platform::Vec3 c0, float base) {
     const int round = effectRound;
     co_await platform::WaitSeconds{time};
     if (round != effectRound) co_return;
     Reference& ref = Ref();
     PlayerMotor& player = *ref.PlayerMotor;
+    const float s0 = base - slowDebt;
     player.SetSprite("normal");
     player.SetSpeed(s0);
     player.UltimateMode = false;
@@ -79,12 +89,15 @@ platform::Sequence Event::ResetUltimateEffect(float time, platform::Vec3 c0, flo
     StartSequence(player.EnableSaveMode());
 }
 
-platform::Sequence Event::ResetGulpoSlowDownEffect(float s0) {
+platform::Sequence Event::ResetGulpoSlowDownEffect(float taken) {
     const int round = effectRound;
     co_await platform::WaitSeconds{10};
     if (round != effectRound) co_return;
-    Player->GetComponent<PlayerMotor>()->SetSpeed(s0);
-    Ref().AudioManager->SetPitch("all", 1);
+    PlayerMotor& player = *Player->GetComponent<PlayerMotor>();
+    // Given back at the scale of the mode he is in (protein and the power mode double the speed).
+    player.SetSpeed(player.GetSpeed() + taken * ModeSpeedFactor());
+    slowDebt = --slowDowns > 0 ? slowDebt - taken : 0;
+    if (slowDowns == 0) Ref().AudioManager->SetPitch("all", 1);
     platform::Log::Info("OVO SE RESTARTUJE");
 }
 

@@ -75,10 +75,7 @@ void AdManager::RewardPlayer() {
         ref.AnimationPlayer->PlayInfoMassageAnimation("E jesi peh...");
         return;
     }
-    TheGameManager& gm = *TheGameManager::Instance;
-    // Widened first: doubling a score near the top of the range saturates instead of overflowing.
-    gm.SetScore(int64_t(gm.Score()) * 2);
-    gm.Save();
+    TheGameManager::Instance->DoubleScoreAfterRun();
     ref.UIManager->SetHighScore();
     ref.AudioManager->PlaySong("200eura");
     platform::Vec3 at = ref.PlayerMotor->transform().position();

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "core/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "platform/core/NumberFormat.hpp"
 #include "platform/core/Scene.hpp"
@@ -117,13 +118,19 @@ void LeaderboardPanel::Show() {
     for (const auto& r : rows)
         if (r.mine) rank = std::to_string(r.rank) + ". mjesto";
     Say(MeText.Get(), me.empty() ? "Još nemaš ime na listi" : "Ti si " + me + (rank.empty() ? "" : ", " + rank));
+    // The board holds the flown best: a high score doubled by the advert is said apart, unless a
+    // record is waiting to be sent, which matters more.
+    const TheGameManager* gm = TheGameManager::Instance.Get();
     std::string status;
-    if (!service || service->url().empty())
-        status = "Nema servera: rezultati čekaju na slanje";
-    else if (!service->online())
+    if (service && !service->url().empty() && !service->online())
         status = "Nema veze sa serverom, bolan. Rezultati čekaju.";
-    else if (service->waiting() > 0)
+    else if (service && !service->url().empty() && service->waiting() > 0)
         status = "Šalje se " + std::to_string(service->waiting()) + " rezultat...";
+    else if (tab_ == "alltime" && gm && gm->HighScore > gm->FlownHighScore)
+        status = "Na listi je odletjeni skor " + platform::NumberFormat::Grouped(gm->FlownHighScore) + " (" +
+                 platform::NumberFormat::Grouped(gm->HighScore) + " je s reklamom)";
+    else if (!service || service->url().empty())
+        status = "Nema servera: rezultati čekaju na slanje";
     else if (rows.empty())
         status = tab_ == "daily"    ? "Danas još niko nije letio izazov: budi prvi!"
                  : tab_ == "weekly" ? "Ove sedmice još nema rezultata: budi prvi!"

@@ -284,12 +284,14 @@ void ShopManager::ScoreMultiplier(int multiplier) {
             Say("2X SCORE!");
             ui.SetScoreMultiplier();
         } else {
+            // Paid with an advert: the message says what was bought, the refusal only when nothing was.
             if (Ref().AdManager->PlayAdd(AdManager::AddType::Reward)) {
                 gm.ScoreMultiplier = 2;
                 Say("2X SCORE!");
                 ui.SetScoreMultiplier();
+            } else {
+                Say("Fali Para Rodjak!");
             }
-            Say("Fali Para Rodjak!");
         }
         ui.SetMoney();
         return;

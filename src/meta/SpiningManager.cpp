@@ -192,7 +192,8 @@ void SpiningManager::Show(const std::string& prize) {
     } else {
         Say("Nes se sjebalo role :(");
     }
-    ui.SetFortuneWheelWinningText(prize);
+    // The caption names the prize with its unit, as the odds list does.
+    ui.SetFortuneWheelWinningText(PrizeLabel(prize));
     if (auto* b = Ref().TimedReward->Button->GetComponent<platform::UIButton>()) b->interactable = false;
     Ref().AnimationPlayer->PlayFortneWheelWinningTextAnimation();
 }

@@ -26,6 +26,14 @@ float CameraMotor::CalculateCameraBorder(const std::string& border) const {
     return 0;
 }
 
+void CameraMotor::FollowHeight() {
+    if (stopInHorizontalMode || cameraFollowMode != "horizontal") return;
+    bool zigZag = Reference::Instance->PlayerMotor->GetMode() == "zig_zag";
+    platform::Vec3 c = transform().position();
+    float y = zigZag ? -100.0f : 0.0f;
+    if (c.y != y) transform().SetPosition({c.x, y, c.z});
+}
+
 void CameraMotor::SetCameraFollowMode(const std::string& mode) {
     cameraFollowMode = platform::ToLower(mode);
 }

@@ -17,6 +17,9 @@ class CameraMotor : public platform::Behaviour<CameraMotor> {
     void LateUpdate() override;
 
     float CalculateCameraBorder(const std::string& border) const;
+    // In horizontal follow, the view takes the height for the player's mode at once, so borders
+    // read before this frame's LateUpdate (the first frame of a run) are where the view will be.
+    void FollowHeight();
     void SetCameraFollowMode(const std::string& mode);
     const std::string& GetCameraFollowMode() const { return cameraFollowMode; }
     void StopInHorizontalMode(bool stop) { stopInHorizontalMode = stop; }

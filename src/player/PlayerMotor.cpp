@@ -56,8 +56,14 @@ void PlayerMotor::Start() {
 void PlayerMotor::Update() {
     CameraMotor* cam = MainCameraMotor(scene());
     if (!cam) throw platform::NullReference("NullReferenceException: the main camera has no CameraMotor");
+    cam->FollowHeight();
     MaxY = cam->CalculateCameraBorder("top");
     MinY = cam->CalculateCameraBorder("bottom");
+    // While the view widens the borders move out a little each frame, so a player held at a
+    // border is that far inside it every other frame.
+    float size = cam->gameObject().GetComponent<platform::Camera>()->orthographicSize;
+    borderSlack = lastViewSize > 0 && size > lastViewSize ? size - lastViewSize + 1e-4f : 0;
+    lastViewSize = size;
     bool touching = scene().input().IsTouching();
     if (mode == "normal") {
         NormalFlight(touching);
@@ -242,6 +248,10 @@ void PlayerMotor::BackToPlain() {
     SetSprite("normal");
     SetNormalColor();
     SetStartSpeed();
+    // Every run starts from the ordinary lift and sink and earns its boosts again.
+    forceUp = forceUpCopy;
+    forceDown = forceDownCopy;
+    nextYSpeedIncreaseFromSpeedX = 0;
 }
 
 // --- looks

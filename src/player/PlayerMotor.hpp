@@ -50,14 +50,17 @@ class PlayerMotor : public platform::Behaviour<PlayerMotor> {
     bool IsToucingBorder(const std::string& whatIsTouching) const;
     bool IsToucingBorder(const std::string& whatIsTouching, float top, float bottom) const;
     bool IsInTrueNormalMode() const;
+    // How far the borders moved out since the last frame while the view widens: a player held at
+    // a border can be a frame or two of it inside (the burn counts him as at the border).
+    float BorderSlack() const { return borderSlack; }
     bool IsDead() const;
     bool IsDrunk() const;
     int GetHpPercantage() const;
     int GetUltimateHpPercantage() const;
     // The two-second protection; the caller starts it on its own component.
     platform::Sequence EnableSaveMode();
-    // His ordinary look, size, speed and flags (the special skin stays his choice); a save mode
-    // still pending from before changes nothing afterwards.
+    // His ordinary look, size, speed, lift and sink and flags (the special skin stays his choice);
+    // a save mode still pending from before changes nothing afterwards.
     void BackToPlain();
 
     // Looks.
@@ -117,6 +120,10 @@ class PlayerMotor : public platform::Behaviour<PlayerMotor> {
     int nextYSpeedIncreaseRate = 5;        // lift and sink rise at every multiple of this speed, units/s
     float forceUpCopy = 2700;              // forceUp's first value, restored by Reset
     float forceDownCopy = 1400;            // forceDown's first value, restored by Reset
+    // How far the borders moved out since the last frame (the view widening), and the view's size
+    // then.
+    float borderSlack = 0;
+    float lastViewSize = 0;
     // Counts BackToPlain calls; a save mode begun before the last one leaves the flag alone.
     int saveModeRound = 0;
 };

@@ -141,9 +141,13 @@ void ParticleManager::UpdateSparkParticle() {
     PlayerMotor& player = *Reference::Instance->PlayerMotor;
     float y = Player->transform().position().y;
     bool mayBurn = player.GetMode() == "normal" && player.IsInTrueNormalMode();
-    if (player.IsToucingBorder("top") && mayBurn) {
+    // Held at a border he burns every frame, also while the widening view moves it away a little
+    // (up to two frames' worth: the push that brings him back acts in the next step).
+    const float reach = 2 * player.BorderSlack();
+    const float top = player.MaxY - reach, bottom = player.MinY + reach;
+    if (player.IsToucingBorder("top", top, bottom) && mayBurn) {
         Burn(playerSparkParticleTopY);
-    } else if (player.IsToucingBorder("bottom") && mayBurn) {
+    } else if (player.IsToucingBorder("bottom", top, bottom) && mayBurn) {
         Burn(playerSparkParticleBottomY);
         Objects().GameUIMoneyItem->SetActive(false);
     } else {

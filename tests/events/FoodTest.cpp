@@ -5,6 +5,7 @@
 #include "core/Reference.hpp"
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
+#include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
 #include "platform/render/SpriteLibrary.hpp"
@@ -219,6 +220,36 @@ TEST_F(FoodTest, DispatchByTagsAndWhatStays) {
     EXPECT_FALSE(far1.Alive()) << "a weapon eats food";
     EXPECT_TRUE(far2.Alive()) << "but not money";
     EXPECT_TRUE(far3.Alive());
+}
+
+// An extra life revives him sober: full HP with the drunk look, the stars and the drunk song gone
+// and the game song playing again (not paused under a song that has ended).
+TEST(DrunkRevive, AnExtraLifeSobersHimUpAndTheGameSongPlays) {
+    TempDir dir;
+    TestGame game(dir.str(), gulpo::test::TestSeed(), true);
+    game.StartQuietRun();
+    gulpo::Event& ev = *Reference::Instance->Event;
+    TheGameManager& gm = *TheGameManager::Instance;
+    gulpo::PlayerMotor& player = *Reference::Instance->PlayerMotor;
+    gulpo::AudioManager& am = *Reference::Instance->AudioManager;
+    ASSERT_TRUE(am.IsPlaying("normal"));
+    gm.GulpoExtraLives = 1;
+    gm.SetHP(8);
+    ev.BadFoodOnTriggerEnter("gajba2");  // 10 to 14: drunk
+    ASSERT_TRUE(ev.IsPlayerAlreadyInDrunkMode());
+    ASSERT_EQ(am.State("special").clip, "BioSamPijanac");
+    ASSERT_FALSE(am.IsPlaying("normal"));
+    gm.SetHP(0);
+    game.Frames(1);
+    ASSERT_EQ(gm.GulpoExtraLives, 0) << "the extra life was used";
+    EXPECT_EQ(gm.HP(), float(gm.MaxHP));
+    EXPECT_FALSE(ev.IsPlayerAlreadyInDrunkMode());
+    EXPECT_EQ(player.gameObject().GetComponent<platform::SpriteRenderer>()->spriteName(), "GulpoSprite");
+    EXPECT_EQ(player.Particles, "normal");
+    EXPECT_FALSE(GameObjects::Instance->PlayerDrunkStarParticle->activeSelf());
+    EXPECT_FALSE(am.IsPlaying("special"));
+    EXPECT_TRUE(am.IsPlaying("normal"));
+    EXPECT_EQ(am.State("normal").pitch, 1);
 }
 
 }  // namespace

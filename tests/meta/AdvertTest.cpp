@@ -6,6 +6,8 @@
 #include "core/GameObjects.hpp"
 #include "cues/AudioManager.hpp"
 #include "meta/AdManager.hpp"
+#include "meta/CloudOneServices.hpp"
+#include "meta/LeaderboardPanel.hpp"
 #include "meta/ShopManager.hpp"
 #include "platform/render/Sprite.hpp"
 #include "platform/services/HouseAdverts.hpp"
@@ -168,6 +170,7 @@ TEST_F(AdvertTest, APosterThatFailsToLoadIsSkippedAndWithNoneTheShopGrantsNothin
     shop->ScoreMultiplier(2);
     EXPECT_FALSE(house->IsShowing());
     EXPECT_EQ(gm->ScoreMultiplier, 1) << "no advert showed";
+    EXPECT_EQ(InfoMessage(), "Fali Para Rodjak!") << "the refusal only when nothing was bought";
     EXPECT_TRUE(Logged("no poster could be loaded"));
     platform::Log::Clear();
 }
@@ -226,6 +229,64 @@ TEST_F(RewardedAdvertTest, AWatchedRewardedAdvertPaysTheLuckyDraw) {
     gm->SetScore(10);
     house->Close();
     EXPECT_EQ(gm->Score(), 10);
+}
+
+// The lucky draw doubles the score the after-run screen shows and keeps it as the high score when
+// it beats it; the leaderboard still gets only flown runs, and its panel says where they differ.
+TEST_F(AdvertTest, TheDoubledScoreIsShownAndKeptWhileTheBoardKeepsTheFlownRun) {
+    auto* cloud = gulpo::CloudOneServices::Instance.Get();
+    auto endRunAt = [&](int score) {
+        Reference::Instance->UIManager->StartPlaying();
+        game.Frames(1);
+        gm->SetScore(score);
+        gm->GulpoExtraLives = 0;
+        gm->SetHP(0);
+        game.Frames(2);
+        ASSERT_TRUE(Reference::Instance->UIManager->GetUIStatus("reset"));
+    };
+    auto lucky = [&] {
+        for (int i = 0; i < 200; ++i) {
+            platform::Random predicted = game.scene->random();
+            bool win = predicted.Range(1, 4) == 1;
+            ads->RewardPlayer();
+            if (win) return true;
+        }
+        return false;
+    };
+    auto shown = [](const platform::Ref<platform::GameObject>& o) { return gulpo::test::TextOf(o); };
+    GameObjects& o = *GameObjects::Instance;
+
+    endRunAt(1000);
+    EXPECT_EQ(cloud->lastSubmitted, 1000);
+    endRunAt(700);
+    EXPECT_FALSE(o.ResetUINewImage->activeSelf());
+    ASSERT_TRUE(lucky());
+    EXPECT_EQ(shown(o.ResetUIScoreText), "1.400");
+    EXPECT_EQ(shown(o.ResetUIHighScoreText), "Najveci skor : 1.400");
+    EXPECT_TRUE(o.ResetUINewImage->activeSelf()) << "it beats the high score";
+    EXPECT_EQ(game.prefs.GetInt("HighScore"), 1400);
+    EXPECT_EQ(game.prefs.GetInt("FlownHighScore"), 1000);
+    EXPECT_EQ(cloud->lastSubmitted, 1000) << "nothing is sent for a doubling";
+    gm->PostScoreToLeaderboard();
+    EXPECT_EQ(cloud->lastSubmitted, 1000) << "the report names the flown best";
+
+    // A later run between the two: no new high score, but the board gets it.
+    endRunAt(1200);
+    EXPECT_FALSE(o.ResetUINewImage->activeSelf());
+    EXPECT_EQ(gm->HighScore, 1400);
+    EXPECT_EQ(game.prefs.GetInt("FlownHighScore"), 1200);
+    EXPECT_EQ(cloud->lastSubmitted, 1200);
+    auto* board = gulpo::LeaderboardPanel::Instance.Get();
+    board->OpenPanel();
+    EXPECT_EQ(shown(board->StatusText), "Na listi je odletjeni skor 1.200 (1.400 je s reklamom)");
+
+    // A doubling that stays under the high score changes only the shown score.
+    endRunAt(300);
+    ASSERT_TRUE(lucky());
+    EXPECT_EQ(shown(o.ResetUIScoreText), "600");
+    EXPECT_FALSE(o.ResetUINewImage->activeSelf());
+    EXPECT_EQ(game.prefs.GetInt("HighScore"), 1400);
+    platform::Log::Clear();
 }
 
 TEST_F(AdvertTest, DoublingTheTopScoreSaturates) {

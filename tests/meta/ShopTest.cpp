@@ -149,7 +149,7 @@ TEST_F(ShopTest, LivesAndMultipliers) {
     gm->SetMoney(100);
     shop->ScoreMultiplier(2);
     EXPECT_EQ(gm->ScoreMultiplier, 2) << "a house advert showed instead of the money";
-    EXPECT_EQ(InfoMessage(), "Fali Para Rodjak!");
+    EXPECT_EQ(InfoMessage(), "2X SCORE!") << "the message says what was bought";
 }
 
 TEST_F(ShopTest, HighScoreSkinsRaiseTheHpCapacity) {

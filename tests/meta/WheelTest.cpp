@@ -168,7 +168,7 @@ TEST_F(WheelTest, APrizeIsDecidedAndSavedWhenTheSpinStarts) {
     EXPECT_EQ(wheel->finalAngle, plan.finalAngle);
     EXPECT_EQ(gm->Money(), expectMoney);
     EXPECT_EQ(gm->GulpoExtraLives, expectLives);
-    EXPECT_EQ(InfoMessage(), "Bravo dobio si role " + prize + " !!!");
+    EXPECT_EQ(InfoMessage(), "Bravo dobio si role " + gulpo::SpiningManager::PrizeLabel(prize) + " !!!");
     EXPECT_EQ(wheel->DecidedPrize(), "");
 }
 
@@ -208,7 +208,6 @@ TEST_F(WheelTest, PrizesByTheirText) {
     gm->SetMoney(0);
     wheel->Award("299");
     EXPECT_EQ(gm->Money(), 299);
-    EXPECT_EQ(InfoMessage(), "Bravo dobio si role 299 !!!");
     wheel->Award("5x");
     EXPECT_EQ(gm->ScoreMultiplier, 5);
     int lives = gm->GulpoExtraLives;
@@ -216,8 +215,19 @@ TEST_F(WheelTest, PrizesByTheirText) {
     EXPECT_EQ(gm->GulpoExtraLives, lives + 1);
     wheel->Award("5X");
     EXPECT_EQ(gm->Money(), 299) << "case matters: 5X is no prize";
-    EXPECT_EQ(TextOf(GameObjects::Instance->MenuUIWheelOfFortuneWinningText),
-              "5X");
+}
+
+// The caption and the message name each prize with its unit, never as the bare prize text.
+TEST_F(WheelTest, ThePrizeIsShownWithItsUnit) {
+    struct Case {
+        const char* prize;
+        const char* shown;
+    } cases[] = {{"100", "100 KM"}, {"1000", "1.000 KM"}, {"5x", "5X SKOR"}, {"extra zivot", "+1 ŽIVOT"}, {"5X", "5X"}};
+    for (const Case& c : cases) {
+        wheel->Award(c.prize);
+        EXPECT_EQ(TextOf(GameObjects::Instance->MenuUIWheelOfFortuneWinningText), c.shown) << c.prize;
+        EXPECT_EQ(InfoMessage(), std::string("Bravo dobio si role ") + c.shown + " !!!") << c.prize;
+    }
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST_F(PlayerMotorTest, StartsFrozenAtTheStartPositionWithTheStandardLook) {
     EXPECT_EQ(motor->transform().position().x, -8) << "frozen means no motion";
 }
 
-TEST_F(PlayerMotorTest, ForceBoostsComeOncePerLevelAndNotAgainNextRun) {
+TEST_F(PlayerMotorTest, ForceBoostsComeOncePerLevelAndAgainEachRun) {
     StartFlight();
     PassSpeedLevels();
     EXPECT_EQ(motor->ForceUp(), 7850);
@@ -62,12 +62,14 @@ TEST_F(PlayerMotorTest, ForceBoostsComeOncePerLevelAndNotAgainNextRun) {
     game.Frames(120);
     EXPECT_EQ(motor->ForceUp(), 7850) << "no further boost at top speed";
 
-    motor->Reset();  // the next run of the same launch
+    motor->Reset();  // the run is over
+    EXPECT_EQ(motor->ForceUp(), 2700);
+    motor->BackToPlain();  // the next run of the same launch begins
     StartFlight();
     EXPECT_EQ(motor->ForceUp(), 2700);
     PassSpeedLevels();
-    EXPECT_EQ(motor->ForceUp(), 2700);
-    EXPECT_EQ(motor->ForceDown(), 1400);
+    EXPECT_EQ(motor->ForceUp(), 7850) << "every run earns its boosts";
+    EXPECT_EQ(motor->ForceDown(), 5200);
 }
 
 TEST_F(PlayerMotorTest, SpeedAboveTheCapIsCutBackOnlyInOrdinaryFlight) {

@@ -112,6 +112,48 @@ TEST_F(ParticleManagerTest, NoBurnWhileTheGameScreenIsHidden) {
     EXPECT_EQ(gm.HP(), hp) << "menu shown: no burning";
 }
 
+// A run begins unburnt (the view is at its height from the first frame), and a player held at a
+// border burns there every frame, also while the view still widens.
+TEST_F(ParticleManagerTest, ARunStartsUnburntAndAtABorderHeBurnsEveryFrame) {
+    auto& gm = *gulpo::TheGameManager::Instance;
+    auto& ui = *Reference::Instance->UIManager;
+    auto& o = *GameObjects::Instance;
+    ui.TapToPlayBtn();
+    game.Frames(30);
+    ui.StartPlaying();
+    game.Frames(1);
+    EXPECT_EQ(gm.HP(), float(gm.MaxHP));
+    EXPECT_EQ(gulpo::test::TextOf(o.GameUIHpPercantage), "100%");
+    EXPECT_FALSE(On(o.PlayerSparkParticles));
+    EXPECT_EQ(BurnTexts(), 0);
+
+    struct Border {
+        const char* name;
+        int touches;
+    } borders[] = {{"bottom", 0}, {"top", 1}};
+    for (const Border& b : borders) {
+        SCOPED_TRACE(b.name);
+        game.scene->input().SetTouchCount(b.touches);
+        int counted = 0, burnt = 0;
+        for (int i = 0; i < 600; ++i) {
+            gm.SetHP(float(gm.MaxHP));  // never drunk or dead meanwhile
+            float hp = gm.HP();
+            bool plain = player->IsInTrueNormalMode();  // the two seconds of protection end between updates
+            game.Frames(1);
+            // Nothing to eat meanwhile: only the border changes his HP.
+            Reference::Instance->Destroyer->DestroyFood();
+            Reference::Instance->Destroyer->DestroySpecialObjects();
+            if (i < 240 || !plain || !player->IsInTrueNormalMode()) continue;
+            ASSERT_TRUE(player->IsToucingBorder(b.name, player->MaxY - 0.01f, player->MinY + 0.01f))
+                << "held at the border by frame " << i;
+            ++counted;
+            if (On(o.PlayerSparkParticles) && gm.HP() < hp) ++burnt;
+        }
+        ASSERT_GT(counted, 60);
+        EXPECT_EQ(burnt, counted) << "every frame at the border burns";
+    }
+}
+
 TEST_F(ParticleManagerTest, VomitingStreamStopsAfterAThousandAndOneItems) {
     pm->SetPlayerVomitingAlkohol(true);
     auto items = [&] { return int(game.scene->FindAllWithTag("VomitingAlkohol").size()); };
