@@ -2,7 +2,8 @@
 # Builds the browser version, runs its test in headless Chromium, plays it against the native
 # leaderboard service, and compares its simulation with the native build's, step for step.
 #   web-test.sh [NATIVE_BUILD] [--report SECONDS]   --report: also measure that long and print
-#                                                    the performance figures
+#                                                    the performance figures, on a phone screen
+#                                                    as it is and with the processor slowed 4x
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 native="$root/build/release"
@@ -22,6 +23,12 @@ if ! [ "$tests/node_modules/.gulpo-lock" -nt "$tests/package-lock.json" ]; then
   touch "$tests/node_modules/.gulpo-lock"
 fi
 node "$tests/browser-test.mjs" "$site" "${report[@]}"
+# A phone (800 x 360 at 3x, the processor slowed 4x): the game's time holds at 60 steps per second.
+if [ ${#report[@]} -gt 0 ]; then
+  node "$tests/phone-report.mjs" "$site" --rates 1,4 --seconds "${report[1]}" --profile
+else
+  node "$tests/phone-report.mjs" "$site" --rates 4 --seconds 10
+fi
 # The native game and service, of the same code as the page (the service accepts only its own build).
 cmake --build "$native" -j "$(nproc)" --target gulpo gulpo-leaderboard >/dev/null
 # Runs flown in the page are verified by the real service, and wait for it while it is away.
