@@ -26,6 +26,8 @@ node "$tests/browser-test.mjs" "$site" "${report[@]}"
 # A phone (800 x 360 at 3x, the processor slowed 4x): the game's time holds at 60 steps per second.
 if [ ${#report[@]} -gt 0 ]; then
   node "$tests/phone-report.mjs" "$site" --rates 1,4 --seconds "${report[1]}" --profile
+  # Lighthouse's mobile audit (from the lock file, like playwright-core).
+  node "$tests/lighthouse-report.mjs" "$site"
 else
   node "$tests/phone-report.mjs" "$site" --rates 4 --seconds 10
 fi

@@ -261,7 +261,7 @@ function printReport(r) {
   let plain = 0;
   let packed = 0;
   for (const f of readdirSync(site)) {
-    if (f === 'icon.svg' || f === 'version.txt') continue;
+    if (f.endsWith('.svg') || f === 'version.txt') continue;
     const data = readFileSync(join(site, f));
     const gz = f.endsWith('.png') ? data.length : gzipSync(data, { level: 6 }).length;
     plain += statSync(join(site, f)).size;

@@ -167,7 +167,7 @@ function summarise(p) {
     }
   });
   const top = (m, n) => [...m.entries()].sort((a, b) => b[1] - a[1]).slice(0, n);
-  return { self: top(self, 12), inclusive: top(inclusive, 30).filter(([k]) => !/^\((root|program|idle)\)/.test(k)) };
+  return { self: top(self, 12), inclusive: top(inclusive, Number(process.env.GULPO_PROFILE_TOP || 30)).filter(([k]) => !/^\((root|program|idle)\)/.test(k)) };
 }
 
 function print(results) {

@@ -12,6 +12,7 @@
 #include "platform/core/Math.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/CanvasSize.hpp"
+#include "platform/render/SpriteAtlas.hpp"
 #include "platform/render/Sprite.hpp"
 
 namespace platform {
@@ -54,6 +55,12 @@ class Renderer : public FrameSystem {
     // and read back instead of rasterised on the next start.
     void Preload(const SpriteLibrary& library, const std::string& cacheDir = "");
     double preloadMilliseconds() const { return preloadMs_; }
+    // Sprites made ahead (SpriteAtlas pages): one empty texture per page for the caller to fill,
+    // and every sprite of the library that the index places drawn from its page. A page that
+    // cannot be made is null and its sprites are left to Preload.
+    std::vector<SDL_Texture*> AdoptAtlas(const SpriteLibrary& library, const SpriteAtlas::Index& index);
+    // A page whose pixels never came: its sprites are rasterised on first use instead.
+    void DropAtlasPage(SDL_Texture* page);
 
     void OnDraw() override;
     // Called after the sprites with the view rect in output pixels (no clip set).
