@@ -166,16 +166,18 @@ void WebRunner::Tick() {
 
 // Frames that come late draw at a lower resolution; cheap ones go back up, one level at a time.
 // A new canvas size costs a frame or more of its own, so only a lasting change moves it: two
-// seconds of late frames down, ten of cheap ones up.
+// seconds of late frames down, ten of cheap ones up (twice as long after each level that did not hold).
 void WebRunner::AdaptScale(double elapsed) {
     constexpr double kStep = 1.0 / 60.0;
     if (elapsed > 0 && elapsed < 0.25) meanInterval_ += (elapsed - meanInterval_) * 0.05;
     ++judged_;
     size_t before = level_;
     if (judged_ >= 120 && meanInterval_ > kStep * 1.3 && level_ + 1 < std::size(kDensities)) {
+        // Late again soon after going up: that level is too fine here, so wait longer next time.
+        if (judged_ < 1200 && raisedFrom_ == level_ + 1) bounces_ = std::min(bounces_ + 1, 5);
         ++level_;
     } else if (meanInterval_ < kStep * 1.1) {
-        if (++cheapSince_ >= 600 && level_ > 0) --level_;
+        if (++cheapSince_ >= (600 << bounces_) && level_ > 0) raisedFrom_ = level_--;
     } else {
         cheapSince_ = 0;
     }

@@ -77,6 +77,8 @@ class WebRunner {
     double meanInterval_ = 1.0 / 60.0;
     int judged_ = 0;
     int cheapSince_ = 0;
+    size_t raisedFrom_ = 0;
+    int bounces_ = 0;
     unsigned long long resizes_ = 0;
 };
 

@@ -97,6 +97,11 @@ async function pass(url, rate) {
     // The run keeps going: lives enough for the whole measurement.
     await page.evaluate(() => window.gulpo.command('set extraLives 50'));
 
+    if (process.env.GULPO_PROFILE_PLAY) {
+      await cdp.send('Profiler.enable');
+      await cdp.send('Profiler.setSamplingInterval', { interval: 1000 });
+      await cdp.send('Profiler.start');
+    }
     const playFrom = await page.evaluate(() => performance.now());
     const play = await page.evaluate(async (ms) => {
       const g = window.gulpo;
@@ -122,6 +127,7 @@ async function pass(url, rate) {
         jsHeapMB: performance.memory ? performance.memory.usedJSHeapSize / 1048576 : null,
       };
     }, seconds * 1000);
+    if (process.env.GULPO_PROFILE_PLAY) hot = summarise((await cdp.send('Profiler.stop')).profile);
     const s = await state();
     const all = await page.evaluate(() => window.gulpoLongTasks.slice());
     const inPlay = all.filter((x) => x.at >= playFrom);

@@ -15,6 +15,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "platform/core/Log.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/SpriteAtlas.hpp"
@@ -199,7 +203,7 @@ Renderer::Texture Renderer::Upload(const Sprite& sprite, SDL_Surface* surface) {
 Renderer::Texture Renderer::Rasterise(const Sprite& sprite) {
     if (sprite.path.empty()) return Placeholder();
     std::string error;
-    SDL_Surface* s = SpriteAtlas::Rasterise(sprite, error);
+    SDL_Surface* s = SpriteAtlas::Rasterise(sprite, error, "", textureScale_);
     if (!s) {
         LogLoadFailure(sprite, error);
         return Placeholder();
@@ -286,8 +290,9 @@ void Renderer::Preload(const SpriteLibrary& library, const std::string& cacheDir
     for (const SpriteRef& s : library.All())
         if (s && !textures_.count(s.get())) todo.push_back(s);
     // Largest first, so the costly backgrounds do not start last and hold up the end.
-    std::stable_sort(todo.begin(), todo.end(), [](const SpriteRef& a, const SpriteRef& b) {
-        SDL_Point pa = SpriteAtlas::PixelSize(a->size), pb = SpriteAtlas::PixelSize(b->size);
+    const float scale = textureScale_;
+    std::stable_sort(todo.begin(), todo.end(), [scale](const SpriteRef& a, const SpriteRef& b) {
+        SDL_Point pa = SpriteAtlas::PixelSize(a->size, scale), pb = SpriteAtlas::PixelSize(b->size, scale);
         return int64_t(pa.x) * pa.y > int64_t(pb.x) * pb.y;
     });
 
@@ -297,7 +302,7 @@ void Renderer::Preload(const SpriteLibrary& library, const std::string& cacheDir
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i = next++; i < todo.size(); i = next++)
-            if (!todo[i]->path.empty()) surfaces[i] = SpriteAtlas::Rasterise(*todo[i], errors[i], cache);
+            if (!todo[i]->path.empty()) surfaces[i] = SpriteAtlas::Rasterise(*todo[i], errors[i], cache, scale);
     };
     size_t threads = std::min<size_t>(todo.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     std::vector<std::thread> pool;
@@ -320,6 +325,11 @@ void Renderer::Preload(const SpriteLibrary& library, const std::string& cacheDir
         t.keep = todo[i];
         textures_[&sprite] = t;
     }
+#ifdef __GLIBC__
+    // The sprites' pixels now live in the textures; the heap (and each rasterising thread's own
+    // arena) would otherwise keep their freed copies as the process's memory for good.
+    malloc_trim(0);
+#endif
     preloadMs_ = double(SDL_GetPerformanceCounter() - start) * 1000.0 / double(SDL_GetPerformanceFrequency());
     Log::Info("Rasterised " + std::to_string(todo.size()) + " sprites in " + std::to_string(int(preloadMs_)) +
               " ms");

@@ -55,6 +55,9 @@ class Renderer : public FrameSystem {
     // and read back instead of rasterised on the next start.
     void Preload(const SpriteLibrary& library, const std::string& cacheDir = "");
     double preloadMilliseconds() const { return preloadMs_; }
+    // Sprites rasterised for views up to 1280 pixels tall times this (SpriteAtlas::PixelSize);
+    // set before Preload.
+    void SetTextureScale(float scale) { textureScale_ = scale; }
     // Sprites made ahead (SpriteAtlas pages): one empty texture per page for the caller to fill,
     // and every sprite of the library that the index places drawn from its page. A page that
     // cannot be made is null and its sprites are left to Preload.
@@ -141,6 +144,7 @@ class Renderer : public FrameSystem {
     SDL_Rect view_{};
     size_t drawn_ = 0;
     double preloadMs_ = 0;
+    float textureScale_ = 1;
     bool reportedNoCamera_ = false;
 };
 

@@ -26,10 +26,12 @@ constexpr float kPixelsPerUnit = 128;
 constexpr int kMinLongSide = 256;
 constexpr int kMaxLongSide = 2048;
 
-SDL_Point PixelSizeOf(Vec2 size) {
+SDL_Point PixelSizeOf(Vec2 size, float scale) {
+    scale = std::clamp(std::isfinite(scale) ? scale : 1.0f, 0.25f, 1.0f);
     float longWorld = std::max(size.x, size.y);
     float shortWorld = std::min(size.x, size.y);
-    int longPx = std::clamp(int(std::lround(longWorld * kPixelsPerUnit)), kMinLongSide, kMaxLongSide);
+    int longPx = std::clamp(int(std::lround(longWorld * kPixelsPerUnit * scale)), int(std::lround(kMinLongSide * scale)),
+                            int(std::lround(kMaxLongSide * scale)));
     int shortPx = longWorld > 0 ? std::max(1, int(std::lround(longPx * shortWorld / longWorld))) : longPx;
     return size.x >= size.y ? SDL_Point{longPx, shortPx} : SDL_Point{shortPx, longPx};
 }
@@ -91,8 +93,8 @@ void WriteCached(const std::string& path, SDL_Surface* s) {
 }
 
 // Thread-safe: touches no renderer state, so several files can be rasterised at once.
-SDL_Surface* LoadSurface(const Sprite& sprite, std::string& error, const std::string& cacheDir) {
-    SDL_Point px = PixelSizeOf(sprite.size);
+SDL_Surface* LoadSurface(const Sprite& sprite, std::string& error, const std::string& cacheDir, float scale) {
+    SDL_Point px = PixelSizeOf(sprite.size, scale);
     std::ifstream file(sprite.path, std::ios::binary);
     if (!file) {
         error = "cannot read the file (" + std::string(std::strerror(errno)) + ")";
@@ -142,12 +144,13 @@ const SpriteAtlas::Place* SpriteAtlas::Index::Find(std::string_view name) const 
     return nullptr;
 }
 
-SDL_Point SpriteAtlas::PixelSize(Vec2 worldSize) {
-    return PixelSizeOf(worldSize);
+SDL_Point SpriteAtlas::PixelSize(Vec2 worldSize, float scale) {
+    return PixelSizeOf(worldSize, scale);
 }
 
-SDL_Surface* SpriteAtlas::Rasterise(const Sprite& sprite, std::string& error, const std::string& cacheDir) {
-    return LoadSurface(sprite, error, cacheDir);
+SDL_Surface* SpriteAtlas::Rasterise(const Sprite& sprite, std::string& error, const std::string& cacheDir,
+                                    float scale) {
+    return LoadSurface(sprite, error, cacheDir, scale);
 }
 
 SpriteAtlas::Index SpriteAtlas::Pack(const std::vector<SDL_Point>& sizes, int pageSide, bool shareOnly) {
@@ -283,7 +286,8 @@ bool SpriteAtlas::ReadIndex(std::string_view text, Index& out, std::string& erro
     return true;
 }
 
-bool SpriteAtlas::WriteFolder(const SpriteLibrary& library, const std::string& dir, int pageSide, std::string& error) {
+bool SpriteAtlas::WriteFolder(const SpriteLibrary& library, const std::string& dir, int pageSide, std::string& error,
+                              float scale) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
@@ -298,7 +302,7 @@ bool SpriteAtlas::WriteFolder(const SpriteLibrary& library, const std::string& d
     bool ok = true;
     for (size_t i = 0; i < sprites.size() && ok; ++i) {
         std::string why;
-        surfaces[i] = Rasterise(*sprites[i], why);
+        surfaces[i] = Rasterise(*sprites[i], why, "", scale);
         if (!surfaces[i]) {
             error = "sprite " + sprites[i]->name + ": " + why;
             ok = false;

@@ -35,11 +35,13 @@ class SpriteAtlas {
         const Place* Find(std::string_view name) const;
     };
 
-    // Rasterised pixels for a sprite of that world size.
-    static SDL_Point PixelSize(Vec2 worldSize);
+    // Rasterised pixels for a sprite of that world size: enough for a view 1280 pixels tall times
+    // the scale (0.25 to 1), the largest the sprites are drawn at where they are used.
+    static SDL_Point PixelSize(Vec2 worldSize, float scale = 1);
     // A sprite's pixels at PixelSize, or null with the reason in error. Thread-safe. With a cache
     // folder, kept there under the file's content and size and read back the next time.
-    static SDL_Surface* Rasterise(const Sprite& sprite, std::string& error, const std::string& cacheDir = "");
+    static SDL_Surface* Rasterise(const Sprite& sprite, std::string& error, const std::string& cacheDir = "",
+                                  float scale = 1);
 
     // Shelf packing of those pixel sizes onto pages no larger than pageSide: places[i] is sizes[i]'s
     // (no name). A size of 0 or larger than kMaxPacked (or the page) gets a page of its own, exactly
@@ -54,7 +56,8 @@ class SpriteAtlas {
     static bool ReadIndex(std::string_view text, Index& out, std::string& error);
 
     // Rasterises every sprite of the library and writes dir/atlas.txt and dir/atlas-N.png.
-    static bool WriteFolder(const SpriteLibrary& library, const std::string& dir, int pageSide, std::string& error);
+    static bool WriteFolder(const SpriteLibrary& library, const std::string& dir, int pageSide, std::string& error,
+                            float scale = 1);
 };
 
 }  // namespace platform
