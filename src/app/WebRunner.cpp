@@ -142,8 +142,8 @@ void WebRunner::Tick() {
     ++refreshes_;
     platform::Scene& scene = session_->scene();
     window_.PumpEvents(scene.input());
-    // Late refreshes are caught up (up to a quarter of a second; a longer gap is a stall, such
-    // as a hidden tab, and is dropped): the game's time never slows, only frames are not drawn.
+    // Late refreshes are caught up (up to two seconds; a longer gap is a stall, such as a hidden
+    // tab, and is dropped): the game's time never slows, only frames are not drawn.
     int steps = clock_.Advance(elapsed);
     for (int i = 0; i < steps; ++i) {
         // Only the last step of a refresh is seen.

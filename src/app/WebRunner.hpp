@@ -62,7 +62,8 @@ class WebRunner {
     // The browser's gamepads, through SDL.
     std::unique_ptr<platform::UIFocus> focus_;
     std::unique_ptr<platform::GameController> pads_;
-    platform::StepClock clock_{1.0 / 60.0, 15};
+    // Up to two seconds are caught up; a longer gap (a hidden tab, a stopped page) is dropped.
+    platform::StepClock clock_{1.0 / 60.0, 120};
     std::ostringstream out_;
     std::ostringstream err_;
     std::unique_ptr<ScriptRunner> runner_;
