@@ -5,8 +5,12 @@ include_guard(GLOBAL)
 
 set(GULPO_WEB_LIBS "" CACHE PATH "Folder printed by scripts/web-libs.sh")
 set(GULPO_WEB_CLIPS "" CACHE PATH "Rendered clips of a native build (its build folder's clips/)")
+set(GULPO_WEB_ATLAS "" CACHE PATH "Sprite pages of a native build (its build folder's atlas-web/)")
 if(NOT EXISTS "${GULPO_WEB_LIBS}/.complete")
   message(FATAL_ERROR "GULPO_WEB_LIBS must name the folder scripts/web-libs.sh printed")
+endif()
+if(NOT EXISTS "${GULPO_WEB_ATLAS}/atlas.txt")
+  message(FATAL_ERROR "GULPO_WEB_ATLAS must name the atlas-web/ folder of a native build")
 endif()
 if(NOT EXISTS "${GULPO_WEB_CLIPS}/MenuSong.ogg")
   message(FATAL_ERROR "GULPO_WEB_CLIPS must name the clips/ folder of a native build")
@@ -96,8 +100,8 @@ function(gulpo_web_site target)
     OUTPUT "${_out}/sw.js"
     COMMAND "${CMAKE_COMMAND}" -DWEB=${_web} -DBIN=$<TARGET_FILE_DIR:${target}> -DOUT=${_out}
             -DSPRITE=${CMAKE_SOURCE_DIR}/assets/sprites/GulpoSprite.svg -DRSVG=${GULPO_RSVG_CONVERT}
-            -P "${_web}/Site.cmake"
-    DEPENDS ${target} "${_web}/Site.cmake" "${_web}/index.html" "${_web}/gulpo-page.js"
+            -DATLAS=${GULPO_WEB_ATLAS} -P "${_web}/Site.cmake"
+    DEPENDS ${target} "${GULPO_WEB_ATLAS}/atlas.txt" "${_web}/Site.cmake" "${_web}/index.html" "${_web}/gulpo-page.js"
             "${_web}/manifest.webmanifest" "${_web}/sw.js.in" "${CMAKE_SOURCE_DIR}/assets/sprites/GulpoSprite.svg"
     COMMENT "Putting the web site together in ${_out}"
     VERBATIM)

@@ -2,7 +2,8 @@
 # Builds the browser version, runs its tests in headless Chromium, plays it against the native
 # leaderboard service, and compares its simulation with the native build's, step for step.
 #   web-test.sh [NATIVE_BUILD] [--report SECONDS]   --report: also measure that long and print
-#                                                    the performance figures
+#                                                    the performance figures, on a phone screen
+#                                                    as it is and with the processor slowed 4x
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 native="$root/build/release"
@@ -24,6 +25,14 @@ fi
 node "$tests/browser-test.mjs" "$site" "${report[@]}"
 # A phone's manners: one download, the sound on the first touch, upright pauses, lasting saves.
 node "$tests/phone-test.mjs" "$site"
+# A phone (800 x 360 at 3x, the processor slowed 4x): the game's time holds at 60 steps per second.
+if [ ${#report[@]} -gt 0 ]; then
+  node "$tests/phone-report.mjs" "$site" --rates 1,4 --seconds "${report[1]}" --profile
+  # Lighthouse's mobile audit (from the lock file, like playwright-core).
+  node "$tests/lighthouse-report.mjs" "$site"
+else
+  node "$tests/phone-report.mjs" "$site" --rates 4 --seconds 10
+fi
 # The native game and service, of the same code as the page (the service accepts only its own build).
 cmake --build "$native" -j "$(nproc)" --target gulpo gulpo-leaderboard >/dev/null
 # Runs flown in the page are verified by the real service, and wait for it while it is away.

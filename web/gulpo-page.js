@@ -30,13 +30,12 @@
       return false;
     }
   }
+  // Asked of the game's own canvas with the game's settings (no alpha, no antialiasing), so the
+  // context made here is the one the game draws with, not a second one made and thrown away.
   function hasWebGL() {
     try {
-      const gl = document.createElement('canvas').getContext('webgl');
-      if (!gl) return false;
-      const lose = gl.getExtension('WEBGL_lose_context');
-      if (lose) lose.loseContext();
-      return true;
+      return !!$('canvas').getContext('webgl', { alpha: false, depth: true, stencil: false, antialias: false,
+                                                 premultipliedAlpha: true, preserveDrawingBuffer: false });
     } catch (e) {
       return false;
     }
@@ -114,6 +113,39 @@
       .catch(() => '')
       .finally(() => clearTimeout(timer));
   })();
+  // The sprite pages, made at build time: fetched and decoded (off the main thread, by
+  // createImageBitmap) while the game downloads; the game uploads one per refresh. Without them
+  // (an old browser, a failed fetch) the game rasterises its sprites itself.
+  const atlas = (() => {
+    if (typeof fetch !== 'function' || typeof createImageBitmap !== 'function') return Promise.resolve(null);
+    return fetch('atlas.txt').then((r) => (r.ok ? r.text() : Promise.reject(new Error(r.status))))
+      .then((text) => {
+        const pages = (text.match(/^page \d+ \d+$/gm) || []).map((_, i) => {
+          const page = { bitmap: null, failed: false };
+          fetch('atlas-' + i + '.png')
+            .then((r) => (r.ok ? r.blob() : Promise.reject(new Error(r.status))))
+            .then((b) => createImageBitmap(b, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' }))
+            .then((bitmap) => { page.bitmap = bitmap; },
+                  (e) => { page.failed = true; console.warn('Gulpo: sprite page ' + i + ': ' + e); });
+          return page;
+        });
+        return { text, pages };
+      })
+      .catch((e) => { console.warn('Gulpo: no sprite pages: ' + e); return null; });
+  })();
+  let atlasPages = [];
+  function provideAtlas() {
+    Module.addRunDependency('gulpo-atlas');
+    atlas.then((a) => {
+      if (a) {
+        atlasPages = a.pages;
+        try { Module.FS.mkdir('/atlas'); } catch (e) { /* already there */ }
+        Module.FS.writeFile('/atlas/atlas.txt', a.text);
+      }
+      Module.removeRunDependency('gulpo-atlas');
+    });
+  }
+
   // The game's arguments: the loader keeps this very array and reads it when main starts, after
   // every run dependency (this one included) is done.
   const gameArguments = [];
@@ -224,13 +256,15 @@
   window.Module = {
     canvas: $('canvas'),
     arguments: gameArguments,
-    preRun: [mountStorage, configure],
+    preRun: [mountStorage, configure, provideAtlas],
     print: (line) => console.log(line),
     // The game's log: error lines as errors, the rest as ordinary messages.
     printErr: (line) => (/^\S+ ERROR /.test(line) ? console.error : console.log)(line),
     setStatus(text) {
       const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
-      if (m) $('bar').firstElementChild.style.width = (100 * m[1] / m[2]).toFixed(1) + '%';
+      if (!m) return;
+      $('bar').firstElementChild.style.width = (80 * m[1] / m[2]).toFixed(1) + '%';
+      $('bar').setAttribute('aria-valuenow', String(Math.round(80 * m[1] / m[2])));
     },
     onRuntimeInitialized() {
       window.gulpo.running = true;
@@ -254,6 +288,36 @@
       }
     },
     postRun: [applyUpright],
+    // The set-up after the download: the last part of the bar.
+    gulpoLoading(done, total) {
+      $('bar').firstElementChild.style.width = (80 + 20 * done / Math.max(1, total)).toFixed(1) + '%';
+      $('bar').setAttribute('aria-valuenow', String(Math.round(80 + 20 * done / Math.max(1, total))));
+    },
+    // 1 once page i is decoded, 0 while it is not yet, -1 when it will not come.
+    gulpoAtlasPage(i) {
+      const p = atlasPages[i];
+      return !p || p.failed ? -1 : p.bitmap ? 1 : 0;
+    },
+    // Into the texture the game has bound, byte for byte (straight alpha), and then let go.
+    gulpoAtlasUpload(i) {
+      const p = atlasPages[i];
+      const gl = Module.ctx || (typeof GLctx !== 'undefined' ? GLctx : null);
+      if (!p || !p.bitmap || !gl) return 0;
+      try {
+        gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+        gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
+        gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, false);
+        gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, gl.RGBA, gl.UNSIGNED_BYTE, p.bitmap);
+        return 1;
+      } catch (e) {
+        console.warn('Gulpo: sprite page ' + i + ' cannot be uploaded: ' + e);
+        return 0;
+      } finally {
+        p.bitmap.close();
+        p.bitmap = null;
+        p.failed = true;  // asked for once only
+      }
+    },
     gulpoFirstFrame() {
       window.gulpo.firstFrameMs = performance.now();
       $('loading').hidden = true;

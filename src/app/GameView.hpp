@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/render/Renderer.hpp"
 #include "platform/render/Window.hpp"
@@ -16,17 +17,21 @@ class GameSession;
 // one SDL renderer (a window's or an offscreen one).
 class GameView {
   public:
-    GameView(SDL_Renderer* target, GameSession& session);
+    // With sprite pages made ahead (the browser's), the sprites they place are drawn from them
+    // and only the rest are rasterised; the pages' textures wait in atlasPages() to be filled.
+    GameView(SDL_Renderer* target, GameSession& session, const platform::SpriteAtlas::Index* madeAhead = nullptr);
 
     // The game's window: its title and sizes.
     static platform::Window::Config WindowConfig();
 
     platform::Renderer& renderer() { return renderer_; }
     platform::UIRenderer& ui() { return ui_; }
+    const std::vector<SDL_Texture*>& atlasPages() const { return atlasPages_; }
 
   private:
     platform::Renderer renderer_;
     platform::UIRenderer ui_;
+    std::vector<SDL_Texture*> atlasPages_;
 };
 
 }  // namespace gulpo

@@ -3,30 +3,103 @@
 #include "app/WebRunner.hpp"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "platform/core/Log.hpp"
 #include "scene/GameScene.hpp"
 
 namespace gulpo {
+namespace {
+
+// Where the page puts the index of the sprite pages it fetched (none: every sprite is rasterised).
+constexpr const char* kAtlasIndex = "/atlas/atlas.txt";
+// The set-up's pieces before the pages: the window, the game, its view.
+constexpr int kPiecesBeforePages = 3;
+
+// Canvas pixels per CSS pixel, finest first; never more than the screen has. Past 2 a phone's
+// screen shows no more of these sprites, it only costs more.
+constexpr double kDensities[] = {2.0, 1.7, 1.4, 1.2, 1.0};
+
+void ReportLoading(int done, int total) {
+    EM_ASM({ if (Module.gulpoLoading) Module.gulpoLoading($0, $1); }, done, total);
+}
+
+}  // namespace
 
 WebRunner* WebRunner::current_ = nullptr;
 
-WebRunner::WebRunner(const Options& options) : session_(options), runner_(session_, out_, err_) {}
-
 bool WebRunner::Start(const Options& options) {
-    auto runner = std::unique_ptr<WebRunner>(new WebRunner(options));
-    if (!runner->Open()) return false;
-    current_ = runner.release();
+    current_ = new WebRunner(options);
     // 0 frames per second: on every display refresh (requestAnimationFrame). main() returns and
     // the runner stays, so nothing on main's stack is needed afterwards.
     emscripten_set_main_loop_arg(&WebRunner::TickThunk, current_, 0, 0);
     return true;
 }
 
-bool WebRunner::Open() {
-    if (!window_.Open(GameView::WindowConfig())) return false;
-    platform::Scene& scene = session_.scene();
-    view_ = std::make_unique<GameView>(window_.renderer(), session_);
+bool WebRunner::SetUpStep() {
+    int pages = atlas_ ? int(atlas_->pages.size()) : 0;
+    ReportLoading(setUp_, kPiecesBeforePages + pages);
+    switch (setUp_) {
+        case 0:
+            if (!window_.Open(GameView::WindowConfig())) return false;
+            FitCanvas();
+            break;
+        case 1:
+            session_ = std::make_unique<GameSession>(options_);
+            break;
+        case 2:
+            if (!OpenView()) return false;
+            break;
+        default: {
+            // One page a refresh, each as soon as the page has decoded it.
+            const auto& textures = view_->atlasPages();
+            if (pagesFilled_ >= textures.size()) {
+                ready_ = true;
+                lastTick_ = emscripten_get_now();
+                return true;
+            }
+            size_t i = pagesFilled_;
+            int state = EM_ASM_INT({ return Module.gulpoAtlasPage ? Module.gulpoAtlasPage($0) : -1; }, int(i));
+            if (state == 0) return true;  // still decoding
+            bool filled = false;
+            if (state > 0 && textures[i] && SDL_GL_BindTexture(textures[i], nullptr, nullptr) == 0) {
+                filled = EM_ASM_INT({ return Module.gulpoAtlasUpload($0); }, int(i)) != 0;
+                SDL_GL_UnbindTexture(textures[i]);
+            }
+            if (!filled) {
+                platform::Log::Error("Sprite page " + std::to_string(i) +
+                                     " did not come: its sprites are rasterised instead");
+                view_->renderer().DropAtlasPage(textures[i]);
+            }
+            ++pagesFilled_;
+            return true;
+        }
+    }
+    ++setUp_;
+    return true;
+}
+
+bool WebRunner::OpenView() {
+    std::ifstream in(kAtlasIndex, std::ios::binary);
+    if (in) {
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto index = std::make_unique<platform::SpriteAtlas::Index>();
+        std::string error;
+        if (platform::SpriteAtlas::ReadIndex(text, *index, error))
+            atlas_ = std::move(index);
+        else
+            platform::Log::Error("The sprite pages' index is damaged (" + error + "): rasterising every sprite");
+    }
+    // No pages: every sprite rasterised here, with no cache (it would only fill memory).
+    if (!atlas_) atlas_ = std::make_unique<platform::SpriteAtlas::Index>();
+    GameSession& session = *session_;
+    platform::Scene& scene = session.scene();
+    view_ = std::make_unique<GameView>(window_.renderer(), session, atlas_.get());
     clicks_ = std::make_unique<platform::UIInput>(scene);
     focus_ = std::make_unique<platform::UIFocus>(scene);
     keys_ = std::make_unique<platform::UIKeys>(scene, *focus_);
@@ -59,20 +132,29 @@ bool WebRunner::Open() {
             });
         }
     };
-    session_.prefs().SetCommitHook(persist);
+    session.prefs().SetCommitHook(persist);
     // So do the leaderboard's own writes: its account, and the runs it has sent.
-    if (platform::Leaderboard* board = session_.leaderboard()) board->SetCommitHook(persist);
-    lastTick_ = emscripten_get_now();
+    if (platform::Leaderboard* board = session.leaderboard()) board->SetCommitHook(persist);
+    runner_ = std::make_unique<ScriptRunner>(session, out_, err_);
     return true;
 }
 
 void WebRunner::Tick() {
+    if (!ready_) {
+        if (!SetUpStep()) {
+            emscripten_cancel_main_loop();
+            EM_ASM({ if (Module.onAbort) Module.onAbort('no drawing context'); });
+        }
+        return;
+    }
     double now = emscripten_get_now();
     double elapsed = (now - lastTick_) / 1000.0;
     lastTick_ = now;
     ++refreshes_;
-    platform::Scene& scene = session_.scene();
+    platform::Scene& scene = session_->scene();
     window_.PumpEvents(scene.input());
+    // Late refreshes are caught up (up to two seconds; a longer gap is a stall, such as a hidden
+    // tab, and is dropped): the game's time never slows, only frames are not drawn.
     int steps = clock_.Advance(elapsed);
     for (int i = 0; i < steps; ++i) {
         // Only the last step of a refresh is seen.
@@ -89,22 +171,68 @@ void WebRunner::Tick() {
     }
     if (steps == 0 || upright_) return;
     window_.Present();
+    AdaptScale(elapsed);
     if (++draws_ == 1)
         EM_ASM({
             if (Module.gulpoFirstFrame) Module.gulpoFirstFrame();
         });
     // No worker threads here: one clip is decoded after each shown frame, shortest first, so the
     // songs are ready before a run needs them.
-    session_.clips().PrepareNext(session_.audio());
+    session_->clips().PrepareNext(session_->audio());
+}
+
+// Frames that come late draw at a lower resolution; cheap ones go back up, one level at a time.
+// A new canvas size costs a frame or more of its own, so only a lasting change moves it: two
+// seconds of late frames down, ten of cheap ones up (twice as long after each level that did not hold).
+void WebRunner::AdaptScale(double elapsed) {
+    constexpr double kStep = 1.0 / 60.0;
+    if (elapsed > 0 && elapsed < 0.25) meanInterval_ += (elapsed - meanInterval_) * 0.05;
+    ++judged_;
+    size_t before = level_;
+    if (judged_ >= 120 && meanInterval_ > kStep * 1.3 && level_ + 1 < std::size(kDensities)) {
+        // Late again soon after going up: that level is too fine here, so wait longer next time.
+        if (judged_ < 1200 && raisedFrom_ == level_ + 1) bounces_ = std::min(bounces_ + 1, 5);
+        ++level_;
+    } else if (meanInterval_ < kStep * 1.1) {
+        if (++cheapSince_ >= (600 << bounces_) && level_ > 0) raisedFrom_ = level_--;
+    } else {
+        cheapSince_ = 0;
+    }
+    if (level_ != before) {
+        judged_ = 0;
+        cheapSince_ = 0;
+    }
+    // Reading the page's layout costs time too: the canvas is measured again every second or so.
+    if (level_ != before || draws_ % 64 == 0) FitCanvas();
+}
+
+// The canvas's pixels: its size on the page times the density of the level (no more than the
+// screen's, at least one pixel per CSS pixel). SDL keeps the canvas at its window's size times
+// the screen's density, so the window is sized to match; the browser's own resizes (which set
+// the window back to the page's size) are followed here too.
+void WebRunner::FitCanvas() {
+    double cssW = 0, cssH = 0;
+    if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS) return;
+    double screen = std::max(1.0, emscripten_get_device_pixel_ratio());
+    density_ = std::max(1.0, std::min(screen, kDensities[level_]));
+    int w = std::max(1, int(std::lround(cssW * density_ / screen)));
+    int h = std::max(1, int(std::lround(cssH * density_ / screen)));
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_.window(), &ww, &wh);
+    if (ww == w && wh == h) return;
+    SDL_SetWindowSize(window_.window(), w, h);
+    ++resizes_;
+    SDL_RenderSetViewport(window_.renderer(), nullptr);
 }
 
 std::string WebRunner::Command(const std::string& line) {
+    if (!ready_) return "error: the game is still loading\n";
     out_.str({});
     err_.str({});
-    platform::Scene& scene = session_.scene();
+    platform::Scene& scene = session_->scene();
     // Frames a command runs are not shown; the next refresh draws.
     scene.drawEnabled = false;
-    std::string error = runner_.RunLine(line);
+    std::string error = runner_->RunLine(line);
     scene.drawEnabled = true;
     if (!error.empty()) return "error: " + error + "\n";
     return out_.str();
@@ -121,7 +249,8 @@ void WebRunner::SetUpright(bool upright) {
 
 std::string WebRunner::Stats() const {
     return "{\"refreshes\": " + std::to_string(refreshes_) + ", \"steps\": " + std::to_string(steps_) +
-           ", \"draws\": " + std::to_string(draws_) + "}";
+           ", \"draws\": " + std::to_string(draws_) + ", \"density\": " + std::to_string(density_) +
+           ", \"resizes\": " + std::to_string(resizes_) + "}";
 }
 
 }  // namespace gulpo

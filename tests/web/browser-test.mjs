@@ -113,7 +113,8 @@ async function run(context, url) {
   await page.waitForTimeout(400);
   const top = await state();
   await touch('touchEnd');
-  const fallen = await until('Gulpo sinking', (x) => x.player.vy < 0 && x.player.y < top.player.y, 30_000);
+  // Below the top and not climbing (after a stall the catch-up may have brought him to the bottom).
+  const fallen = await until('Gulpo sinking', (x) => x.player.vy <= 0 && x.player.y < top.player.y, 30_000);
   check(high.player.y > low.player.y && fallen.player.y < top.player.y, 'a held touch lifts Gulpo, a released one lets him sink',
         `y ${low.player.y.toFixed(2)} -> ${top.player.y.toFixed(2)} -> ${fallen.player.y.toFixed(2)}`);
   const scored = await until('the score to grow', (x) => x.score > 0, 60_000);
@@ -272,7 +273,7 @@ function printReport(r) {
   let plain = 0;
   let packed = 0;
   for (const f of readdirSync(site)) {
-    if (f === 'icon.svg' || f === 'version.txt') continue;
+    if (f.endsWith('.svg') || f === 'version.txt') continue;
     const data = readFileSync(join(site, f));
     const gz = f.endsWith('.png') ? data.length : gzipSync(data, { level: 6 }).length;
     plain += statSync(join(site, f)).size;

@@ -15,8 +15,13 @@
 #include <thread>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "platform/core/Log.hpp"
 #include "platform/render/Camera.hpp"
+#include "platform/render/SpriteAtlas.hpp"
 #include "platform/render/SpriteLibrary.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/render/internal/Geometry.hpp"
@@ -54,111 +59,8 @@ SDL_RWops* MemorySink(std::vector<unsigned char>& into) {
     return rw;
 }
 
-// Rasterised pixels per world unit, and the bounds of a texture's long side.
-constexpr float kPixelsPerUnit = 128;
-constexpr int kMinLongSide = 256;
-constexpr int kMaxLongSide = 2048;
-
 Uint8 ToByte(float v) {
     return Uint8(std::lround(Clamp01(v) * 255.0f));
-}
-
-SDL_Point PixelSize(Vec2 size) {
-    float longWorld = std::max(size.x, size.y);
-    float shortWorld = std::min(size.x, size.y);
-    int longPx = std::clamp(int(std::lround(longWorld * kPixelsPerUnit)), kMinLongSide, kMaxLongSide);
-    int shortPx = longWorld > 0 ? std::max(1, int(std::lround(longPx * shortWorld / longWorld))) : longPx;
-    return size.x >= size.y ? SDL_Point{longPx, shortPx} : SDL_Point{shortPx, longPx};
-}
-
-// The cache's name for a sprite's pixels: its file's content, the output size and the format.
-std::string CacheName(const std::string& content, SDL_Point px) {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a
-    for (unsigned char ch : content) h = (h ^ ch) * 1099511628211ull;
-    char name[64];
-    std::snprintf(name, sizeof name, "%016llx-%dx%d.px1", (unsigned long long)h, px.x, px.y);
-    return name;
-}
-
-constexpr char kCacheMagic[8] = {'G', 'U', 'L', 'P', 'X', 'v', '1', '\n'};
-
-// Pixels the cache kept, or null when the file is absent or not exactly what it should be.
-SDL_Surface* ReadCached(const std::string& path, SDL_Point px) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    char magic[8];
-    uint32_t wh[2];
-    if (!in.read(magic, 8) || std::memcmp(magic, kCacheMagic, 8) != 0) return nullptr;
-    if (!in.read(reinterpret_cast<char*>(wh), sizeof wh) || wh[0] != uint32_t(px.x) ||
-        wh[1] != uint32_t(px.y))
-        return nullptr;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, px.x, px.y, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return nullptr;
-    for (int y = 0; y < px.y; ++y)
-        if (!in.read(static_cast<char*>(s->pixels) + ptrdiff_t(y) * s->pitch, std::streamsize(px.x) * 4)) {
-            SDL_FreeSurface(s);
-            return nullptr;
-        }
-    if (in.peek() != std::char_traits<char>::eof()) {  // longer than it should be
-        SDL_FreeSurface(s);
-        return nullptr;
-    }
-    return s;
-}
-
-// Written beside and renamed, so a reader never sees half a file.
-void WriteCached(const std::string& path, SDL_Surface* s) {
-    std::string tmp =
-        path + ".tmp" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        uint32_t wh[2] = {uint32_t(s->w), uint32_t(s->h)};
-        out.write(kCacheMagic, 8);
-        out.write(reinterpret_cast<const char*>(wh), sizeof wh);
-        for (int y = 0; y < s->h; ++y)
-            out.write(static_cast<const char*>(s->pixels) + ptrdiff_t(y) * s->pitch,
-                      std::streamsize(s->w) * 4);
-        if (!out) {
-            out.close();
-            std::remove(tmp.c_str());
-            return;
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) std::remove(tmp.c_str());
-}
-
-// Thread-safe: touches no renderer state, so several files can be rasterised at once.
-SDL_Surface* LoadSurface(const Sprite& sprite, std::string& error, const std::string& cacheDir = "") {
-    SDL_Point px = PixelSize(sprite.size);
-    std::ifstream file(sprite.path, std::ios::binary);
-    if (!file) {
-        error = "cannot read the file (" + std::string(std::strerror(errno)) + ")";
-        return nullptr;
-    }
-    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::string cached = cacheDir.empty() ? "" : cacheDir + "/" + CacheName(content, px);
-    if (!cached.empty())
-        if (SDL_Surface* s = ReadCached(cached, px)) return s;
-    SDL_RWops* rw = SDL_RWFromConstMem(content.data(), int(content.size()));
-    if (!rw) {
-        error = SDL_GetError();
-        return nullptr;
-    }
-    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, px.x, px.y);
-    SDL_RWclose(rw);
-    if (!s) {
-        error = IMG_GetError();
-        return nullptr;
-    }
-    if (cached.empty()) return s;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(s);
-    if (!argb) {
-        error = SDL_GetError();
-        return nullptr;
-    }
-    if (argb->w == px.x && argb->h == px.y) WriteCached(cached, argb);
-    return argb;
 }
 
 // A sprite's quad on the screen, cut to the view: a convex polygon with its texture coordinates.
@@ -301,7 +203,7 @@ Renderer::Texture Renderer::Upload(const Sprite& sprite, SDL_Surface* surface) {
 Renderer::Texture Renderer::Rasterise(const Sprite& sprite) {
     if (sprite.path.empty()) return Placeholder();
     std::string error;
-    SDL_Surface* s = LoadSurface(sprite, error);
+    SDL_Surface* s = SpriteAtlas::Rasterise(sprite, error, "", textureScale_);
     if (!s) {
         LogLoadFailure(sprite, error);
         return Placeholder();
@@ -312,81 +214,64 @@ Renderer::Texture Renderer::Rasterise(const Sprite& sprite) {
 }
 
 // Switching textures dominates the cost of a frame of many small sprites, so the small ones share
-// a few large atlas pages. Each sits in a gutter of its own edge pixels, so filtering at its border
-// samples what a texture of its own would.
+// a few large atlas pages (SpriteAtlas: the same packing as the browser's pages made at build time).
 void Renderer::PackIntoPages(const std::vector<SpriteRef>& sprites, std::vector<SDL_Surface*>& surfaces) {
-    constexpr int kGutter = 2;
-    constexpr int kMaxPacked = 512;
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl_, &info);
-    int page = 4096;
-    if (info.max_texture_width > 0) page = std::min(page, info.max_texture_width);
-    if (info.max_texture_height > 0) page = std::min(page, info.max_texture_height);
-
-    std::vector<size_t> order;
+    int side = 4096;
+    if (info.max_texture_width > 0) side = std::min(side, info.max_texture_width);
+    if (info.max_texture_height > 0) side = std::min(side, info.max_texture_height);
+    std::vector<SDL_Point> sizes(surfaces.size(), SDL_Point{0, 0});
     for (size_t i = 0; i < surfaces.size(); ++i)
-        if (surfaces[i] && surfaces[i]->w <= kMaxPacked && surfaces[i]->h <= kMaxPacked &&
-            surfaces[i]->w + 2 * kGutter <= page && surfaces[i]->h + 2 * kGutter <= page)
-            order.push_back(i);
-    // Shelves of similar heights waste the least space.
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return surfaces[a]->h > surfaces[b]->h; });
-
-    size_t next = 0;
-    while (next < order.size()) {
-        struct Placed {
-            size_t index;
-            SDL_Rect rect;
-        };
-        std::vector<Placed> placed;
-        int x = 0, y = 0, shelf = 0, usedW = 0;
-        for (; next < order.size(); ++next) {
-            SDL_Surface* s = surfaces[order[next]];
-            int w = s->w + 2 * kGutter, h = s->h + 2 * kGutter;
-            if (x + w > page) {
-                x = 0;
-                y += shelf;
-                shelf = 0;
-            }
-            if (y + h > page) break;
-            placed.push_back({order[next], {x + kGutter, y + kGutter, s->w, s->h}});
-            x += w;
-            usedW = std::max(usedW, x);
-            shelf = std::max(shelf, h);
-        }
-        SDL_Surface* atlas =
-            SDL_CreateRGBSurfaceWithFormat(0, usedW, y + shelf, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (surfaces[i]) sizes[i] = {surfaces[i]->w, surfaces[i]->h};
+    SpriteAtlas::Index index = SpriteAtlas::Pack(sizes, side, true);
+    for (int page = 0; page < int(index.pages.size()); ++page) {
+        SDL_Surface* atlas = SpriteAtlas::ComposePage(index, page, surfaces);
         if (!atlas) return;  // the sprites left keep textures of their own
-        SDL_FillRect(atlas, nullptr, 0);
-        auto* dst = static_cast<Uint32*>(atlas->pixels);
-        const int dstPitch = atlas->pitch / 4;
-        std::vector<Placed> copied;
-        for (const Placed& p : placed) {
-            SDL_Surface* src = SDL_ConvertSurfaceFormat(surfaces[p.index], SDL_PIXELFORMAT_ARGB8888, 0);
-            if (!src) continue;
-            const auto* px = static_cast<const Uint32*>(src->pixels);
-            const int srcPitch = src->pitch / 4;
-            for (int row = -kGutter; row < p.rect.h + kGutter; ++row) {
-                const Uint32* line = px + std::clamp(row, 0, p.rect.h - 1) * srcPitch;
-                Uint32* out = dst + (p.rect.y + row) * dstPitch + p.rect.x;
-                for (int col = -kGutter; col < p.rect.w + kGutter; ++col)
-                    out[col] = line[std::clamp(col, 0, p.rect.w - 1)];
-            }
-            SDL_FreeSurface(src);
-            copied.push_back(p);
-        }
         SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl_, atlas);
         SDL_FreeSurface(atlas);
         if (!texture) return;
         owned_.push_back(texture);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-        for (const Placed& p : copied) {
-            textures_[sprites[p.index].get()] = {sprites[p.index], texture, p.rect};
-            SDL_FreeSurface(surfaces[p.index]);
-            surfaces[p.index] = nullptr;
+        for (size_t i = 0; i < index.places.size(); ++i) {
+            if (index.places[i].page != page || !surfaces[i]) continue;
+            textures_[sprites[i].get()] = {sprites[i], texture, index.places[i].rect};
+            SDL_FreeSurface(surfaces[i]);
+            surfaces[i] = nullptr;
         }
     }
+}
+
+std::vector<SDL_Texture*> Renderer::AdoptAtlas(const SpriteLibrary& library, const SpriteAtlas::Index& index) {
+    std::vector<SDL_Texture*> pages;
+    for (SDL_Point size : index.pages) {
+        // Empty until its pixels come; ABGR8888 is the bytes of an RGBA image in memory.
+        SDL_Texture* t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, size.x, size.y);
+        if (t) {
+            owned_.push_back(t);
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        } else {
+            Log::Error(std::string("Cannot make a sprite page: ") + SDL_GetError());
+        }
+        pages.push_back(t);
+    }
+    size_t adopted = 0;
+    for (const SpriteRef& s : library.All()) {
+        const SpriteAtlas::Place* p = s ? index.Find(s->name) : nullptr;
+        if (!p || !pages[size_t(p->page)] || textures_.count(s.get())) continue;
+        textures_[s.get()] = {s, pages[size_t(p->page)], p->rect};
+        ++adopted;
+    }
+    Log::Info("Sprite pages: " + std::to_string(adopted) + " sprites on " + std::to_string(pages.size()) + " pages");
+    return pages;
+}
+
+void Renderer::DropAtlasPage(SDL_Texture* page) {
+    if (!page) return;
+    for (auto it = textures_.begin(); it != textures_.end();)
+        it = it->second.texture == page ? textures_.erase(it) : std::next(it);
 }
 
 void Renderer::Preload(const SpriteLibrary& library, const std::string& cacheDir) {
@@ -405,8 +290,9 @@ void Renderer::Preload(const SpriteLibrary& library, const std::string& cacheDir
     for (const SpriteRef& s : library.All())
         if (s && !textures_.count(s.get())) todo.push_back(s);
     // Largest first, so the costly backgrounds do not start last and hold up the end.
-    std::stable_sort(todo.begin(), todo.end(), [](const SpriteRef& a, const SpriteRef& b) {
-        SDL_Point pa = PixelSize(a->size), pb = PixelSize(b->size);
+    const float scale = textureScale_;
+    std::stable_sort(todo.begin(), todo.end(), [scale](const SpriteRef& a, const SpriteRef& b) {
+        SDL_Point pa = SpriteAtlas::PixelSize(a->size, scale), pb = SpriteAtlas::PixelSize(b->size, scale);
         return int64_t(pa.x) * pa.y > int64_t(pb.x) * pb.y;
     });
 
@@ -416,7 +302,7 @@ void Renderer::Preload(const SpriteLibrary& library, const std::string& cacheDir
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i = next++; i < todo.size(); i = next++)
-            if (!todo[i]->path.empty()) surfaces[i] = LoadSurface(*todo[i], errors[i], cache);
+            if (!todo[i]->path.empty()) surfaces[i] = SpriteAtlas::Rasterise(*todo[i], errors[i], cache, scale);
     };
     size_t threads = std::min<size_t>(todo.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     std::vector<std::thread> pool;
@@ -439,6 +325,11 @@ void Renderer::Preload(const SpriteLibrary& library, const std::string& cacheDir
         t.keep = todo[i];
         textures_[&sprite] = t;
     }
+#ifdef __GLIBC__
+    // The sprites' pixels now live in the textures; the heap (and each rasterising thread's own
+    // arena) would otherwise keep their freed copies as the process's memory for good.
+    malloc_trim(0);
+#endif
     preloadMs_ = double(SDL_GetPerformanceCounter() - start) * 1000.0 / double(SDL_GetPerformanceFrequency());
     Log::Info("Rasterised " + std::to_string(todo.size()) + " sprites in " + std::to_string(int(preloadMs_)) +
               " ms");

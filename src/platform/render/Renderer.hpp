@@ -12,6 +12,7 @@
 #include "platform/core/Math.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/CanvasSize.hpp"
+#include "platform/render/SpriteAtlas.hpp"
 #include "platform/render/Sprite.hpp"
 
 namespace platform {
@@ -54,6 +55,15 @@ class Renderer : public FrameSystem {
     // and read back instead of rasterised on the next start.
     void Preload(const SpriteLibrary& library, const std::string& cacheDir = "");
     double preloadMilliseconds() const { return preloadMs_; }
+    // Sprites rasterised for views up to 1280 pixels tall times this (SpriteAtlas::PixelSize);
+    // set before Preload.
+    void SetTextureScale(float scale) { textureScale_ = scale; }
+    // Sprites made ahead (SpriteAtlas pages): one empty texture per page for the caller to fill,
+    // and every sprite of the library that the index places drawn from its page. A page that
+    // cannot be made is null and its sprites are left to Preload.
+    std::vector<SDL_Texture*> AdoptAtlas(const SpriteLibrary& library, const SpriteAtlas::Index& index);
+    // A page whose pixels never came: its sprites are rasterised on first use instead.
+    void DropAtlasPage(SDL_Texture* page);
 
     void OnDraw() override;
     // Called after the sprites with the view rect in output pixels (no clip set).
@@ -134,6 +144,7 @@ class Renderer : public FrameSystem {
     SDL_Rect view_{};
     size_t drawn_ = 0;
     double preloadMs_ = 0;
+    float textureScale_ = 1;
     bool reportedNoCamera_ = false;
 };
 

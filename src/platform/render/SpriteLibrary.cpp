@@ -198,9 +198,12 @@ bool SpriteLibrary::LoadFolder(const std::string& dir) {
         std::error_code sizeEc;
         auto bytes = fs::file_size(p, sizeEc);
         if (!sizeEc && bytes <= kMaxFileBytes) {
+            // One read, not a character at a time: at a phone's start every file is read.
             std::ifstream in(p, std::ios::binary);
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (in.good() || in.eof()) size = ReadSize(text);
+            std::string text(size_t(bytes), '\0');
+            in.read(text.data(), std::streamsize(bytes));
+            text.resize(size_t(in.gcount()));
+            if (!in.bad()) size = ReadSize(text);
         }
         SpriteRef sprite;
         if (size) {
