@@ -432,6 +432,7 @@ void Scene::Frame() {
     for (FrameSystem* s : systems_) Guard("input", [&] { s->BeforeInput(); });
     input_.BeginFrame();
     for (FrameSystem* s : systems_) Guard("input", [&] { s->OnInput(); });
+    if (prefs_) prefs_->DeliverNotes();
     ParkFarBehind();
     phase_ = Phase::Update;
     RunStarts();
