@@ -98,6 +98,7 @@ GameObject& Scene::Instantiate(const GameObject& original, Vec3 position, float 
 
 void Scene::Destroy(GameObject& obj) {
     obj.pendingDestroy_ = true;
+    obj.transform().Touch();
     anyPendingDestroy_ = true;
 }
 

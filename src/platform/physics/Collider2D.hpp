@@ -57,6 +57,7 @@ class Collider2D : public Behaviour<Collider2D> {
     Vec2 builtOffset_{};
     bool builtTrigger_ = false;
     uint32_t syncedVersion_ = 0;
+    int slot_ = -1;  // its place in the physics' list while synced
 };
 
 }  // namespace platform

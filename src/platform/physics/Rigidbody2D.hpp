@@ -59,6 +59,7 @@ class Rigidbody2D : public Behaviour<Rigidbody2D> {
     std::unique_ptr<Handle> handle_;
     class Physics* physics_ = nullptr;
     uint32_t syncedVersion_ = 0;
+    int slot_ = -1;  // its place in the physics' list while synced
     Type appliedType_ = Type::Dynamic;
     float appliedMass_ = 1;
     float appliedDrag_ = 0;
