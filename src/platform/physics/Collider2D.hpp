@@ -58,6 +58,7 @@ class Collider2D : public Behaviour<Collider2D> {
     bool builtTrigger_ = false;
     uint32_t syncedVersion_ = 0;
     int slot_ = -1;  // its place in the physics' list while synced
+    uint64_t placedStep_ = 0;  // the last step that moved its own body
 };
 
 }  // namespace platform

@@ -123,7 +123,14 @@ void Physics::SyncStatic(Collider2D& c, b2Body* own) {
     if (c.NeedsRebuild()) c.AttachTo(nullptr);
     uint32_t v = o.transform().version();
     if (v == c.syncedVersion_) return;
+    // A collider the game moves step after step is a kinematic body from then on: the world
+    // expects static ones to stay put.
+    if (own->GetType() == b2_staticBody && c.placedStep_ + 1 == steps_) {
+        c.RememberTouching();
+        own->SetType(b2_kinematicBody);
+    }
     Place(own, o.transform());
+    c.placedStep_ = steps_;
     c.syncedVersion_ = v;
 }
 
@@ -189,6 +196,7 @@ void Physics::Deliver() {
 }
 
 void Physics::OnPhysicsStep() {
+    ++steps_;
     SyncToBodies();
     world_->box2d.Step(Scene::kFixedStep, kVelocityIterations, kPositionIterations);
     stillTouching_.clear();

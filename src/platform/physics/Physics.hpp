@@ -73,6 +73,7 @@ class Physics : public FrameSystem {
     std::vector<Entry> pending_;
     // Pairs that touched before a shape was rebuilt: their new contact is no new entry.
     std::vector<std::pair<Collider2D*, Collider2D*>> stillTouching_;
+    uint64_t steps_ = 0;
 };
 
 }  // namespace platform
