@@ -40,6 +40,13 @@ int Physics::bodyCount() const {
     return world_->box2d.GetBodyCount();
 }
 
+int Physics::awakeBodyCount() const {
+    int n = 0;
+    for (const b2Body* b = world_->box2d.GetBodyList(); b; b = b->GetNext())
+        n += b->IsAwake() && b->IsEnabled() && b->GetType() != b2_staticBody;
+    return n;
+}
+
 void Physics::Register(Rigidbody2D* rb) {
     rb->slot_ = int(world_->bodies.size());
     world_->bodies.push_back({rb, rb->handle_->body});

@@ -34,6 +34,8 @@ class Physics : public FrameSystem {
 
     // Bodies in the world, the colliders' own static ones included.
     int bodyCount() const;
+    // Those of them the world is simulating now (not asleep, not disabled, not static).
+    int awakeBodyCount() const;
 
     // Called by the scene's parking: a parked object's body is disabled and no longer synced, a
     // collider's own static body leaves the world; unparked, both take part again from the next
