@@ -56,6 +56,8 @@ bool g_paced = false;
 constexpr auto kFrameInterval = std::chrono::microseconds(16667);
 // Update times of the paced frames that handed a save to the store, and of those that did not.
 std::vector<double> g_withSave, g_withoutSave;
+// The processor time of the timed frames since the last row printed.
+std::vector<double> g_cpu;
 
 // This process's memory now and at its peak, in MB (Linux).
 double MemoryMb(const char* field) {
@@ -97,8 +99,19 @@ Stats Summarise(std::vector<double> v) {
     return s;
 }
 
-void PrintRow(const char* scene, const Stats& s, const std::string& extra = "") {
-    std::printf("| %-34s | %8.1f | %8.1f | %8.1f | %6zu | %s\n", scene, s.median, s.p99, s.max, s.n,
+void PrintRow(const char* scene, const Stats& s, const std::string& extra = "");
+
+// With the processor time of the same frames: tells a busy machine from a slow frame.
+void PrintRow(const char* scene, const Stats& s, const std::string& extra) {
+    std::string cpu;
+    if (!g_cpu.empty()) {
+        Stats c = Summarise(g_cpu);
+        char text[96];
+        std::snprintf(text, sizeof text, "processor %.1f / %.1f / %.1f; ", c.median, c.p99, c.max);
+        cpu = text;
+    }
+    g_cpu.clear();
+    std::printf("| %-34s | %8.1f | %8.1f | %8.1f | %6zu | %s%s\n", scene, s.median, s.p99, s.max, s.n, cpu.c_str(),
                 extra.c_str());
     std::fflush(stdout);
 }
@@ -159,6 +172,7 @@ class Game {
         scene().Frame();
         double wall = Us(Clock::now() - t0);
         lastCpuUs = ThreadCpuUs() - c0;
+        if (timedPaced) g_cpu.push_back(lastCpuUs);
         if (paced) (session->prefs().handedOver() != saves ? g_withSave : g_withoutSave).push_back(wall);
         return wall;
     }
@@ -330,6 +344,7 @@ void AfterRun() {
 void LongRun(int minutes) {
     Game g;
     g.StartRun();
+    g_cpu.clear();
     std::vector<double> all, cpu;
     all.reserve(size_t(minutes) * 3600);
     cpu.reserve(size_t(minutes) * 3600);
@@ -347,6 +362,7 @@ void LongRun(int minutes) {
         size_t end = size_t(minute) * 3600;
         return Summarise(std::vector<double>(all.begin() + ptrdiff_t(end - 3600), all.begin() + ptrdiff_t(end)));
     };
+    g_cpu.clear();  // the rows below give the processor time themselves
     for (int m : {1, 10, 30}) {
         if (m > minutes) continue;
         PrintRow(("long run, minute " + std::to_string(m)).c_str(), window(m),

@@ -169,6 +169,10 @@ void Physics::SyncToBodies() {
 }
 
 void Physics::SyncFromBodies() {
+    // Moving an object to its awake body's place is no news to the next step, which visits the
+    // awake bodies anyway: what this puts on the touched list is taken off again.
+    std::vector<GameObject*>& touched = world_->touched;
+    const size_t before = touched.size();
     for (auto [rb, body] : world_->bodies) {
         // A sleeping body has not moved since the last step.
         if (!body || !body->IsEnabled() || !body->IsAwake() || body->GetType() == b2_staticBody) continue;
@@ -178,6 +182,8 @@ void Physics::SyncFromBodies() {
         if (!rb->freezeRotation) t.SetRotation(body->GetAngle() / kDegToRad);
         rb->syncedVersion_ = t.version();
     }
+    for (size_t i = before; i < touched.size(); ++i) touched[i]->transform().ClearTouched();
+    touched.resize(before);
 }
 
 void Physics::Deliver() {
