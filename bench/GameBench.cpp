@@ -1,9 +1,12 @@
 // gulpo_bench: the game's update time per frame in fixed scenes (median, p99 and max of single
-// frames), bare Box2D stepping of the heaviest scene's bodies, one long run, start-up to the first
-// menu frame and the peak memory of a long run in a window.
+// frames), each timed paced (a frame every 16.7 ms, sleeping between, as played: the caches go
+// cold between frames) and back to back; bare Box2D stepping of the heavy scenes' bodies, the
+// same way; frames with a save in them against those without; one long run; start-up to the
+// first menu frame, the window's frame interval and memory in play, and the peak memory of a
+// long run in a window.
 //
 //   build/release/gulpo_bench [--long-minutes N] [--memory-minutes N]
-//                             [--only flight|heaviest|after-run|transition|long|start-up|memory]
+//                             [--only flight|heaviest|awake|falling|after-run|transition|long|start-up|memory]
 //
 // Run it under a display (xvfb-run -a) for the window figures; without one they are skipped.
 // Every scene is built the same way each time: the game as the program builds it (GameSession,
@@ -16,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +34,7 @@
 #include "app/Options.hpp"
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
+#include "events/Event.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/physics/BareWorld.hpp"
@@ -46,6 +51,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr uint64_t kSeed = 11;
+// Paced: each timed frame starts 16.7 ms after the one before, as a played game's do.
+bool g_paced = false;
+constexpr auto kFrameInterval = std::chrono::microseconds(16667);
+// Update times of the paced frames that handed a save to the store, and of those that did not.
+std::vector<double> g_withSave, g_withoutSave;
+// The processor time of the timed frames since the last row printed.
+std::vector<double> g_cpu;
+
+// This process's memory now and at its peak, in MB (Linux).
+double MemoryMb(const char* field) {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field)) / 1024.0;
+    return 0;
+}
 
 double Us(Clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
@@ -78,8 +99,19 @@ Stats Summarise(std::vector<double> v) {
     return s;
 }
 
-void PrintRow(const char* scene, const Stats& s, const std::string& extra = "") {
-    std::printf("| %-34s | %8.1f | %8.1f | %8.1f | %6zu | %s\n", scene, s.median, s.p99, s.max, s.n,
+void PrintRow(const char* scene, const Stats& s, const std::string& extra = "");
+
+// With the processor time of the same frames: tells a busy machine from a slow frame.
+void PrintRow(const char* scene, const Stats& s, const std::string& extra) {
+    std::string cpu;
+    if (!g_cpu.empty()) {
+        Stats c = Summarise(g_cpu);
+        char text[96];
+        std::snprintf(text, sizeof text, "processor %.1f / %.1f / %.1f; ", c.median, c.p99, c.max);
+        cpu = text;
+    }
+    g_cpu.clear();
+    std::printf("| %-34s | %8.1f | %8.1f | %8.1f | %6zu | %s%s\n", scene, s.median, s.p99, s.max, s.n, cpu.c_str(),
                 extra.c_str());
     std::fflush(stdout);
 }
@@ -125,18 +157,35 @@ class Game {
     }
     // One frame's update, timed. Untimed before it, the songs' decoder gets the lead the time
     // between a paced game's frames gives it; these frames follow each other at once.
-    double Frame() {
+    double Frame(bool timedPaced = true) {
+        const bool paced = g_paced && timedPaced;
+        if (paced) {
+            auto now = Clock::now();
+            if (next_ < now - kFrameInterval) next_ = now;  // the first, or after untimed frames
+            std::this_thread::sleep_until(next_);
+            next_ += kFrameInterval;
+        }
         while (!session->audio().StreamsDecodedAhead()) std::this_thread::sleep_for(std::chrono::microseconds(50));
+        const uint64_t saves = session->prefs().handedOver();
         double c0 = ThreadCpuUs();
         auto t0 = Clock::now();
         scene().Frame();
         double wall = Us(Clock::now() - t0);
         lastCpuUs = ThreadCpuUs() - c0;
+        if (timedPaced) g_cpu.push_back(lastCpuUs);
+        if (paced) (session->prefs().handedOver() != saves ? g_withSave : g_withoutSave).push_back(wall);
         return wall;
     }
-    double FlyFrame() {
+    // Untimed frames that bring a scene to its moment run back to back.
+    void Untimed(int n) {
+        for (int i = 0; i < n; ++i) {
+            Autopilot();
+            Frame(false);
+        }
+    }
+    double FlyFrame(bool timed = true) {
         Autopilot();
-        return Frame();
+        return Frame(timed);
     }
 
     std::unique_ptr<gulpo::GameSession> session;
@@ -146,61 +195,112 @@ class Game {
     static inline int counter_ = 0;
     std::filesystem::path dir_;
     bool touching_ = false;
+    Clock::time_point next_{};
 };
 
 void OrdinaryFlight() {
     Game g;
     g.StartRun();
-    for (int i = 0; i < 600; ++i) g.FlyFrame();
+    g.Untimed(600);
     std::vector<double> t;
-    for (int i = 0; i < 3600; ++i) t.push_back(g.FlyFrame());
-    PrintRow("ordinary flight (1 min)", Summarise(t), std::to_string(g.scene().objectCount()) + " objects");
+    for (int i = 0; i < (g_paced ? 1800 : 3600); ++i) t.push_back(g.FlyFrame());
+    PrintRow(g_paced ? "ordinary flight (30 s)" : "ordinary flight (1 min)", Summarise(t), std::to_string(g.scene().objectCount()) + " objects");
+}
+
+// Box2D alone stepping a copy of the scene's bodies as many steps as the frames held (0.02 s
+// steps, 1/60 s frames), paced like them (a step every 20 ms) or back to back; per frame.
+double BarePerFrame(const platform::Physics& physics, int frames) {
+    platform::BareWorld bare(physics);
+    const int steps = frames * 5 / 6;
+    std::vector<double> st;
+    auto next = Clock::now();
+    for (int i = 0; i < steps; ++i) {
+        if (g_paced) {
+            next += std::chrono::microseconds(20000);
+            std::this_thread::sleep_until(next);
+        }
+        auto t0 = Clock::now();
+        bare.Step();
+        st.push_back(Us(Clock::now() - t0));
+    }
+    return Summarise(st).mean * double(steps) / double(frames);
+}
+
+std::string AgainstBare(const Stats& game, double bare, const platform::Physics& physics, size_t objects) {
+    char extra[240];
+    std::snprintf(extra, sizeof extra, "%zu objects, %d bodies (%d awake); bare Box2D %.1f us per frame: ratio %.2f",
+                  objects, physics.bodyCount(), physics.awakeBodyCount(), bare, bare > 0 ? game.mean / bare : 0.0);
+    return extra;
 }
 
 // The 1001 vomited items lying on the bottom, a burning player at the top border (one floating
 // "-1" per frame), the power mode's projectiles and the food batches he flies through.
-void HeaviestScene() {
+void HeaviestScene(bool fallingOnly) {
     Game g;
     g.StartRun();
-    for (int i = 0; i < 600; ++i) g.FlyFrame();
+    g.Untimed(600);
     gulpo::Reference::Instance->ParticleManager->SetPlayerVomitingAlkohol(true);
     g.player().gameObject().AddComponent<gulpo::WeaponShooter>();
-    auto heavyFrame = [&] {
+    auto heavyFrame = [&](bool timed) {
         gulpo::PlayerMotor& p = g.player();
         platform::Vec3 at = p.transform().position();
         p.transform().SetPosition({at.x, p.MaxY + 0.05f, at.z});
         gulpo::TheGameManager& gm = *gulpo::TheGameManager::Instance;
         gm.SetHP(float(gm.MaxHP));
         g.scene().input().SetTouchCount(0);
-        return g.Frame();
+        return g.Frame(timed);
     };
+    const bool falling = fallingOnly;
     int frames = 0;
-    while (g.scene().FindAllWithTag("VomitingAlkohol").size() < 1001 && frames < 60 * 60 * 6) {
-        heavyFrame();
+    std::vector<double> t;
+    // While they still fall: the frames from the 600th item on until a second after the 1001st.
+    int after = 0;
+    while (frames < 60 * 60 * 6) {
+        size_t n = g.scene().FindAllWithTag("VomitingAlkohol").size();
+        if (n >= 1001 && (!falling || ++after > 60)) break;
+        if (falling && n >= 600)
+            t.push_back(heavyFrame(true));
+        else
+            heavyFrame(false);
         ++frames;
     }
-    std::vector<double> t;
     platform::Physics& physics = g.scene().physics();
-    // The same bodies and shapes in a world of their own, with nothing of the game around them.
-    platform::BareWorld bare(physics);
-    const int measured = 1200;
-    for (int i = 0; i < measured; ++i) t.push_back(heavyFrame());
-    Stats game = Summarise(t);
-    // The same number of physics steps as those frames held (0.02 s steps, 1/60 s frames).
-    const int steps = measured * 5 / 6;
-    std::vector<double> st;
-    for (int i = 0; i < steps; ++i) {
-        auto t0 = Clock::now();
-        bare.Step();
-        st.push_back(Us(Clock::now() - t0));
+    if (falling) {
+        Stats game = Summarise(t);
+        PrintRow("1001 items while they fall", game,
+                 AgainstBare(game, BarePerFrame(physics, int(t.size())), physics, g.scene().objectCount()));
+        return;
     }
-    Stats b = Summarise(st);
-    double barePerFrame = b.mean * double(steps) / double(measured);
-    char extra[200];
-    std::snprintf(extra, sizeof extra, "%zu objects, %d bodies; bare Box2D %.1f us per frame: ratio %.2f",
-                  g.scene().objectCount(), physics.bodyCount(), barePerFrame,
-                  barePerFrame > 0 ? game.mean / barePerFrame : 0.0);
-    PrintRow("heaviest scene", game, extra);
+    const int measured = 1200;
+    for (int i = 0; i < measured; ++i) t.push_back(heavyFrame(true));
+    Stats game = Summarise(t);
+    // The same bodies and shapes in a world of their own, with nothing of the game around them.
+    PrintRow("heaviest scene, items at rest", game,
+             AgainstBare(game, BarePerFrame(physics, measured), physics, g.scene().objectCount()));
+}
+
+// A moment heavy for physics: food batches with their pulsing and moving hazards awake, the power
+// mode's projectiles and the magnet pulling every coin in reach, for 20 s.
+void AwakeScene() {
+    Game g;
+    g.StartRun();
+    g.Untimed(600);
+    g.player().gameObject().AddComponent<gulpo::WeaponShooter>();
+    std::vector<double> t;
+    int awake = 0;
+    const int measured = 1200;
+    for (int i = 0; i < measured; ++i) {
+        if (i % 60 == 0) gulpo::Reference::Instance->Event->MagnetOnTriggerEnter();
+        gulpo::TheGameManager& gm = *gulpo::TheGameManager::Instance;
+        gm.SetHP(float(gm.MaxHP));
+        t.push_back(g.FlyFrame());
+        awake += g.scene().physics().awakeBodyCount();
+    }
+    platform::Physics& physics = g.scene().physics();
+    Stats game = Summarise(t);
+    PrintRow("awake: food, hazards, shots, magnet", game,
+             AgainstBare(game, BarePerFrame(physics, measured), physics, g.scene().objectCount()) + ", " +
+                 std::to_string(awake / measured) + " awake on average");
 }
 
 // The opening transition from launch to the menu: 528 figures with bodies, one more each frame,
@@ -232,7 +332,7 @@ void OpeningTransition() {
 void AfterRun() {
     Game g;
     g.StartRun();
-    for (int i = 0; i < 600; ++i) g.FlyFrame();
+    g.Untimed(600);
     gulpo::TheGameManager::Instance->GulpoExtraLives = 0;
     gulpo::TheGameManager::Instance->SetHP(0);
     std::vector<double> t;
@@ -244,6 +344,7 @@ void AfterRun() {
 void LongRun(int minutes) {
     Game g;
     g.StartRun();
+    g_cpu.clear();
     std::vector<double> all, cpu;
     all.reserve(size_t(minutes) * 3600);
     cpu.reserve(size_t(minutes) * 3600);
@@ -261,6 +362,7 @@ void LongRun(int minutes) {
         size_t end = size_t(minute) * 3600;
         return Summarise(std::vector<double>(all.begin() + ptrdiff_t(end - 3600), all.begin() + ptrdiff_t(end)));
     };
+    g_cpu.clear();  // the rows below give the processor time themselves
     for (int m : {1, 10, 30}) {
         if (m > minutes) continue;
         PrintRow(("long run, minute " + std::to_string(m)).c_str(), window(m),
@@ -316,20 +418,39 @@ void StartUp() {
                         run, Us(tFirst - t0) / 1000, Us(tSession - t0) / 1000, Us(tWindow - tSession) / 1000,
                         Us(tSprites - tWindow) / 1000, Us(tFirst - tSprites) / 1000);
             if (run == 2) {
-                // The window's pace: frame intervals of the paced loop, 10 s.
-                std::vector<double> intervals;
-                auto last = Clock::now();
-                for (int i = 0; i < 600 && window.PumpEvents(g.scene().input()); ++i) {
+                // The window at the menu for 2 s, then in play for 20 s: the paced loop's frame
+                // intervals and the process's memory.
+                for (int i = 0; i < 120 && window.PumpEvents(g.scene().input()); ++i) {
                     g.scene().Frame();
+                    window.Present();
+                    window.WaitForNextFrame();
+                }
+                const double menuMb = MemoryMb("VmRSS:");
+                g.StartRun();
+                std::vector<double> intervals, updates;
+                double playMb = 0;
+                auto last = Clock::now();
+                for (int i = 0; i < 1200 && window.PumpEvents(g.scene().input()); ++i) {
+                    g.Autopilot();
+                    auto t0 = Clock::now();
+                    g.scene().Frame();
+                    updates.push_back(Us(Clock::now() - t0));
                     window.Present();
                     window.WaitForNextFrame();
                     auto now = Clock::now();
                     intervals.push_back(Us(now - last) / 1000);
                     last = now;
+                    if (i % 60 == 0) playMb = std::max(playMb, MemoryMb("VmRSS:"));
                 }
                 Stats s = Summarise(intervals);
-                std::printf("window frame interval (ms): median %.2f, p99 %.2f, max %.2f over %zu frames\n",
-                            s.median, s.p99, s.max, s.n);
+                size_t over20 = size_t(std::count_if(intervals.begin(), intervals.end(), [](double x) { return x > 20; }));
+                std::printf("window frame interval in play (ms): median %.2f, p99 %.2f, max %.2f over %zu frames, "
+                            "%.1f %% over 20 ms (goal: p99 <= 18)\n",
+                            s.median, s.p99, s.max, s.n, 100.0 * double(over20) / double(std::max<size_t>(1, s.n)));
+                Stats u = Summarise(updates);
+                std::printf("  its update: median %.1f us, p99 %.1f us\n", u.median, u.p99);
+                std::printf("window process memory: %.0f MB at the menu (goal: <= 150), %.0f MB in play\n", menuMb,
+                            playMb);
             }
         }
         window.Close();
@@ -376,6 +497,13 @@ void PeakMemory(int minutes) {
 
 }  // namespace
 
+void PrintHeader(const char* title) {
+    std::printf("%s\n\n", title);
+    std::printf("| %-34s | %8s | %8s | %8s | %6s |\n", "scene", "median", "p99", "max", "frames");
+    std::printf("|%s|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(10, '-').c_str(),
+                std::string(10, '-').c_str(), std::string(10, '-').c_str(), std::string(8, '-').c_str());
+}
+
 int main(int argc, char** argv) {
     int longMinutes = 30, memoryMinutes = 10;
     std::string only;  // one scene by name, to look into it
@@ -388,15 +516,25 @@ int main(int argc, char** argv) {
     platform::Log::SetEcho(false);
     std::printf("Update per frame in microseconds (everything but drawing), seed %llu\n\n",
                 (unsigned long long)kSeed);
-    std::printf("| %-34s | %8s | %8s | %8s | %6s |\n", "scene", "median", "p99", "max", "frames");
-    std::printf("|%s|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(10, '-').c_str(),
-                std::string(10, '-').c_str(), std::string(10, '-').c_str(), std::string(8, '-').c_str());
-    if (wanted("flight")) OrdinaryFlight();
-    if (wanted("heaviest")) HeaviestScene();
-    if (wanted("after-run")) AfterRun();
-    if (wanted("transition")) OpeningTransition();
-    if (wanted("long")) LongRun(longMinutes);
-    std::printf("\n");
+    for (bool paced : {true, false}) {
+        g_paced = paced;
+        PrintHeader(paced ? "Paced: a frame every 16.7 ms, as played (goal: p99 <= 1000)"
+                          : "Back to back: each frame at once after the one before");
+        if (wanted("flight")) OrdinaryFlight();
+        if (wanted("heaviest")) HeaviestScene(false);
+        if (wanted("falling")) HeaviestScene(true);
+        if (wanted("awake")) AwakeScene();
+        if (wanted("after-run")) AfterRun();
+        if (wanted("transition")) OpeningTransition();
+        if (!paced && wanted("long")) LongRun(longMinutes);
+        std::printf("\n");
+        if (paced && !g_withSave.empty()) {
+            Stats a = Summarise(g_withSave), b = Summarise(g_withoutSave);
+            std::printf("paced frames with a save handed to the store: %zu, median %.1f, p99 %.1f, max %.1f us; "
+                        "without: %zu, median %.1f, p99 %.1f, max %.1f us (goal: within 200 us)\n\n",
+                        a.n, a.median, a.p99, a.max, b.n, b.median, b.p99, b.max);
+        }
+    }
     if (wanted("start-up")) StartUp();
     if (memoryMinutes > 0 && wanted("memory")) PeakMemory(memoryMinutes);
     return 0;

@@ -206,7 +206,8 @@ std::string ScriptRunner::StoreCommand(const std::vector<ScriptValue>& t) {
     } else {
         return "usage: store set-int KEY N | store set-text KEY TEXT | store delete KEY";
     }
-    if (!store.Save()) return "the preferences store could not be written";
+    // The next start reads it: written before the script goes on.
+    if (!store.Save() || !store.Flush()) return "the preferences store could not be written";
     return {};
 }
 

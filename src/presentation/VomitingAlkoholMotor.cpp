@@ -20,13 +20,14 @@ void VomitingAlkoholMotor::Start() {
 }
 
 void VomitingAlkoholMotor::Update() {
-    // Once it lies still (no speed, no gravity, nothing to touch) nothing moves it again, so
-    // stopping it again would change nothing.
+    // Once it lies still (no speed, no gravity, nothing to touch) nothing moves it again: the
+    // motor leaves, so a thousand resting items cost the frame nothing.
     if (resting) return;
     if (transform().position().y <= Reference::Instance->PlayerMotor->MinY) {
         rb->SetVelocity({0, 0});
         rb->SetGravityScale(0);
         resting = true;
+        gameObject().RemoveComponent(*this);
     }
 }
 

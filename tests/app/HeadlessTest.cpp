@@ -248,7 +248,8 @@ TEST(HeadlessTest, ASecondGameOnTheSameFolderIsRefusedWithExitCodeThree) {
     std::string cmd = std::string(GULPO_BINARY) + " --headless --data-dir " + data + " >" + firstOut + " 2>&1";
     FILE* first = popen(cmd.c_str(), "w");
     ASSERT_NE(first, nullptr);
-    std::fputs("set money 555\ncall TheGameManager.Save\nprefs\n", first);
+    // The store command waits for the writer: the file holds the save before the answer comes.
+    std::fputs("set money 555\ncall TheGameManager.Save\nstore set-int Ready 1\nprefs\n", first);
     std::fflush(first);
     // The first game is up once it has answered; it then waits for more input.
     for (int i = 0; i < 3000; ++i) {

@@ -112,6 +112,7 @@ TEST_F(TheGameManagerTest, AWronglyTypedValueLosesOnlyItself) {
         EXPECT_EQ(gm.SkinData, "-1N 0S 4N");
         EXPECT_EQ(gm.LastRewardRecivedTime, "99");
         gm.Save();
+        g.prefs.Flush();
         EXPECT_EQ(g.prefs.GetInt("Money"), 777);
         EXPECT_EQ(CountStartingWith(d.path(), "prefs.db.before-reset-"), c.copies) << c.highScore;
     }

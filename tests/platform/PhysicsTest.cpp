@@ -98,6 +98,58 @@ TEST_F(PhysicsTest, MovedTriggersAndScaledShapesFollowTheirTransform) {
     (void)other;
 }
 
+// Resting bodies and static colliders are looked at only when the game touches their objects:
+// each kind of touch reaches the world all the same, a parent's included.
+TEST_F(PhysicsTest, WhatTheGameDoesToRestingBodiesReachesTheWorld) {
+    GameObject& holder = scene.CreateObject("holder");
+    GameObject& player = Body("player", {0, 0, 0});
+    auto& rb = *player.GetComponent<Rigidbody2D>();
+    rb.canSleep = true;
+    player.transform().SetParent(&holder);
+    GameObject& trigger = Pickup("t", "Money", {0, 10, 0});
+    auto rest = [&] {
+        for (int i = 0; i < 60 && !rb.sleeping(); ++i) scene.Frame();
+        ASSERT_TRUE(rb.sleeping());
+    };
+    auto found = [&] { return scene.physics().OverlapCircle({0, 10}, 0.1f).size() == 2; };
+    rest();
+    // The sleeping body moved by the game onto a trigger enters it.
+    player.transform().SetPosition({0, 9.8f, 0});
+    scene.Frame();
+    scene.Frame();
+    ASSERT_EQ(g_hits.size(), 1u);
+    // Pulsing while it overlaps an awake body: resized in place, no new entry.
+    rb.canSleep = false;
+    for (int i = 0; i < 20; ++i) {
+        trigger.transform().SetLocalScale({1.0f + 0.05f * float(i % 5), 1.0f + 0.05f * float(i % 5), 1});
+        scene.Frame();
+    }
+    EXPECT_EQ(g_hits.size(), 1u);
+    // Growing into a body it did not touch enters.
+    trigger.transform().SetPosition({3, 10, 0});
+    scene.Frame();
+    scene.Frame();
+    trigger.transform().SetLocalScale({6, 6, 1});
+    scene.Frame();
+    scene.Frame();
+    ASSERT_EQ(g_hits.size(), 2u);
+    // The resting body's parent goes inactive and back: its body leaves the world and returns.
+    trigger.transform().SetLocalScale({1, 1, 1});
+    trigger.transform().SetPosition({0, 10, 0});
+    rb.canSleep = true;
+    rest();
+    scene.Frame();
+    EXPECT_TRUE(found());
+    holder.SetActive(false);
+    scene.Frame();
+    scene.Frame();
+    EXPECT_FALSE(found()) << "a body under an inactive parent is out of the world";
+    holder.SetActive(true);
+    scene.Frame();
+    scene.Frame();
+    EXPECT_TRUE(found());
+}
+
 TEST_F(PhysicsTest, ForcesInOwnAxesFollowTheRotation) {
     GameObject& o = Body("o", {0, 0, 0});
     auto& rb = *o.GetComponent<Rigidbody2D>();

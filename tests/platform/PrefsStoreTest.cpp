@@ -107,7 +107,7 @@ TEST_F(PrefsStoreTest, SavedValuesSurviveReopenAndUnsavedOnesDoNot) {
 
     s.DeleteAll();
     s.SetInt("HasPlayedBeforeNewUpdate", 1);
-    ASSERT_TRUE(s.Save());
+    ASSERT_TRUE(s.Save() && s.Flush());
     PrefsStore again;
     again.Open(dir.str(), kFile);
     EXPECT_FALSE(again.HasKey("Money"));
@@ -134,9 +134,9 @@ TEST_F(PrefsStoreTest, OnSavedFollowsEverySuccessfulSaveOnly) {
         sqlite3_close(db);
     });
     s.SetInt("HighScore", 41);
-    ASSERT_TRUE(s.Save());
+    ASSERT_TRUE(s.Save() && s.Flush());
     s.SetInt("HighScore", 42);
-    ASSERT_TRUE(s.Save());
+    ASSERT_TRUE(s.Save() && s.Flush());
     EXPECT_EQ(saved, 2);
     // No database: the save fails and the hook stays quiet.
     s.Close();
@@ -287,11 +287,12 @@ TEST_F(PrefsStoreTest, AStoreFreedWhileWaitedForIsReadAndABusySaveStaysPending) 
     // A program that holds the write lock through a save: the save fails, its change stays.
     ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), SQLITE_OK);
     s.SetInt("Money", 50);
-    EXPECT_FALSE(s.Save());
+    s.Save();
+    EXPECT_FALSE(s.Flush());
     EXPECT_TRUE(Logged("the changes stay pending"));
     other.Exec("COMMIT");
     s.SetInt("GulpoExtraLives", 2);
-    ASSERT_TRUE(s.Save());
+    ASSERT_TRUE(s.Save() && s.Flush());
     PrefsStore again;
     ASSERT_TRUE(again.Open(dir.str(), kFile));
     EXPECT_EQ(again.GetInt("Money"), 50);
@@ -539,7 +540,8 @@ TEST_F(PrefsStoreTest, OnAFullDiskSavesStayPendingUntilThereIsRoom) {
         disk.Fill();
         s.SetInt("Money", 50);
         s.SetString("SkinData", std::string(20000, 'S'));
-        EXPECT_FALSE(s.Save());
+        s.Save();
+        EXPECT_FALSE(s.Flush());
         EXPECT_TRUE(Logged("save failed"));
         disk.Free();
         s.SetInt("GulpoExtraLives", 2);
@@ -565,7 +567,8 @@ TEST_F(PrefsStoreTest, AStartOnAFullDiskWithNoStoreLeavesNoFileAndSavesWhenThere
         EXPECT_TRUE(Logged("the disk is full"));
         EXPECT_FALSE(Logged("moved it to"));
         s.SetInt("Money", 100);
-        EXPECT_FALSE(s.Save());
+        s.Save();
+        EXPECT_FALSE(s.Flush());
     }
     EXPECT_EQ(CountStartingWith(folder, "prefs.db"), 0);
     PrefsStore s;
@@ -573,7 +576,7 @@ TEST_F(PrefsStoreTest, AStartOnAFullDiskWithNoStoreLeavesNoFileAndSavesWhenThere
     s.SetInt("Money", 100);
     disk.Free();
     s.SetInt("HighScore", 9);
-    ASSERT_TRUE(s.Save());
+    ASSERT_TRUE(s.Save() && s.Flush());
     PrefsStore again;
     ASSERT_TRUE(again.Open(folder.string(), kFile));
     EXPECT_EQ(again.GetInt("Money"), 100);
@@ -611,33 +614,60 @@ TEST_F(PrefsStoreTest, DamagedDatabaseIsMovedAsideAndStoreStartsFresh) {
     EXPECT_NE(platform::Log::Errors()[0].find("damaged"), std::string::npos);
 }
 
-// A child process saves in a loop and is killed at a random moment; every save writes the same
-// counter into three keys, so any mix of two saves shows as unequal values.
-TEST_F(PrefsStoreTest, KilledDuringSavesLeavesAWholeSave) {
-    std::mt19937 rng(1234);
-    for (int round = 0; round < 12; ++round) {
+// A child process saves in a loop and is killed at varied moments; every save writes the same
+// counter into three keys, so any mix of two saves shows as unequal values. The child reports each
+// counter the store confirms through a pipe: the store after the kill is never behind the last one
+// reported, nor ahead of the last one handed over.
+TEST_F(PrefsStoreTest, KilledDuringSavesLosesNothingConfirmedAndLeavesAWholeSave) {
+    std::mt19937 rng(1234 + gulpo::test::TestSeed());
+    int lostConfirmed = 0, whole = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int round = 0; round < 40 && std::chrono::steady_clock::now() < deadline; ++round) {
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            close(pipeFds[0]);
             PrefsStore s;
             s.Open(dir.str(), kFile);
-            for (int i = s.GetInt("A");; ++i) {
+            const int first = s.GetInt("A") + 1;
+            uint64_t reported = 0;
+            for (int i = first;; ++i) {
                 s.SetInt("A", i);
                 s.SetString("B", std::to_string(i));
                 s.SetInt("C", i);
                 s.Save();
+                // Save k of this start wrote first + k - 1.
+                if (uint64_t c = s.confirmed(); c > reported) {
+                    reported = c;
+                    const int32_t value = first + int32_t(c) - 1;
+                    if (write(pipeFds[1], &value, sizeof value) != sizeof value) _exit(1);
+                }
+                if (i % 50 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 30000));
+        close(pipeFds[1]);
+        std::this_thread::sleep_for(std::chrono::microseconds(1000 + rng() % 40000));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
+        int32_t value = 0, lastConfirmed = 0;
+        while (read(pipeFds[0], &value, sizeof value) == sizeof value) lastConfirmed = value;
+        close(pipeFds[0]);
         PrefsStore s;
         ASSERT_TRUE(s.Open(dir.str(), kFile));
-        if (!s.HasKey("A")) continue;  // killed before the first commit
+        if (!s.HasKey("A")) {
+            EXPECT_EQ(lastConfirmed, 0);
+            continue;  // killed before the first commit
+        }
         EXPECT_EQ(std::to_string(s.GetInt("A")), s.GetString("B"));
         EXPECT_EQ(s.GetInt("A"), s.GetInt("C"));
+        if (s.GetInt("A") < lastConfirmed) ++lostConfirmed;
+        ++whole;
     }
+    EXPECT_EQ(lostConfirmed, 0);
+    EXPECT_GT(whole, 0);
     EXPECT_EQ(CountStartingWith(dir.path(), "prefs.db.damaged-"), 0);
 }
 

@@ -10,6 +10,7 @@ GameObject::GameObject(Scene& scene, std::string n, uint64_t serial)
 void GameObject::SetActive(bool active) {
     if (active_ == active) return;
     active_ = active;
+    transform_.Touch(true);
     if (active && ActiveInHierarchy()) scene_->AwakeTree(*this);
 }
 
@@ -30,6 +31,7 @@ void GameObject::Attach(std::shared_ptr<Component> c) {
 void GameObject::RemoveComponent(Component& c) {
     c.removed_ = true;
     c.enabled = false;
+    transform_.Touch();
     componentsRemoved_ = true;
     scene_->anyPendingDestroy_ = true;
 }

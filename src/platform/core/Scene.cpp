@@ -98,6 +98,7 @@ GameObject& Scene::Instantiate(const GameObject& original, Vec3 position, float 
 
 void Scene::Destroy(GameObject& obj) {
     obj.pendingDestroy_ = true;
+    obj.transform().Touch();
     anyPendingDestroy_ = true;
 }
 
@@ -432,6 +433,7 @@ void Scene::Frame() {
     for (FrameSystem* s : systems_) Guard("input", [&] { s->BeforeInput(); });
     input_.BeginFrame();
     for (FrameSystem* s : systems_) Guard("input", [&] { s->OnInput(); });
+    if (prefs_) prefs_->DeliverNotes();
     ParkFarBehind();
     phase_ = Phase::Update;
     RunStarts();

@@ -11,17 +11,34 @@ float SafeDiv(float a, float b) {
 }
 }  // namespace
 
+Transform::~Transform() {
+    if (queued_ && touchList_) std::erase(*touchList_, owner_);
+}
+
+void Transform::Touch(bool below) {
+    if (touchList_ && !queued_) {
+        queued_ = true;
+        touchList_->push_back(owner_);
+    }
+    if (!below) return;
+    for (const auto& w : children_)
+        if (auto child = w.lock()) child->transform().Touch(true);
+}
+
 void Transform::SetLocalPosition(Vec3 p) {
     localPosition_ = p;
     ++version_;
+    Touch();
 }
 void Transform::SetLocalRotation(float deg) {
     localRotation_ = deg;
     ++version_;
+    Touch();
 }
 void Transform::SetLocalScale(Vec3 s) {
     localScale_ = s;
     ++version_;
+    Touch(true);
 }
 
 GameObject* Transform::parent() const {
@@ -103,6 +120,7 @@ void Transform::SetParent(GameObject* newParent, bool keepWorld) {
         }
     }
     ++version_;
+    Touch(true);
 }
 
 int Transform::childCount() const {

@@ -43,6 +43,13 @@ class Transform {
 
     // Grows on every change; lets the physics body notice that game code moved the object.
     uint32_t version() const { return version_; }
+    // The physics' list of objects to look at before its next step: a change of this transform
+    // (its scale or parent: of the ones below it too) or of the object's activity puts the
+    // object on it once, so resting bodies nobody touched are never visited.
+    void WatchChanges(std::vector<GameObject*>* list) { touchList_ = list; }
+    void Touch(bool below = false);
+    void ClearTouched() { queued_ = false; }
+    ~Transform();
 
   private:
     friend class GameObject;
@@ -56,6 +63,8 @@ class Transform {
     GameObject* parentRaw_ = nullptr;
     std::vector<std::weak_ptr<GameObject>> children_;
     uint32_t version_ = 0;
+    std::vector<GameObject*>* touchList_ = nullptr;
+    bool queued_ = false;
 };
 
 }  // namespace platform

@@ -90,8 +90,14 @@ bool Collider2D::NeedsRebuild() const {
 void Collider2D::AttachTo(Rigidbody2D* rb) {
     if (!physics_) physics_ = &scene().physics();
     b2Body* body = rb ? rb->handle_->body : handle_->ownBody;
-    RememberTouching();
-    Detach();
+    // A shape that only changed its size (a pulsing pickup) is resized where it is: its
+    // contacts go on, and nothing is destroyed and made again.
+    const bool inPlace = handle_->fixture && handle_->fixture->GetBody() == body && builtShape_ == shape &&
+                         builtTrigger_ == isTrigger;
+    if (!inPlace) {
+        RememberTouching();
+        Detach();
+    }
     Vec3 s = transform().lossyScale();
     builtScale_ = s;
     builtShape_ = shape;
@@ -101,6 +107,20 @@ void Collider2D::AttachTo(Rigidbody2D* rb) {
     builtTrigger_ = isTrigger;
     float sx = std::max(std::fabs(s.x), 1e-3f), sy = std::max(std::fabs(s.y), 1e-3f);
     b2Vec2 centre(offset.x * s.x, offset.y * s.y);
+    if (inPlace) {
+        b2Shape* built = handle_->fixture->GetShape();
+        if (shape == Shape::Box) {
+            static_cast<b2PolygonShape*>(built)->SetAsBox(std::max(size.x * sx * 0.5f, 1e-3f),
+                                                          std::max(size.y * sy * 0.5f, 1e-3f), centre, 0);
+        } else {
+            auto* c = static_cast<b2CircleShape*>(built);
+            c->m_radius = std::max(radius * std::max(sx, sy), 1e-3f);
+            c->m_p = centre;
+        }
+        // The world's bounds of the shape follow at once, as a new fixture's would.
+        body->SetTransform(body->GetPosition(), body->GetAngle());
+        return;
+    }
     b2PolygonShape box;
     b2CircleShape circle;
     b2FixtureDef def;

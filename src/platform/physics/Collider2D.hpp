@@ -29,7 +29,9 @@ class Collider2D : public Behaviour<Collider2D> {
 
     void Awake() override;
     // True when the shape settings or the object's scale differ from the built fixture; settings
-    // changed after the collider woke take effect at the next physics step.
+    // changed after the collider woke take effect at the next physics step that visits it: at
+    // once on an awake body, else once its object is touched (see Physics). A change of size only
+    // resizes the shape in place.
     bool NeedsRebuild() const;
 
   private:
@@ -57,6 +59,8 @@ class Collider2D : public Behaviour<Collider2D> {
     Vec2 builtOffset_{};
     bool builtTrigger_ = false;
     uint32_t syncedVersion_ = 0;
+    int slot_ = -1;  // its place in the physics' list while synced
+    uint64_t placedStep_ = 0;  // the last step that moved its own body
 };
 
 }  // namespace platform

@@ -40,17 +40,40 @@ int Physics::bodyCount() const {
     return world_->box2d.GetBodyCount();
 }
 
+int Physics::awakeBodyCount() const {
+    int n = 0;
+    for (const b2Body* b = world_->box2d.GetBodyList(); b; b = b->GetNext())
+        n += b->IsAwake() && b->IsEnabled() && b->GetType() != b2_staticBody;
+    return n;
+}
+
 void Physics::Register(Rigidbody2D* rb) {
+    rb->slot_ = int(world_->bodies.size());
     world_->bodies.push_back({rb, rb->handle_->body});
+    world_->visitBody.push_back(1);
+    rb->gameObject().transform().WatchChanges(&world_->touched);
 }
 void Physics::Unregister(Rigidbody2D* rb) {
-    std::erase_if(world_->bodies, [rb](const auto& e) { return e.first == rb; });
+    if (rb->slot_ < 0) return;
+    const size_t at = size_t(rb->slot_);
+    world_->bodies.erase(world_->bodies.begin() + long(at));
+    world_->visitBody.erase(world_->visitBody.begin() + long(at));
+    for (size_t i = at; i < world_->bodies.size(); ++i) world_->bodies[i].first->slot_ = int(i);
+    rb->slot_ = -1;
 }
 void Physics::Register(Collider2D* c) {
+    c->slot_ = int(world_->staticColliders.size());
     world_->staticColliders.push_back({c, c->handle_->ownBody});
+    world_->visitStatic.push_back(1);
+    c->gameObject().transform().WatchChanges(&world_->touched);
 }
 void Physics::Unregister(Collider2D* c) {
-    std::erase_if(world_->staticColliders, [c](const auto& e) { return e.first == c; });
+    if (c->slot_ < 0) return;
+    const size_t at = size_t(c->slot_);
+    world_->staticColliders.erase(world_->staticColliders.begin() + long(at));
+    world_->visitStatic.erase(world_->visitStatic.begin() + long(at));
+    for (size_t i = at; i < world_->staticColliders.size(); ++i) world_->staticColliders[i].first->slot_ = int(i);
+    c->slot_ = -1;
 }
 
 namespace {
@@ -82,51 +105,85 @@ void Physics::SetParked(GameObject& o, bool parked) {
     }
 }
 
-void Physics::SyncToBodies() {
-    auto rebuildChanged = [](Rigidbody2D& rb, b2Body* body) {
-        // The body's fixtures name their colliders; a rebuild replaces a fixture, so collect first.
-        Collider2D* changed[8];
-        int n = 0;
-        for (b2Fixture* f = body->GetFixtureList(); f && n < 8; f = f->GetNext())
-            if (Collider2D* col = ColliderOf(f); col && !col->IsRemoved() && col->NeedsRebuild()) changed[n++] = col;
-        for (int i = 0; i < n; ++i) changed[i]->AttachTo(&rb);
-    };
-    for (auto [rb, body] : world_->bodies) {
-        if (!body) continue;
-        GameObject& o = rb->gameObject();
-        bool live = Live(o);
-        if (body->IsEnabled() != live) body->SetEnabled(live);
-        rb->ApplySettings();
-        rebuildChanged(*rb, body);
-        uint32_t v = o.transform().version();
-        if (v == rb->syncedVersion_) continue;
-        Place(body, o.transform());
-        if (!body->IsAwake()) body->SetAwake(true);  // moved by the game: contacts again
-        rb->syncedVersion_ = v;
+void Physics::SyncBody(Rigidbody2D& rb, b2Body* body) {
+    GameObject& o = rb.gameObject();
+    bool live = Live(o);
+    if (body->IsEnabled() != live) body->SetEnabled(live);
+    rb.ApplySettings();
+    // The body's fixtures name their colliders; a rebuild may replace a fixture, so collect first.
+    Collider2D* changed[8];
+    int n = 0;
+    for (b2Fixture* f = body->GetFixtureList(); f && n < 8; f = f->GetNext())
+        if (Collider2D* col = ColliderOf(f); col && !col->IsRemoved() && col->NeedsRebuild()) changed[n++] = col;
+    for (int i = 0; i < n; ++i) changed[i]->AttachTo(&rb);
+    uint32_t v = o.transform().version();
+    if (v == rb.syncedVersion_) return;
+    Place(body, o.transform());
+    if (!body->IsAwake()) body->SetAwake(true);  // moved by the game: contacts again
+    rb.syncedVersion_ = v;
+}
+
+void Physics::SyncStatic(Collider2D& c, b2Body* own) {
+    GameObject& o = c.gameObject();
+    bool live = Live(o) && !c.IsRemoved();
+    if (own->IsEnabled() != live) own->SetEnabled(live);
+    if (c.NeedsRebuild()) c.AttachTo(nullptr);
+    uint32_t v = o.transform().version();
+    if (v == c.syncedVersion_) return;
+    // A collider the game moves step after step is a kinematic body from then on: the world
+    // expects static ones to stay put.
+    if (own->GetType() == b2_staticBody && c.placedStep_ + 1 == steps_) {
+        c.RememberTouching();
+        own->SetType(b2_kinematicBody);
     }
-    for (auto [c, own] : world_->staticColliders) {
-        if (!own) continue;
-        GameObject& o = c->gameObject();
-        bool live = Live(o) && !c->IsRemoved();
-        if (own->IsEnabled() != live) own->SetEnabled(live);
-        if (c->NeedsRebuild()) c->AttachTo(nullptr);
-        uint32_t v = o.transform().version();
-        if (v == c->syncedVersion_) continue;
-        Place(own, o.transform());
-        c->syncedVersion_ = v;
+    Place(own, o.transform());
+    c.placedStep_ = steps_;
+    c.syncedVersion_ = v;
+}
+
+void Physics::SyncToBodies() {
+    World& w = *world_;
+    for (GameObject* o : w.touched) {
+        o->transform().ClearTouched();
+        for (const auto& comp : o->components()) {
+            if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get())) {
+                if (rb->slot_ >= 0) w.visitBody[size_t(rb->slot_)] = 1;
+            } else if (auto* c = dynamic_cast<Collider2D*>(comp.get())) {
+                if (c->slot_ >= 0) w.visitStatic[size_t(c->slot_)] = 1;
+            }
+        }
+    }
+    w.touched.clear();
+    // In the lists' order, as the world has always seen them: its contacts are found in that order.
+    for (size_t i = 0; i < w.bodies.size(); ++i) {
+        auto [rb, body] = w.bodies[i];
+        if (!body) continue;
+        if (w.visitBody[i] || (body->IsAwake() && body->IsEnabled())) SyncBody(*rb, body);
+        w.visitBody[i] = 0;
+    }
+    for (size_t i = 0; i < w.staticColliders.size(); ++i) {
+        if (!w.visitStatic[i]) continue;
+        w.visitStatic[i] = 0;
+        if (auto [c, own] = w.staticColliders[i]; own) SyncStatic(*c, own);
     }
 }
 
 void Physics::SyncFromBodies() {
+    // Moving an object to its awake body's place is no news to the next step, which visits the
+    // awake bodies anyway: what this puts on the touched list is taken off again.
+    std::vector<GameObject*>& touched = world_->touched;
+    const size_t before = touched.size();
     for (auto [rb, body] : world_->bodies) {
         // A sleeping body has not moved since the last step.
-        if (!body || !body->IsEnabled() || !body->IsAwake() || rb->bodyType == Rigidbody2D::Type::Static) continue;
+        if (!body || !body->IsEnabled() || !body->IsAwake() || body->GetType() == b2_staticBody) continue;
         Transform& t = rb->gameObject().transform();
         b2Vec2 p = body->GetPosition();
         t.SetPosition({p.x, p.y, t.position().z});
         if (!rb->freezeRotation) t.SetRotation(body->GetAngle() / kDegToRad);
         rb->syncedVersion_ = t.version();
     }
+    for (size_t i = before; i < touched.size(); ++i) touched[i]->transform().ClearTouched();
+    touched.resize(before);
 }
 
 void Physics::Deliver() {
@@ -152,6 +209,7 @@ void Physics::Deliver() {
 }
 
 void Physics::OnPhysicsStep() {
+    ++steps_;
     SyncToBodies();
     world_->box2d.Step(Scene::kFixedStep, kVelocityIterations, kPositionIterations);
     stillTouching_.clear();

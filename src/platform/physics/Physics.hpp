@@ -7,6 +7,8 @@
 #include "platform/core/Ref.hpp"
 #include "platform/core/Scene.hpp"
 
+class b2Body;
+
 namespace platform {
 
 class Collider2D;
@@ -15,7 +17,10 @@ class Rigidbody2D;
 // The 2D physics world of a scene, stepped at the fixed step (step 3 of the frame, see Scene).
 // - A step first hands the world what the game changed since the last one (moved transforms,
 //   body settings, collider shapes and scale, objects activated, deactivated or destroyed), then
-//   steps Box2D, then moves each awake body's object to where the world put it.
+//   steps Box2D, then moves each awake body's object to where the world put it. Only awake
+//   bodies and the objects the game touched (moved, scaled, re-parented, activated, deactivated
+//   or destroyed) are visited: settings of a resting body or a static collider changed without
+//   touching its object wait until it is touched or woken.
 // - A trigger entry (either collider a trigger) found during a step is buffered and delivered
 //   after it, to every enabled component of both objects (OnTriggerEnter), entry by entry. An
 //   object destroyed by an earlier delivery still gets its later ones: removal waits for the end
@@ -29,6 +34,8 @@ class Physics : public FrameSystem {
 
     // Bodies in the world, the colliders' own static ones included.
     int bodyCount() const;
+    // Those of them the world is simulating now (not asleep, not disabled, not static).
+    int awakeBodyCount() const;
 
     // Called by the scene's parking: a parked object's body is disabled and no longer synced, a
     // collider's own static body leaves the world; unparked, both take part again from the next
@@ -58,6 +65,8 @@ class Physics : public FrameSystem {
     void Register(Collider2D* c);
     void Unregister(Collider2D* c);
     void SyncToBodies();
+    void SyncBody(Rigidbody2D& rb, b2Body* body);
+    void SyncStatic(Collider2D& c, b2Body* own);
     void SyncFromBodies();
     void Deliver();
 
@@ -66,6 +75,7 @@ class Physics : public FrameSystem {
     std::vector<Entry> pending_;
     // Pairs that touched before a shape was rebuilt: their new contact is no new entry.
     std::vector<std::pair<Collider2D*, Collider2D*>> stillTouching_;
+    uint64_t steps_ = 0;
 };
 
 }  // namespace platform

@@ -21,8 +21,9 @@ class Rigidbody2D : public Behaviour<Rigidbody2D> {
     Rigidbody2D& operator=(const Rigidbody2D&) = delete;
     ~Rigidbody2D() override;
 
-    // Settings changed after the body woke take effect at the next physics step; a velocity or a
-    // force is the world's at once and acts in that step.
+    // Settings changed after the body woke take effect at the next physics step that visits it
+    // (an awake body at once, a resting one once its object is touched, see Physics); a velocity
+    // or a force is the world's at once and acts in that step.
     Type bodyType = Type::Dynamic;
     float mass = 1;
     float linearDrag = 0;
@@ -59,6 +60,7 @@ class Rigidbody2D : public Behaviour<Rigidbody2D> {
     std::unique_ptr<Handle> handle_;
     class Physics* physics_ = nullptr;
     uint32_t syncedVersion_ = 0;
+    int slot_ = -1;  // its place in the physics' list while synced
     Type appliedType_ = Type::Dynamic;
     float appliedMass_ = 1;
     float appliedDrag_ = 0;

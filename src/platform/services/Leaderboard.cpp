@@ -52,7 +52,8 @@ std::string Leaderboard::NewRunId() {
 }
 
 Leaderboard::Leaderboard(const PrefsStore& store, std::string url, Transport transport)
-    : dbPath_(store.path()),
+    : store_(store),
+      dbPath_(store.path()),
       keep_(store.notSavingReason().empty()),
       url_(std::move(url)),
       transport_(std::move(transport)) {
@@ -70,6 +71,8 @@ Leaderboard::Leaderboard(const PrefsStore& store, std::string url, Transport tra
 }
 
 Leaderboard::~Leaderboard() {
+    // Runs handed to the store with a save write through this client.
+    store_.WaitWritten();
 #ifdef __EMSCRIPTEN__
     FetchTransport::Unwatch(this);
 #endif
@@ -346,6 +349,8 @@ bool Leaderboard::StoreAccount(const std::string& id, const std::string& name, c
 }
 
 void Leaderboard::SendOutbox(std::function<void(bool)> done) {
+    // A run queued with a save is in the outbox once the store's writer has committed it.
+    store_.WaitWritten();
     if (!OpenDb()) return done(false);
     auto rows = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
     sqlite3_stmt* st = nullptr;

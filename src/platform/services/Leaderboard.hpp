@@ -131,6 +131,7 @@ class Leaderboard : public FrameSystem {
                    std::function<void(bool ok, std::vector<LeaderboardEntry> rows)> done);
     static bool ParseRows(const Http& r, size_t limit, std::vector<LeaderboardEntry>& rows);
 
+    const PrefsStore& store_;
     std::string dbPath_;
     const bool keep_;  // the store saves: this may write to it
     bool accountRead_ = false;

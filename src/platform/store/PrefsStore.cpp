@@ -115,8 +115,120 @@ PrefsStore::~PrefsStore() {
 }
 
 void PrefsStore::Close() {
+    StopWriter();
+    DeliverNotes();
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
+}
+
+void PrefsStore::Batch::Merge(Batch&& later) {
+    if (later.clearAll) {
+        clearAll = true;
+        changes.clear();
+    }
+    for (auto& [key, value] : later.changes) changes[key] = std::move(value);
+    for (auto& a : later.alongside) alongside.push_back(std::move(a));
+    saves += later.saves;
+}
+
+void PrefsStore::StartWriter() {
+    fileValues_ = values_;
+    failed_ = Batch{};
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = false;
+        allWritten_ = true;
+    }
+    stopped_ = false;
+    confirmed_ = 0;
+    handed_ = 0;
+    live_ = true;
+#ifndef __EMSCRIPTEN__
+    writer_ = std::thread([this] { Work(); });
+#endif
+}
+
+// Every save handed over is written before the writer ends.
+void PrefsStore::StopWriter() {
+    live_ = false;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (writer_.joinable()) writer_.join();
+}
+
+void PrefsStore::Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        lock.unlock();
+        WriteQueued();
+        lock.lock();
+    }
+}
+
+// Takes everything handed over so far and commits it, after what failed before, as one
+// transaction: the order of the saves is kept, and a kill leaves all of it or none.
+void PrefsStore::WriteQueued() {
+    Batch batch = std::move(failed_);
+    failed_ = Batch{};
+    {
+        std::lock_guard lock(mutex_);
+        if (queue_.empty()) return;
+        writing_ = true;
+        while (!queue_.empty()) {
+            Batch next = std::move(queue_.front());
+            queue_.pop_front();
+            if (next.clearAll) fileValues_.clear();
+            for (const auto& [key, value] : next.changes) {
+                if (value)
+                    fileValues_[key] = *value;
+                else
+                    fileValues_.erase(key);
+            }
+            batch.Merge(std::move(next));
+        }
+    }
+    const bool ok = Commit(batch);
+    const uint64_t saves = batch.saves;
+    if (!ok) failed_ = std::move(batch);
+    {
+        std::lock_guard lock(mutex_);
+        writing_ = false;
+        allWritten_ = ok;
+        if (ok) confirmed_ += saves;
+    }
+    idle_.notify_all();
+}
+
+void PrefsStore::Note(bool error, std::string text) {
+    std::lock_guard lock(mutex_);
+    notes_.emplace_back(error, std::move(text));
+}
+
+void PrefsStore::DeliverNotes() {
+    std::vector<std::pair<bool, std::string>> notes;
+    {
+        std::lock_guard lock(mutex_);
+        if (notes_.empty()) return;
+        notes.swap(notes_);
+    }
+    for (const auto& [error, text] : notes) error ? Log::Error(text) : Log::Info(text);
+}
+
+void PrefsStore::WaitWritten() const {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
+}
+
+bool PrefsStore::Flush() {
+    WaitWritten();
+    DeliverNotes();
+    std::lock_guard lock(mutex_);
+    return allWritten_;
 }
 
 std::string PrefsStore::Describe(int rc) const {
@@ -126,7 +238,8 @@ std::string PrefsStore::Describe(int rc) const {
 }
 
 int PrefsStore::Connect(int busyMs) {
-    Close();
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return rc;
     sqlite3_busy_timeout(db_, busyMs);
@@ -211,6 +324,10 @@ int PrefsStore::Attempt(int busyMs) {
 // happen, and reads best top to bottom.
 bool PrefsStore::Open(const std::string& dir, const std::string& fileName) {
     Close();
+    {
+        std::lock_guard lock(mutex_);
+        queue_.clear();
+    }
     values_.clear();
     unreadable_.clear();
     changed_.clear();
@@ -254,6 +371,7 @@ bool PrefsStore::Open(const std::string& dir, const std::string& fileName) {
             if (SizeOf(path_) == 0) fs::remove(path_, ec);
             Log::Error("Preferences: cannot create " + path_ +
                        ", the disk is full; progress is kept until a save finds room");
+            StartWriter();
         } else {
             StopSaving("cannot be read (" + Describe(rc) + "; " + PermissionsOf(path_) + ")");
         }
@@ -277,37 +395,39 @@ bool PrefsStore::Open(const std::string& dir, const std::string& fileName) {
             createLater_ = true;
             Log::Error("Preferences: cannot create " + path_ +
                        ", the disk is full; progress is kept until a save finds room");
+            StartWriter();
             return false;
         }
         // The values are read; the next save finishes what is missing.
         Log::Error("Preferences: cannot prepare " + path_ + " for saving yet (" + Describe(rc) + ")");
     }
+    fileUnreadable_ = unreadable_;
+    StartWriter();
     return true;
 }
 
-// A new store that a full disk kept from being made: made now, if there is room.
-bool PrefsStore::CreateLater() {
+// A new store that a full disk kept from being made: made now, if there is room. The writer's.
+bool PrefsStore::CreateLater(Batch& batch) {
     if (SizeOf(path_) > 0) {
-        StopSaving("appeared while this game was running");
+        stopped_ = true;
+        Note(true, "Preferences database " + path_ +
+                       " appeared while this game was running; it is left as it is and this game runs without saving");
         return false;
     }
-    auto keep = values_;
-    auto keepUnreadable = unreadable_;
-    int rc = Attempt(kFirstWaitMs);
-    values_ = std::move(keep);
-    unreadable_ = std::move(keepUnreadable);
+    int rc = Connect(kFirstWaitMs);
     if (rc == SQLITE_OK) rc = Prepare();
     if (rc != SQLITE_OK) {
-        Log::Error("Preferences: save failed (cannot create " + path_ + ": " + Describe(rc) +
-                   "); the changes stay pending for the next save");
-        Close();
+        Note(true, "Preferences: save failed (cannot create " + path_ + ": " + Describe(rc) +
+                       "); the changes stay pending for the next save");
+        if (db_) sqlite3_close(db_);
+        db_ = nullptr;
         std::error_code ec;
         if (SizeOf(path_) == 0) fs::remove(path_, ec);
         fs::remove(path_ + "-journal", ec);
         return false;
     }
     createLater_ = false;
-    for (const auto& [key, value] : values_) changed_.insert(key);
+    for (const auto& [key, value] : fileValues_) batch.changes[key] = value;
     return true;
 }
 
@@ -453,15 +573,15 @@ void PrefsStore::DeleteAll() {
 }
 
 // Copies the database aside before a save clears it or overwrites values it could not read.
-bool PrefsStore::KeepCopy() {
+bool PrefsStore::KeepCopy(const Batch& batch) {
     // A value replaced by one of another type was one its reader could not read either.
-    bool needed = std::any_of(changed_.begin(), changed_.end(), [&](const std::string& k) {
-        if (unreadable_.count(k)) return true;
+    bool needed = std::any_of(batch.changes.begin(), batch.changes.end(), [&](const auto& change) {
+        const auto& [k, now] = change;
+        if (fileUnreadable_.count(k)) return true;
         auto was = storedKind_.find(k);
-        auto now = values_.find(k);
-        return was != storedKind_.end() && now != values_.end() && was->second != now->second.index();
+        return was != storedKind_.end() && now && was->second != now->index();
     });
-    if (!needed && clearAll_) {
+    if (!needed && batch.clearAll) {
         sqlite3_stmt* st = nullptr;
         needed = sqlite3_prepare_v2(db_, "SELECT 1 FROM prefs LIMIT 1", -1, &st, nullptr) == SQLITE_OK &&
                  sqlite3_step(st) == SQLITE_ROW;
@@ -479,26 +599,65 @@ bool PrefsStore::KeepCopy() {
         fs::remove(copy, ec);
         return false;
     }
-    Log::Info("Preferences: kept a copy of the values about to be replaced in " + copy);
+    Note(false, "Preferences: kept a copy of the values about to be replaced in " + copy);
     return true;
 }
 
+// The game's side: hands the changes over and goes on.
 bool PrefsStore::Save(const Alongside& alongside) {
-    if (!notSaving_.empty()) return false;
-    if (!db_ && !(createLater_ && CreateLater())) {
-        if (!createLater_) Log::Error("Preferences: no database, the save is lost");
+    DeliverNotes();
+    if (!notSaving_.empty() || stopped_) return false;
+    if (!live_) {
+        Log::Error("Preferences: no database, the save is lost");
+        return false;
+    }
+    Batch batch;
+    batch.clearAll = clearAll_;
+    batch.saves = 1;
+    for (const std::string& key : changed_) {
+        auto it = values_.find(key);
+        if (it == values_.end())
+            batch.changes.emplace(key, std::nullopt);
+        else
+            batch.changes.emplace(key, it->second);
+        unreadable_.erase(key);
+    }
+    if (clearAll_) unreadable_.clear();
+    if (alongside) batch.alongside.push_back(alongside);
+    changed_.clear();
+    clearAll_ = false;
+    ++handed_;
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(batch));
+    }
+#ifdef __EMSCRIPTEN__
+    // No threads: the commit (to the page's memory) is quick, the copy to lasting storage after it
+    // asynchronous.
+    WriteQueued();
+    DeliverNotes();
+#else
+    wake_.notify_all();
+#endif
+    return true;
+}
+
+// The writer's side: one durable transaction.
+bool PrefsStore::Commit(Batch& batch) {
+    if (!db_ && !(createLater_ && CreateLater(batch))) {
+        if (!createLater_ && !stopped_) Note(true, "Preferences: no database, the save is lost");
         return false;
     }
     auto fail = [&](const char* what) {
-        Log::Error(std::string("Preferences: save failed (") + what + "): " + sqlite3_errmsg(db_) +
-                   "; the changes stay pending for the next save");
+        Note(true, std::string("Preferences: save failed (") + what + "): " + sqlite3_errmsg(db_) +
+                       "; the changes stay pending for the next save");
         if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
         return false;
     };
     if (Prepare() != SQLITE_OK) return fail("prepare");
-    if (!KeepCopy()) return fail("copy of the old values");
+    if (!KeepCopy(batch)) return fail("copy of the old values");
     if (!Exec(db_, "BEGIN IMMEDIATE")) return fail("begin");
-    if (clearAll_ && !Exec(db_, "DELETE FROM prefs")) return fail("clear");
+    if (batch.clearAll && !Exec(db_, "DELETE FROM prefs")) return fail("clear");
     if (!Exec(db_, "UPDATE store_identity SET saves = saves + 1")) return fail("write");
     sqlite3_stmt* put = nullptr;
     sqlite3_stmt* del = nullptr;
@@ -509,15 +668,14 @@ bool PrefsStore::Save(const Alongside& alongside) {
         return fail("prepare");
     }
     bool ok = true;
-    for (const std::string& key : changed_) {
-        auto it = values_.find(key);
-        sqlite3_stmt* st = it == values_.end() ? del : put;
+    for (const auto& [key, value] : batch.changes) {
+        sqlite3_stmt* st = value ? put : del;
         sqlite3_bind_text(st, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
-        if (it != values_.end()) {
-            if (auto* i = std::get_if<int64_t>(&it->second)) {
+        if (value) {
+            if (auto* i = std::get_if<int64_t>(&*value)) {
                 sqlite3_bind_int64(st, 2, *i);
             } else {
-                const auto& text = std::get<std::string>(it->second);
+                const auto& text = std::get<std::string>(*value);
                 sqlite3_bind_text(st, 2, text.c_str(), int(text.size()), SQLITE_TRANSIENT);
             }
         }
@@ -528,21 +686,20 @@ bool PrefsStore::Save(const Alongside& alongside) {
     sqlite3_finalize(put);
     sqlite3_finalize(del);
     if (!ok) return fail("write");
-    if (alongside && !alongside(db_)) return fail("write alongside");
+    for (const Alongside& a : batch.alongside)
+        if (!a(db_)) return fail("write alongside");
     if (!Exec(db_, "COMMIT")) return fail("commit");
-    if (clearAll_) {
-        unreadable_.clear();
+    if (batch.clearAll) {
+        fileUnreadable_.clear();
         storedKind_.clear();
     }
-    for (const std::string& key : changed_) {
-        unreadable_.erase(key);
-        if (auto it = values_.find(key); it != values_.end())
-            storedKind_[key] = it->second.index();
+    for (const auto& [key, value] : batch.changes) {
+        fileUnreadable_.erase(key);
+        if (value)
+            storedKind_[key] = value->index();
         else
             storedKind_.erase(key);
     }
-    changed_.clear();
-    clearAll_ = false;
     if (commitHook_) commitHook_();
     return true;
 }

@@ -1,20 +1,32 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 
 namespace platform {
 
 // The key-value preferences store on one SQLite database. Reads and writes work on memory;
-// Save() writes every change since the last save in one transaction that is durable when it
-// returns, so a crash at any moment leaves either the old or the new contents, never a mix.
-// A save that fails keeps its changes pending for the next one.
+// Save() hands every change since the last save to the store's writer and returns at once (on
+// the desktop the writer is a thread, in the browser, which has no threads, the commit runs at
+// once and the copy to lasting storage follows asynchronously). The writer commits the saves in
+// the order they were handed over, each in one durable transaction, so a crash at any moment
+// leaves the contents of some save handed over, never a mix. A save is confirmed (confirmed()
+// counts it) when its transaction is on the disk. A save that fails keeps its changes (and its
+// alongside writes) pending for the next one.
 class PrefsStore {
   public:
     using Value = std::variant<int64_t, std::string>;
@@ -56,35 +68,79 @@ class PrefsStore {
     // Before overwriting a value no read returns (a type the store does not read, a number past
     // 32 bits, or one of the other type than the value written over it), or before clearing
     // everything, the database is copied to FILE.before-reset-DATE beside it.
+    // Returns false when this store does not save at all; the commit's outcome comes later.
+    // The alongside writes run on the writer, inside the save's transaction.
     bool Save(const Alongside& alongside = {});
+    // Waits until the writer has committed or failed every save handed over; returns whether
+    // all of them are on the disk, and passes the writer's log lines on.
+    bool Flush();
+    // Only the wait, from any thread (a sender that reads what the saves wrote).
+    void WaitWritten() const;
+    // Saves handed over since Open, and those of them on the disk.
+    uint64_t handedOver() const { return handed_; }
+    uint64_t confirmed() const { return confirmed_.load(); }
+    // Passes the writer's log lines on (the log is the game thread's); the scene calls it each frame.
+    void DeliverNotes();
 
     const std::map<std::string, Value>& values() const { return values_; }
 
   private:
+    // What one or more saves change in the file, in the order handed over.
+    struct Batch {
+        bool clearAll = false;
+        std::map<std::string, std::optional<Value>> changes;  // nothing: delete the key
+        std::vector<Alongside> alongside;
+        uint64_t saves = 0;
+        void Merge(Batch&& later);
+    };
+    void StartWriter();
+    void StopWriter();
+    void Work();
+    void WriteQueued();
+    bool Commit(Batch& batch);
+    void Note(bool error, std::string text);
     int Connect(int busyMs);
     int Read();
     int Prepare();
     int Attempt(int busyMs);
-    bool CreateLater();
+    bool CreateLater(Batch& batch);
     void CheckJournals();
-    bool KeepCopy();
+    bool KeepCopy(const Batch& batch);
     bool MoveAside(const std::string& why);
     void StopSaving(const std::string& why);
     std::string Describe(int rc) const;
 
-    sqlite3* db_ = nullptr;
     std::string dir_;
     std::string fileName_;
     std::string path_;
+    // The game's side.
     std::map<std::string, Value> values_;
     std::set<std::string> unreadable_;  // keys whose stored values no read returns (type or range)
-    std::map<std::string, size_t> storedKind_;  // the type (Value's index) of each value in the file
     std::set<std::string> changed_;
     bool clearAll_ = false;
-    bool createLater_ = false;  // a new store could not be made (full disk): the next save tries
     std::string notSaving_;
     int busyWaitMs_ = 10000;
+    uint64_t handed_ = 0;
+    bool live_ = false;  // a writer takes saves
     std::function<void()> commitHook_;
+    // The writer's side (the game's while no writer runs: in Open, Close and in the browser).
+    sqlite3* db_ = nullptr;
+    std::map<std::string, size_t> storedKind_;  // the type (Value's index) of each value in the file
+    std::set<std::string> fileUnreadable_;      // unreadable_ as the file has it
+    std::map<std::string, Value> fileValues_;   // what the file holds once every handed save is in
+    Batch failed_;                              // changes of failed saves, for the next one
+    bool createLater_ = false;  // a new store could not be made (full disk): the next save tries
+    // Between the two.
+    mutable std::mutex mutex_;
+    mutable std::condition_variable wake_, idle_;
+    std::deque<Batch> queue_;
+    std::vector<std::pair<bool, std::string>> notes_;
+    bool writing_ = false;
+    bool stopping_ = false;
+    bool allWritten_ = true;
+    std::atomic<bool> stopped_{false};  // the writer gave up on the file
+    std::atomic<uint64_t> confirmed_{0};
+    std::thread writer_;
 };
 
 }  // namespace platform

@@ -39,6 +39,10 @@ struct Physics::World {
     // beside them so the step's loops read no handle.
     std::vector<std::pair<Rigidbody2D*, b2Body*>> bodies;
     std::vector<std::pair<Collider2D*, b2Body*>> staticColliders;
+    // Objects the game changed since the last step (their transforms put them here), and beside
+    // the lists above which of their entries to visit, so the visits keep the lists' order.
+    std::vector<GameObject*> touched;
+    std::vector<uint8_t> visitBody, visitStatic;
 };
 
 struct Rigidbody2D::Handle {
