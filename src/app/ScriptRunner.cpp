@@ -18,6 +18,7 @@ namespace gulpo {
 struct ScriptRunner::Offscreen {
     std::unique_ptr<platform::Renderer::Offscreen> target;
     std::unique_ptr<GameView> view;
+    int width = 0, height = 0;
 };
 
 ScriptRunner::ScriptRunner(GameSession& session, std::ostream& out, std::ostream& err)
@@ -28,13 +29,22 @@ ScriptRunner::~ScriptRunner() {
     if (offscreen_) offscreen_->view.reset();
 }
 
-std::string ScriptRunner::Screenshot(const std::string& path) {
+std::string ScriptRunner::Screenshot(const std::string& path, int width, int height) {
+    if (width <= 0 || height <= 0) {
+        // Half the canvas's size: 1110 × 540 pixels.
+        width = int(GameFacts::kCanvasWidth) / 2;
+        height = int(GameFacts::kCanvasHeight) / 2;
+    }
+    if (offscreen_ && (offscreen_->width != width || offscreen_->height != height)) {
+        offscreen_->view.reset();
+        offscreen_.reset();
+    }
     if (!offscreen_) {
         auto o = std::make_unique<Offscreen>();
-        // Half the canvas's size: 1110 × 540 pixels.
-        o->target = platform::Renderer::CreateOffscreen(int(GameFacts::kCanvasWidth) / 2,
-                                                        int(GameFacts::kCanvasHeight) / 2);
+        o->target = platform::Renderer::CreateOffscreen(width, height);
         if (!o->target) return "cannot draw offscreen";
+        o->width = width;
+        o->height = height;
         o->view = std::make_unique<GameView>(o->target->renderer(), session_);
         offscreen_ = std::move(o);
     }
@@ -187,7 +197,10 @@ std::string ScriptRunner::Execute(const std::vector<ScriptValue>& t, bool& quit)
     }
     if (cmd == "store") return StoreCommand(t);
     if (cmd == "screenshot") {
-        if (t.size() != 2) return "usage: screenshot FILE";
+        long long w = 0, h = 0;
+        if (t.size() == 4 && WholeNumber(t[2], 16, 8192, w) && WholeNumber(t[3], 16, 8192, h))
+            return Screenshot(t[1].text, int(w), int(h));
+        if (t.size() != 2) return "usage: screenshot FILE [WIDTH HEIGHT]";
         return Screenshot(t[1].text);
     }
     return "unknown command " + cmd;

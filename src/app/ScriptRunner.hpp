@@ -48,7 +48,8 @@ class ScriptRunner {
     // Executes one tokenized line; returns an error text or empty.
     std::string Execute(const std::vector<ScriptValue>& tokens, bool& quit);
     std::string StoreCommand(const std::vector<ScriptValue>& tokens);
-    std::string Screenshot(const std::string& path);
+    // At that output size in pixels (0, 0: half the canvas), letterboxed as a screen of it shows it.
+    std::string Screenshot(const std::string& path, int width = 0, int height = 0);
 
     // Made on the first screenshot: drawing in memory, no window.
     struct Offscreen;

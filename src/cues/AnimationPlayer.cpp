@@ -12,6 +12,7 @@
 #include "platform/core/Text.hpp"
 #include "platform/render/Animator.hpp"
 #include "platform/ui/UIText.hpp"
+#include "presentation/InfoMessageSpots.hpp"
 
 namespace gulpo {
 
@@ -131,6 +132,9 @@ void AnimationPlayer::PlayZumbarTextAnimation(const std::string& money) {
 void AnimationPlayer::PlayInfoMassageAnimation(const std::string& text) {
     GameObject& o = *Objects().InfoMessage;
     TextOf(o).text = text;
+    // On the panel it speaks for; the animation rises from wherever it is put.
+    if (const auto* spots = o.GetComponent<InfoMessageSpots>())
+        o.transform().SetLocalPosition({0, spots->LineNow(), 0});
     Play(o, "ShopSkinBoughtMessage");
 }
 

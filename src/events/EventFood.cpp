@@ -270,9 +270,10 @@ platform::Sequence Event::PoisonedByBig(float tick) {
 
 void Event::SpawnPigPoisonText(int damage) {
     platform::GameObject& text =
-        scene().Instantiate(*Resources::Instance->PigPoisonTextPrefab, {350, -400, 1}, 0);
+        scene().Instantiate(*Resources::Instance->PigPoisonTextPrefab, {-560, -150, 1}, 0);
     text.transform().SetParent(Ref().UIManager->GetUI("game"));
-    text.transform().SetLocalPosition({350, -400, 1});
+    // On the left, clear of the money and burn texts, high enough that its fall ends inside the canvas.
+    text.transform().SetLocalPosition({-560, -150, 1});
     // Each tick costs one HP; shown against the HP capacity like every other HP percentage.
     int percent = AnimationPlayer::RoundedPercent(float(damage), Gm().MaxHP);
     if (auto* t = text.GetComponent<platform::UIText>()) t->text = "-" + std::to_string(percent) + "%";

@@ -8,10 +8,12 @@ namespace gulpo {
 
 void ExtraScoreMotor::Start() {
     scene().Destroy(gameObject(), 1.5f);
-    int k = scene().random().Range(20, 79);
+    // All sink alike, so the rows they were placed in stay apart (the draws stay as they were).
+    scene().random().Range(20, 79);
+    scene().random().Range(1.0f, 8.0f);
     platform::Vec3 p = transform().position();
-    targetPosition = {p.x, p.y - float(k), p.z};
-    moveSpeed = scene().random().Range(1.0f, 8.0f);
+    targetPosition = {p.x, p.y - kSink, p.z};
+    moveSpeed = kSinkSpeed;
 }
 
 void ExtraScoreMotor::Update() {

@@ -15,6 +15,7 @@ namespace gulpo {
 class ExtraScoreMotor : public platform::Behaviour<ExtraScoreMotor> {
   public:
     float fontDescreaseSpeed = 0.02f;
+    static constexpr float kSink = 30, kSinkSpeed = 4;
     float moveSpeed = 0;
     platform::Vec3 targetPosition{};
 

@@ -162,11 +162,12 @@ void ParticleManager::DamagePlayerWhenHittingBorder() {
 }
 
 void ParticleManager::SpawnPlayerBurningText() {
+    // Low on the right, inside the canvas: the stream rises clear of the money texts above it.
     int x = scene().random().Range(500, 874);
     platform::GameObject& text =
-        scene().Instantiate(*Resources::Instance->PlayerBurningTextPrefab, {float(x), -525, 1}, 0);
+        scene().Instantiate(*Resources::Instance->PlayerBurningTextPrefab, {float(x), -480, 1}, 0);
     text.transform().SetParent(Reference::Instance->UIManager->GetUI("game"));
-    text.transform().SetLocalPosition({float(x), -525, 1});
+    text.transform().SetLocalPosition({float(x), -480, 1});
     if (auto* t = text.GetComponent<platform::UIText>()) t->text = "-1";
 }
 

@@ -16,6 +16,7 @@ class PlayerBurningTextMotor : public platform::Behaviour<PlayerBurningTextMotor
   public:
     platform::Vec3 targetPosition{};
     float speed = 5;
+    float startY = 0;
 
     void Start() override;
     void Update() override;

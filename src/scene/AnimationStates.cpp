@@ -111,7 +111,8 @@ const std::map<std::string, std::function<Clip()>>& Table() {
         // In-game texts and icons
         {"ScoreNewStageAnimation",
          [] {
-             Clip c = Pulse("ScoreNewStageAnimation", 0.9f, 1.7f);
+             // A peak that keeps clear of the multiplier under the score.
+             Clip c = Pulse("ScoreNewStageAnimation", 0.9f, 1.25f);
              c.color = {{0, Color::White()}, {0.2f, {1, 0.9f, 0.3f, 1}}, {0.9f, Color::White()}};
              return c;
          }},

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "TestGame.hpp"
 #include "app/ScriptRunner.hpp"
@@ -121,6 +122,8 @@ TEST(HeadlessTest, BadLinesStopWithTheirLineNumber) {
         {"set timeScale 1e7\n", "script line 1: timeScale must be from 0 to 100"},
         {"set timeScale 100.5\n", "timeScale must be from 0 to 100"},
         {"frames 1\nscreenshot /no-such-folder/shot.png\n", "script line 2: cannot write the screenshot"},
+        {"screenshot shot.png 800\n", "usage: screenshot FILE [WIDTH HEIGHT]"},
+        {"screenshot shot.png 8 360\n", "usage: screenshot FILE [WIDTH HEIGHT]"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -129,6 +132,25 @@ TEST(HeadlessTest, BadLinesStopWithTheirLineNumber) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << " -> " << r.err;
         EXPECT_EQ(r.out.find("\"frame\""), std::string::npos) << "the run stops at the bad line";
     }
+}
+
+// A screenshot is half the canvas unless it is given the size of a screen, which then shows the
+// canvas letterboxed as that screen would.
+TEST(HeadlessTest, ScreenshotsTakeTheSizeOfTheScreenAskedFor) {
+    TempDir dir;
+    const std::string phone = (dir.path() / "phone.png").string(), half = (dir.path() / "half.png").string();
+    RunResult r = RunGulpo(dir, "frames 1\nscreenshot " + phone + " 640 360\nscreenshot " + half + "\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The width and height in a PNG's header.
+    auto size = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        unsigned char h[24] = {};
+        in.read(reinterpret_cast<char*>(h), sizeof h);
+        auto word = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
+        return std::make_pair(word(16), word(20));
+    };
+    EXPECT_EQ(size(phone), std::make_pair(640, 360));
+    EXPECT_EQ(size(half), std::make_pair(1110, 540));
 }
 
 TEST(HeadlessTest, SameSeedAndScriptGiveTheSameOutput) {

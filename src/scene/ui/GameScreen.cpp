@@ -25,6 +25,8 @@ using platform::Vec2;
 
 // Where the two bars sit: their left end and their lines.
 constexpr float kBarX = -975, kHpY = 480, kPowerY = 405;
+// The bars' percentages and counts: 12 dp on a phone 360 dp high.
+constexpr float kBarText = 36;
 
 // The nodes that fade as a group but have no screen-object entry of their own.
 struct Unnamed {
@@ -43,9 +45,9 @@ void Bars(UiBuilder& b, GameObject& game, GameObjects& o, Unnamed& u) {
     AnimationStates::Add(*o.HPBar, {"BarGoGreenOnStart", "HpBarGoodFood", "HpBarBadFood", "HpBarPigEffect",
                                     "HpBarBurningAnimation", "HpBarLowHp"});
     o.GameUIHpPercantage = b.Node("GameUIHpPercantage", game, {kBarX + 260, kHpY + 2, 0}).ref();
-    b.Text(*o.GameUIHpPercantage, "", 30);
+    b.Text(*o.GameUIHpPercantage, "", kBarText);
     o.GameUIGulpoBarExtraInfo = b.Node("GameUIGulpoBarExtraInfo", game, {kBarX + 530, kHpY, 0}).ref();
-    b.Text(*o.GameUIGulpoBarExtraInfo, "", 30, Color::White(), UIText::Align::Left);
+    b.Text(*o.GameUIGulpoBarExtraInfo, "", kBarText, Color::White(), UIText::Align::Left);
     o.GameUIGulpoOnHpBar = b.Node("GameUIGulpoOnHpBar", game, {-1040, kHpY - 10, 0}).ref();
     b.Image(*o.GameUIGulpoOnHpBar, "GulpoDrinkingBeerSprite", {120, 120});
     AnimationStates::Add(*o.GameUIGulpoOnHpBar, {"GulpoOnHpBarAnimation"});
@@ -57,10 +59,10 @@ void Bars(UiBuilder& b, GameObject& game, GameObjects& o, Unnamed& u) {
     o.UltimateBar = b.Node("UltimateBar", powerFrame, {10, 0, 0}).ref();
     b.Image(*o.UltimateBar, "ui_powerbar", {500, 34}, Color::White(), {0, 0.5f});
     o.GameUIUltimateHpPercentage = b.Node("GameUIUltimateHpPercentage", powerFrame, {260, 2, 0}).ref();
-    b.Text(*o.GameUIUltimateHpPercentage, "", 30);
+    b.Text(*o.GameUIUltimateHpPercentage, "", kBarText);
     o.GameUIGulpoUltimateBarExtraInfo =
         b.Node("GameUIGulpoUltimateBarExtraInfo", powerFrame, {530, 0, 0}).ref();
-    b.Text(*o.GameUIGulpoUltimateBarExtraInfo, "", 30, Color::White(), UIText::Align::Left);
+    b.Text(*o.GameUIGulpoUltimateBarExtraInfo, "", kBarText, Color::White(), UIText::Align::Left);
     o.GameUIGulpoOnUltimateBar = b.Node("GameUIGulpoOnUltimateBar", powerFrame, {-45, 0, 0}).ref();
     b.Image(*o.GameUIGulpoOnUltimateBar, "particle_flame", {70, 70}, {1, 0.75f, 0.2f, 1});
     AnimationStates::Add(*o.GameUIGulpoOnUltimateBar, {"GameUIGulpoOnUltimateBar"});
@@ -72,7 +74,7 @@ void Score(UiBuilder& b, GameObject& game, GameObjects& o) {
     o.GameUIScoreText = b.Node("GameUIScoreText", game, {0, 470, 0}).ref();
     b.Text(*o.GameUIScoreText, "0", 96, Color::White(), UIText::Align::Center, 7);
     AnimationStates::Add(*o.GameUIScoreText, {"ScoreNewStageAnimation"});
-    o.GameUIScoreMultiplier = b.Node("GameUIScoreMultiplier", game, {0, 395, 0}).ref();
+    o.GameUIScoreMultiplier = b.Node("GameUIScoreMultiplier", game, {0, 388, 0}).ref();
     b.Text(*o.GameUIScoreMultiplier, "", 40, {1, 0.85f, 0.3f, 1});
     o.GameUIHighScoreProgressContainer =
         b.Node("GameUIHighScoreProgressContainer", game, {-160, 355, 0}).ref();
@@ -113,7 +115,10 @@ void Corners(UiBuilder& b, GameObject& game, GameObjects& o, Unnamed& u) {
 // The texts the animation cues show for a moment: the fine, the HP and power gains, the
 // encounters' words, the new record.
 void CueTexts(UiBuilder& b, GameObject& game, GameObjects& o) {
-    o.Kazna = b.Node("Kazna", game, {0, 150, 0}).ref();
+    // Each in a place of its own, so none lands on another: the "+N" texts keep the rows under the
+    // score (Event::FreeSpotForScoreText), the fine and the record stand below them, the HP and
+    // power gains under their bars, the power mode's bonus and the money texts on the right.
+    o.Kazna = b.Node("Kazna", game, {0, -100, 0}).ref();
     {
         GameObject& k = b.Node("KaznaTitle", *o.Kazna, {0, 60, 0});
         b.Text(k, "KAZNA!", 110, {1, 0.25f, 0.2f, 1});
@@ -124,26 +129,26 @@ void CueTexts(UiBuilder& b, GameObject& game, GameObjects& o) {
     }
     AnimationStates::Add(*o.Kazna, {"KaznaAnimation"});
 
-    o.AnimationUINewHpText = b.Node("AnimationUINewHpText", game, {-715, 330, 0}).ref();
+    o.AnimationUINewHpText = b.Node("AnimationUINewHpText", game, {-715, 280, 0}).ref();
     b.Hidden(*o.AnimationUINewHpText, 60, Color::White());
     AnimationStates::Add(*o.AnimationUINewHpText, {"NewHpTextAnimation"});
-    o.AnimationUINeUltimateHpText = b.Node("AnimationUINeUltimateHpText", game, {-560, 330, 0}).ref();
+    o.AnimationUINeUltimateHpText = b.Node("AnimationUINeUltimateHpText", game, {-560, 280, 0}).ref();
     b.Hidden(*o.AnimationUINeUltimateHpText, 50, {1, 0.8f, 0.3f, 1});
-    o.AnimationUINewUltimateHpText = b.Node("AnimationUINewUltimateHpText", game, {-560, 330, 0}).ref();
+    o.AnimationUINewUltimateHpText = b.Node("AnimationUINewUltimateHpText", game, {-560, 280, 0}).ref();
     b.Hidden(*o.AnimationUINewUltimateHpText, 50, {1, 0.8f, 0.3f, 1});
     AnimationStates::Add(*o.AnimationUINewUltimateHpText, {"NewUltimateHpText"});
-    o.AnimationUIUltimateScore = b.Node("AnimationUIUltimateScore", game, {0, 280, 0}).ref();
+    o.AnimationUIUltimateScore = b.Node("AnimationUIUltimateScore", game, {640, 250, 0}).ref();
     b.Hidden(*o.AnimationUIUltimateScore, 64, {1, 0.9f, 0.3f, 1});
     AnimationStates::Add(*o.AnimationUIUltimateScore, {"UltimateBarScoreAnimation"});
-    o.AnimationUITarmunTextAnimation = b.Node("AnimationUITarmunTextAnimation", game, {760, 300, 0}).ref();
+    o.AnimationUITarmunTextAnimation = b.Node("AnimationUITarmunTextAnimation", game, {760, 120, 0}).ref();
     b.Text(b.Node("TarmunText", *o.AnimationUITarmunTextAnimation), "", 64, {1, 0.3f, 0.25f, 1});
     o.AnimationUITarmunTextAnimation->transform().GetChild(0)->SetActive(false);
     AnimationStates::Add(*o.AnimationUITarmunTextAnimation, {"TarmunTextAnimation"});
-    o.AnimationUIZumbarTextAnimation = b.Node("AnimationUIZumbarTextAnimation", game, {860, -380, 0}).ref();
+    o.AnimationUIZumbarTextAnimation = b.Node("AnimationUIZumbarTextAnimation", game, {860, -220, 0}).ref();
     b.Text(b.Node("ZumbarText", *o.AnimationUIZumbarTextAnimation), "", 60, {0.6f, 1, 0.4f, 1});
     o.AnimationUIZumbarTextAnimation->transform().GetChild(0)->SetActive(false);
     AnimationStates::Add(*o.AnimationUIZumbarTextAnimation, {"ZumbarAnimation"});
-    o.AnimationUINewHighScore = b.Node("AnimationUINewHighScore", game, {0, 200, 0}).ref();
+    o.AnimationUINewHighScore = b.Node("AnimationUINewHighScore", game, {0, -300, 0}).ref();
     b.Text(b.Node("NewRecordText", *o.AnimationUINewHighScore), "NOVI REKORD!", 96, {1, 0.85f, 0.2f, 1});
     o.AnimationUINewHighScore->transform().GetChild(0)->SetActive(false);
     AnimationStates::Add(*o.AnimationUINewHighScore, {"NewRecordTextAnimation"});

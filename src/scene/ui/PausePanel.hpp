@@ -15,6 +15,8 @@ struct UiBuilder;
 // Its settings button is the settings panel's.
 class PausePanel {
   public:
+    // The info message's line while this is open: under the buttons, inside the panel.
+    static constexpr float kInfoMessageY = -250;
     static void Build(UiBuilder& b, platform::GameObject& pause, GameObjects& objects);
     static void Wire(NamedWiring& wiring, GameObjects& objects, UIManager& ui);
 };

@@ -21,13 +21,13 @@ void ResetScreen::Build(UiBuilder& b, GameObject& reset, GameObjects& o) {
     b.Text(*o.ResetUIScoreText, "", 150, Color::White(), UIText::Align::Center, 8);
     o.ResetUIHighScoreText = b.Node("ResetUIHighScoreText", reset, {0, 120, 0}).ref();
     b.Text(*o.ResetUIHighScoreText, "", 56, {1, 0.9f, 0.4f, 1});
-    o.ResetUINewImage = b.Node("ResetUINewImage", reset, {420, 250, 0}).ref();
+    o.ResetUINewImage = b.Node("ResetUINewImage", reset, {560, 250, 0}).ref();
     b.Image(*o.ResetUINewImage, "ui_badge", {220, 220});
     b.Text(b.Node("NewRecordCaption", *o.ResetUINewImage, {0, -130, 0}), "NOVI REKORD!", 44,
            {1, 0.85f, 0.2f, 1});
     o.ResetUINewImage->SetActive(false);
-    b.Button(UiNames::kPlayAgainButton, reset, {-290, -150, 0}, "JOŠ JEDNOM!", "ui_button_green");
-    b.Button(UiNames::kResetHomeButton, reset, {290, -150, 0}, "KUĆI");
+    b.Button(UiNames::kPlayAgainButton, reset, {-290, -110, 0}, "JOŠ JEDNOM!", "ui_button_green");
+    b.Button(UiNames::kResetHomeButton, reset, {290, -110, 0}, "KUĆI");
     o.RestartUIRewardAddButton = b.Button("RestartUIRewardAddButton", reset, {0, -360, 0},
                                           "REKLAMA ZA NAGRADU", "ui_button", {520, 120})
                                      .ref();

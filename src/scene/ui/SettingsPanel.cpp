@@ -44,14 +44,14 @@ void SettingsPanel::Build(platform::Scene& scene, platform::SpriteLibrary& sprit
     GameObject& panel = p.Node("SettingsPanel", root);
     p.Image(panel, "ui_panel", {1100, 900});
     p.Text(p.Node("SettingsTitle", panel, {0, 360, 0}), "POSTAVKE", 96, kUiOrange, UIText::Align::Center, 8);
-    VolumeRow(p, panel, UiNames::kSettingsMusicVolume, "MUZIKA", 210);
-    VolumeRow(p, panel, UiNames::kSettingsEffectVolume, "EFEKTI", 80);
-    p.Checkbox(UiNames::kSettingsSpeedometerCheckbox, panel, {-420, -50, 0}, "Brzinomjer");
-    p.Checkbox(UiNames::kSettingsMuteCheckbox, panel, {60, -50, 0}, "Bez efekata");
+    VolumeRow(p, panel, UiNames::kSettingsMusicVolume, "MUZIKA", 220);
+    VolumeRow(p, panel, UiNames::kSettingsEffectVolume, "EFEKTI", 95);
+    p.Checkbox(UiNames::kSettingsSpeedometerCheckbox, panel, {-420, -30, 0}, "Brzinomjer");
+    p.Checkbox(UiNames::kSettingsMuteCheckbox, panel, {60, -30, 0}, "Bez efekata");
     // Only where there is a window to fill: the manager hides the row elsewhere.
     p.Checkbox(UiNames::kSettingsFullScreenCheckbox, p.Node(UiNames::kSettingsFullScreenRow, panel),
-               {-420, -180, 0}, "Cijeli ekran (F11)");
-    p.Button(UiNames::kSettingsCloseButton, panel, {0, -340, 0}, "NAZAD", "ui_button_green", {380, 130});
+               {-420, -145, 0}, "Cijeli ekran (F11)");
+    p.Button(UiNames::kSettingsCloseButton, panel, {0, -345, 0}, "NAZAD", "ui_button_green", {380, 130});
     root.SetActive(false);
 }
 

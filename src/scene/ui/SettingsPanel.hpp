@@ -15,6 +15,8 @@ struct UiBuilder;
 // pause panel, with the buttons on both that open it.
 class SettingsPanel {
   public:
+    // The info message's line while this is open: between the last row and NAZAD.
+    static constexpr float kInfoMessageY = -245;
     // The menu's "POSTAVKE" button.
     static void BuildMenuButton(UiBuilder& b, platform::GameObject& menu);
     // Builds the panel under `canvas` and the pause panel's "POSTAVKE" button.

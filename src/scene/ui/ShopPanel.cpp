@@ -24,13 +24,17 @@ using platform::Vec2;
 using platform::Vec3;
 
 const Color kInk = kUiInk;
+// 12 dp on a phone 360 dp high.
+constexpr float kSmallestText = 36;
+// The lines of the two rows of cards, and of the odds and the buttons under them.
+constexpr float kCardsY = 250, kCardsStep = 230, kOddsY = -150, kActionsY = -290;
 
 // A ribbon across a card's top corner: a plain band with a bold word on it.
 GameObject& Ribbon(UiBuilder& b, GameObject& parent, const std::string& name, Vec3 at, const char* word,
                    Color band, Color ink) {
     GameObject& r = b.Node(name, parent, at);
-    b.Image(r, nullptr, {104, 40}, band);
-    b.Text(b.Node("Word", r, {0, 1, 0}), word, 27, ink, UIText::Align::Center, 0);
+    b.Image(r, nullptr, {104, 46}, band);
+    b.Text(b.Node("Word", r, {0, 1, 0}), word, kSmallestText, ink, UIText::Align::Center, 0);
     return r;
 }
 
@@ -53,7 +57,7 @@ platform::Ref<GameObject> WornMark(UiBuilder& b, GameObject& card, Vec2 size) {
 void SkinCards(UiBuilder& b, GameObject& shop, ShopWornMarks& worn) {
     for (int k = 0; k < 12; ++k) {
         int index = k - 2;
-        float x = -900 + float(k % 6) * 240, y = 230 - float(k / 6) * 280;
+        float x = -900 + float(k % 6) * 240, y = kCardsY - float(k / 6) * kCardsStep;
         GameObject& card = b.Node(UiNames::ShopSkin(k), shop, {x, y, 0});
         b.Image(card, nullptr, {220, 200}, {1, 0.85f, 0.55f, 1});
         card.AddComponent<platform::UIButton>().size = {220, 200};
@@ -63,10 +67,11 @@ void SkinCards(UiBuilder& b, GameObject& shop, ShopWornMarks& worn) {
         b.Image(b.Node("Look", card, {0, 15, 0}), look.c_str(), {196, 140});
         worn.Marks.push_back({WornMark(b, card, {220, 200}), look});
         if (index == -2) {
-            b.Text(b.Node("Free", card, {0, -80, 0}), "Obični", 34, kInk, UIText::Align::Center, 0);
+            b.Text(b.Node("Free", card, {0, -78, 0}), "Obični", kSmallestText, kInk, UIText::Align::Center, 0);
             continue;
         }
-        b.Text(b.Node(UiNames::ShopPrice(k - 1), card, {0, -80, 0}), "", 34, kInk, UIText::Align::Center, 0);
+        b.Text(b.Node(UiNames::ShopPrice(k - 1), card, {0, -78, 0}), "", kSmallestText, kInk, UIText::Align::Center,
+               0);
         GameObject& owned = Ribbon(b, card, UiNames::ShopOwned(k - 1), {56, 78, 0}, "IMAŠ",
                                    {0.18f, 0.62f, 0.24f, 1}, Color::White());
         owned.SetActive(false);
@@ -84,18 +89,18 @@ void HighScoreCards(UiBuilder& b, GameObject& shop, ShopWornMarks& worn) {
                  {UiNames::kShopGulpo50KHighScore, "GulpoSkin12", "50.000 skor", 11},
                  {UiNames::kShopGulpo100KHighScore, "GulpoSkin13", "100.000 skor", 12}};
     for (int i = 0; i < 3; ++i) {
-        GameObject& card = b.Node(UiNames::ShopHighSkin(highs[i].id), shop, {560 + float(i) * 190, 230, 0});
-        b.Image(card, nullptr, {180, 200}, {0.75f, 0.85f, 1, 1});
-        card.AddComponent<platform::UIButton>().size = {180, 200};
+        GameObject& card = b.Node(UiNames::ShopHighSkin(highs[i].id), shop, {530 + float(i) * 200, kCardsY, 0});
+        b.Image(card, nullptr, {196, 200}, {0.75f, 0.85f, 1, 1});
+        card.AddComponent<platform::UIButton>().size = {196, 200};
         b.Image(b.Node(highs[i].name, card, {0, 15, 0}), highs[i].look, {168, 120});
-        b.Text(b.Node("Needs", card, {0, -80, 0}), highs[i].label, 28, kInk, UIText::Align::Center, 0);
-        worn.Marks.push_back({WornMark(b, card, {180, 200}), highs[i].look});
+        b.Text(b.Node("Needs", card, {0, -78, 0}), highs[i].label, kSmallestText, kInk, UIText::Align::Center, 0);
+        worn.Marks.push_back({WornMark(b, card, {196, 200}), highs[i].look});
     }
 }
 
 // The special skin: its song plays and the look switches on.
 void SpecialCard(UiBuilder& b, GameObject& shop, GameObjects& o, ShopWornMarks& worn) {
-    o.ShopUIGulpoDezori = b.Node("ShopUIGulpoDezori", shop, {750, -50, 0}).ref();
+    o.ShopUIGulpoDezori = b.Node("ShopUIGulpoDezori", shop, {750, kCardsY - kCardsStep - 10, 0}).ref();
     b.Image(*o.ShopUIGulpoDezori, nullptr, {560, 230}, {0.85f, 0.7f, 1, 1});
     o.ShopUIGulpoDezori->AddComponent<platform::UIButton>().size = {560, 230};
     b.Image(b.Node("DezoriLook", *o.ShopUIGulpoDezori, {-140, 10, 0}), "GulpoDezoriSprite", {224, 160});
@@ -104,7 +109,7 @@ void SpecialCard(UiBuilder& b, GameObject& shop, GameObjects& o, ShopWornMarks& 
     b.Text(*o.ShopUIGulpoDezoriButtonText, "Koristi!", 52, Color::White());
     o.ShopUIGulpoDezoriIsBougtText =
         b.Node("ShopUIGulpoDezoriIsBougtText", *o.ShopUIGulpoDezori, {110, -50, 0}).ref();
-    b.Text(*o.ShopUIGulpoDezoriIsBougtText, "Sandžačka verzija", 30, kInk, UIText::Align::Center, 0);
+    b.Text(*o.ShopUIGulpoDezoriIsBougtText, "Sandžačka verzija", kSmallestText, kInk, UIText::Align::Center, 0);
     worn.DezoriMark = WornMark(b, *o.ShopUIGulpoDezori, {560, 230});
 }
 
@@ -126,12 +131,12 @@ void Actions(UiBuilder& b, GameObject& shop) {
          "KOCKAJ SE!\n" + std::to_string(ShopManager::kGambleFactor) + "X ILI NIŠTA", "ui_button", 530},
         {UiNames::kShopCloseButton, "NAZAD", "ui_button_green", 860}};
     for (const Action& a : actions) {
-        GameObject& button = b.Button(a.name, shop, {a.x, -380, 0}, a.caption, a.art, small);
-        button.transform().GetChild(0)->GetComponent<UIText>()->fontSize = 34;
+        GameObject& button = b.Button(a.name, shop, {a.x, kActionsY, 0}, a.caption, a.art, small);
+        button.transform().GetChild(0)->GetComponent<UIText>()->fontSize = kSmallestText;
     }
     // Written by the shop.
-    b.Text(b.Node(UiNames::kShopGambleOddsText, shop, {530, -278, 0}), "", 26, kInk, UIText::Align::Center,
-           0);
+    b.Text(b.Node(UiNames::kShopGambleOddsText, shop, {530, kOddsY, 0}), "", kSmallestText, kInk,
+           UIText::Align::Center, 0);
 }
 
 }  // namespace
@@ -140,7 +145,7 @@ void ShopPanel::Build(UiBuilder& b, GameObject& menu, GameObjects& o) {
     GameObject& shop = b.Node(UiNames::kShopUI, menu);
     b.Blocker("ShopBlocker", shop);
     b.Image(b.Node("ShopPanel", shop), "ui_panel", {2140, 1040});
-    b.Text(b.Node("ShopTitle", shop, {-700, 445, 0}), "DUĆAN", 96, {1, 0.6f, 0.2f, 1}, UIText::Align::Center,
+    b.Text(b.Node("ShopTitle", shop, {-700, 430, 0}), "DUĆAN", 96, {1, 0.6f, 0.2f, 1}, UIText::Align::Center,
            8);
     o.ShopUIMoneyText = b.Node("ShopUIMoneyText", shop, {650, 445, 0}).ref();
     b.Text(*o.ShopUIMoneyText, "", 64, {1, 0.85f, 0.3f, 1});

@@ -1,9 +1,12 @@
 #include "scene/ui/UiLayout.hpp"
 
+#include <utility>
+
 #include "core/GameObjects.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/SpriteLibrary.hpp"
 #include "platform/ui/UIText.hpp"
+#include "presentation/InfoMessageSpots.hpp"
 #include "presentation/Screen.hpp"
 #include "scene/AnimationStates.hpp"
 #include "scene/ui/DailyLayout.hpp"
@@ -16,6 +19,7 @@
 #include "scene/ui/ShopPanel.hpp"
 #include "scene/ui/TapToPlayScreen.hpp"
 #include "scene/ui/UiBuilder.hpp"
+#include "scene/ui/UiNames.hpp"
 #include "scene/ui/WheelPanel.hpp"
 
 namespace gulpo {
@@ -29,11 +33,23 @@ constexpr float kInfoMessageY = -490;
 constexpr float kInfoMessageWidth = 1300;
 
 // Over every screen and panel: the info message and the transition's flash.
-void Overlays(UiBuilder& b, GameObject& canvas, GameObjects& o) {
-    // Along the bottom edge, below every control of every screen, and wrapped to stay inside the
+void Overlays(UiBuilder& b, platform::Scene& scene, GameObject& canvas, GameObjects& o) {
+    // Along the bottom edge where no panel is open, below every control, and wrapped to stay inside the
     // narrowest panel it speaks for (the wheel's, 1500 wide).
     o.InfoMessage = b.Node("InfoMessage", canvas, {0, kInfoMessageY, 0}).ref();
     b.Hidden(*o.InfoMessage, 46, Color::White()).wrapWidth = kInfoMessageWidth;
+    // On an open panel, on the line its layout keeps free inside its rim; after the run, above
+    // the reward button and clear of the vomit pile on the ground.
+    auto& spots = o.InfoMessage->AddComponent<InfoMessageSpots>();
+    spots.DefaultY = kInfoMessageY;
+    const std::pair<const char*, float> lines[] = {
+        {UiNames::kSettingsUI, SettingsPanel::kInfoMessageY},
+        {UiNames::kShopUI, ShopPanel::kInfoMessageY},
+        {"MenuUIWhellOfFortune", WheelPanel::kInfoMessageY},
+        {kScreenNames[ScreenIndex(Screen::Pause)], PausePanel::kInfoMessageY},
+        {kScreenNames[ScreenIndex(Screen::Reset)], ResetScreen::kInfoMessageY}};
+    for (const auto& [name, y] : lines)
+        if (GameObject* panel = scene.FindByName(name)) spots.Spots.push_back({panel->ref(), y});
     AnimationStates::Add(*o.InfoMessage, {"ShopSkinBoughtMessage"});
     o.TransitionImage = b.Node("TransitionImage", canvas).ref();
     b.Image(*o.TransitionImage, nullptr, kUiWholeCanvas, {1, 0.97f, 0.9f, 1});
@@ -57,7 +73,7 @@ void UiLayout::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, G
     TapToPlayScreen::Build(b, screen(Screen::TapToPlay));
     DailyLayout::Build(b, screen(Screen::Menu), screen(Screen::Game), screen(Screen::Reset));
     SettingsPanel::Build(scene, sprites, canvas, screen(Screen::Pause));
-    Overlays(b, canvas, o);
+    Overlays(b, scene, canvas, o);
 }
 
 void UiLayout::Wire(platform::Scene& scene, GameObjects& o, UIManager& ui) {

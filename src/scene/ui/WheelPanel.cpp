@@ -36,7 +36,7 @@ void WheelPanel::Build(UiBuilder& b, GameObject& menu, GameObjects& o) {
     o.MenuUIWhellOfFortune = panel.ref();
     b.Blocker("WheelBlocker", panel);
     b.Image(b.Node("WheelPanel", panel), "ui_panel", {1500, 1040});
-    b.Text(b.Node("WheelTitle", panel, {0, 450, 0}), "KOLO SREĆE", 84, {1, 0.6f, 0.2f, 1},
+    b.Text(b.Node("WheelTitle", panel, {0, 435, 0}), "KOLO SREĆE", 84, {1, 0.6f, 0.2f, 1},
            UIText::Align::Center, 8);
     GameObject& wheel = b.Node(UiNames::kWheel, panel, {-180, -50, 0});
     b.Image(wheel, "ui_wheel", {700, 700});
@@ -48,13 +48,14 @@ void WheelPanel::Build(UiBuilder& b, GameObject& menu, GameObjects& o) {
         b.Text(label, kWheelLabels[j], 36, Color::White(), UIText::Align::Center, 5);
     }
     b.Image(b.Node("WheelPointer", panel, {-180, 335, 0}), "ui_pointer", {80, 100});
-    o.MenuUIWheelOfFortuneWinningText = b.Node("MenuUIWheelOfFortuneWinningText", panel, {500, 330, 0}).ref();
+    o.MenuUIWheelOfFortuneWinningText = b.Node("MenuUIWheelOfFortuneWinningText", panel, {500, 360, 0}).ref();
     b.Text(*o.MenuUIWheelOfFortuneWinningText, "", 56, {1, 0.6f, 0.2f, 1}, UIText::Align::Center, 6);
     AnimationStates::Add(*o.MenuUIWheelOfFortuneWinningText, {"WinningTextAnimation"});
-    b.Button(UiNames::kWheelSpinButton, panel, {500, 180, 0}, "ZAVRTI!", "ui_button_green", {380, 130});
-    b.Button(UiNames::kWheelCloseButton, panel, {500, 30, 0}, "ZATVORI", "ui_button", {380, 130});
-    // The chances of the next spin, written by the wheel itself.
-    b.Text(b.Node(UiNames::kWheelOddsText, panel, {500, -255, 0}), "", 28, kUiInk, UIText::Align::Center, 0);
+    b.Button(UiNames::kWheelSpinButton, panel, {500, 250, 0}, "ZAVRTI!", "ui_button_green", {380, 130});
+    b.Button(UiNames::kWheelCloseButton, panel, {500, 110, 0}, "ZATVORI", "ui_button", {380, 130});
+    // The chances of the next spin, written by the wheel itself: a line each, under the buttons
+    // and over the info message's line.
+    b.Text(b.Node(UiNames::kWheelOddsText, panel, {500, -185, 0}), "", 36, kUiInk, UIText::Align::Center, 0);
     panel.SetActive(false);
 }
 
