@@ -185,6 +185,16 @@ class LayoutTest : public ::testing::TestWithParam<float> {
                         break;
                     }
             }
+            // A button standing beside its panel (RANG LISTA's tabs) carries its caption on its
+            // own plate: the caption is judged by the canvas, not by the panel.
+            if (const GameObject* up = obj.transform().parent(); s.onPanel && up) {
+                UIRenderer::Placement p;
+                if (const auto* b = up->GetComponent<platform::UIButton>(); b && Placed(*up, p)) {
+                    Vec2 half{b->size.x * 0.5f * std::fabs(p.scale.x), b->size.y * 0.5f * std::fabs(p.scale.y)};
+                    Box plate{{p.position.x - half.x, p.position.y - half.y}, {p.position.x + half.x, p.position.y + half.y}};
+                    if (!plate.Overlaps(s.panel) && s.box.Inside(plate)) s.onPanel = false;
+                }
+            }
             shown.push_back(s);
         });
         return shown;

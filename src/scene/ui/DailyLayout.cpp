@@ -12,10 +12,13 @@ namespace gulpo {
 
 using platform::GameObject;
 
-void DailyLayout::Build(UiBuilder& b, GameObject& menu, GameObject& game, GameObject& reset) {
+void DailyLayout::BuildMenuButton(UiBuilder& b, GameObject& menu) {
     // Left of IGRAJ!, clear of the shop's button below it.
     b.Button(UiNames::kDailyButton, menu, {-520, -190, 0}, "DNEVNI IZAZOV", "ui_button", {420, 150});
     b.Text(b.Node(UiNames::kDailyMenuText, menu, {-520, -90, 0}), "", 36, {1, 0.9f, 0.4f, 1});
+}
+
+void DailyLayout::Build(UiBuilder& b, GameObject& game, GameObject& reset) {
     GameObject& note = b.Node(UiNames::kDailyGameNote, game, {0, 330, 0});
     b.Text(note, "", 36, kUiCream);
     note.SetActive(false);

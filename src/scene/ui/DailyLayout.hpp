@@ -14,8 +14,9 @@ struct UiBuilder;
 // player's best of it, a line on the in-game screen and a note after the run.
 class DailyLayout {
   public:
-    static void Build(UiBuilder& b, platform::GameObject& menu, platform::GameObject& game,
-                      platform::GameObject& reset);
+    // The menu's button, built under the menu's panels (the wheel and the shop cover it).
+    static void BuildMenuButton(UiBuilder& b, platform::GameObject& menu);
+    static void Build(UiBuilder& b, platform::GameObject& game, platform::GameObject& reset);
     static void Wire(platform::Scene& scene, DailyChallenge& daily);
 };
 

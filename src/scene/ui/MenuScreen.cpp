@@ -6,6 +6,7 @@
 #include "platform/ui/UIText.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/AnimationStates.hpp"
+#include "scene/ui/DailyLayout.hpp"
 #include "scene/ui/LeaderboardLayout.hpp"
 #include "scene/ui/NamedWiring.hpp"
 #include "scene/ui/SettingsPanel.hpp"
@@ -42,6 +43,7 @@ void MenuScreen::Build(UiBuilder& b, GameObject& menu, GameObjects& o) {
     // Under the wheel and the shop, which cover it when open.
     SettingsPanel::BuildMenuButton(b, menu);
     LeaderboardLayout::BuildMenuButton(b, menu);
+    DailyLayout::BuildMenuButton(b, menu);
     WheelPanel::Build(b, menu, o);
     ShopPanel::Build(b, menu, o);
 }

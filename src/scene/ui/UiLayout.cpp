@@ -71,7 +71,7 @@ void UiLayout::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, G
     ResetScreen::Build(b, screen(Screen::Reset), o);
     PausePanel::Build(b, screen(Screen::Pause), o);
     TapToPlayScreen::Build(b, screen(Screen::TapToPlay));
-    DailyLayout::Build(b, screen(Screen::Menu), screen(Screen::Game), screen(Screen::Reset));
+    DailyLayout::Build(b, screen(Screen::Game), screen(Screen::Reset));
     SettingsPanel::Build(scene, sprites, canvas, screen(Screen::Pause));
     Overlays(b, scene, canvas, o);
 }
