@@ -141,6 +141,7 @@ LeaderboardService::LeaderboardService(Storage& storage, Config config)
 
 LeaderboardService::~LeaderboardService() {
     Stop();
+    StopUpkeep();
     verifier_->Stop();
 }
 
@@ -155,19 +156,83 @@ bool LeaderboardService::Bind(std::string& why) {
               " (the port is in use or the address is not this machine's)";
         return false;
     }
-    // Runs left pending by an earlier run of the service are played now. They were admitted then,
-    // so they are not refused for a spent budget, but charged to their player (the address they
-    // came from is not kept), whose budget this process starts without.
-    for (const Storage::Run& r : storage_.PendingRuns()) {
-        if (NestedDeeperThan(r.record, kMaxDepth)) continue;
-        json j = json::parse(r.record, nullptr, false);
-        gulpo::RunRecord rec;
-        std::string fault;
-        if (!RecordJson::Parse(j, rec, fault)) continue;
-        budget_.Readmit(r.id, r.player, "", rec.endFrame);
-        if (!Queue(r, rec.endFrame)) budget_.Settle(r.id, 0);
-    }
+    // Runs left pending by an earlier run of the service are played now, as many as the queue
+    // takes; the rest as it drains.
+    DrainPending();
+    upkeep_ = std::thread([this] { Upkeep(); });
     return true;
+}
+
+bool LeaderboardService::Requeue(const Storage::Run& r) {
+    // Admitted before, so not refused for a spent budget, but charged to their player (the address
+    // they came from is not kept), whose budget this process may start without.
+    gulpo::RunRecord rec;
+    std::string fault;
+    json j = NestedDeeperThan(r.record, kMaxDepth) ? json() : json::parse(r.record, nullptr, false);
+    if (!RecordJson::Parse(j, rec, fault)) {
+        // Stored by an older service or by hand: it can never be played.
+        storage_.FinishRun(r.id, "rejected", r.score, "malformed record: " + fault, 1, 0);
+        return true;
+    }
+    budget_.Readmit(r.id, r.player, "", rec.endFrame);
+    if (Queue(r, rec.endFrame)) return true;
+    budget_.Settle(r.id, 0);
+    return false;
+}
+
+void LeaderboardService::DrainPending() {
+    size_t room = verifier_->Room();
+    if (room == 0) return;
+    std::vector<Storage::Run> page;
+    if (!storage_.PendingAfter(drainAfter_, int(std::min<size_t>(room, 256)), page)) return;
+    for (const Storage::Run& r : page) {
+        if (!Queued(r.id) && !Requeue(r)) return;  // full: this run is found again next time
+        drainAfter_ = r.id;
+    }
+    // The end of the table: the next pass starts over (runs whose outcome was lost come round again).
+    if (page.size() < std::min<size_t>(room, 256)) drainAfter_.clear();
+}
+
+void LeaderboardService::RetryUnstored() {
+    std::map<std::string, Verifier::Outcome> waiting;
+    {
+        std::lock_guard lock(inFlightMutex_);
+        waiting = unstored_;
+    }
+    for (const auto& [id, o] : waiting) {
+        bool written = false;
+        if (!storage_.FinishRun(id, o.status, o.score, o.reason, o.multiplier, o.extraLivesUsed, &written)) {
+            Storage::Run gone;
+            if (storage_.FindRun(id, gone) != Storage::Found::No) continue;
+        } else if (written) {
+            ServerLog::Line("run " + id + ": " + o.status + (o.reason.empty() ? "" : " (" + o.reason + ")") +
+                            ", stored late");
+        }
+        std::lock_guard lock(inFlightMutex_);
+        unstored_.erase(id);
+        inFlight_.erase(id);
+    }
+}
+
+void LeaderboardService::Upkeep() {
+    std::unique_lock lock(upkeepMutex_);
+    while (!upkeepStopping_) {
+        upkeepWake_.wait_for(lock, std::chrono::milliseconds(500));
+        if (upkeepStopping_) break;
+        lock.unlock();
+        RetryUnstored();
+        DrainPending();
+        lock.lock();
+    }
+}
+
+void LeaderboardService::StopUpkeep() {
+    {
+        std::lock_guard lock(upkeepMutex_);
+        upkeepStopping_ = true;
+    }
+    upkeepWake_.notify_all();
+    if (upkeep_.joinable()) upkeep_.join();
 }
 
 void LeaderboardService::Run() {
@@ -211,13 +276,17 @@ std::string LeaderboardService::ClientAddress(const httplib::Request& req) const
     return req.remote_addr;
 }
 
-bool LeaderboardService::Queue(const Storage::Run& run, uint32_t endFrame) {
+bool LeaderboardService::Queue(const Storage::Run& run, uint32_t endFrame, bool reserved) {
     {
         std::lock_guard lock(inFlightMutex_);
-        if (inFlight_.count(run.id)) return true;
+        if (inFlight_.count(run.id)) {
+            if (reserved) verifier_->Unreserve();
+            return true;
+        }
         inFlight_.insert(run.id);
     }
-    if (verifier_->Enqueue({run.id, run.record, endFrame, run.score})) return true;
+    Verifier::Job job{run.id, run.record, endFrame, run.score};
+    if (reserved ? verifier_->EnqueueReserved(std::move(job)) : verifier_->Enqueue(std::move(job))) return true;
     std::lock_guard lock(inFlightMutex_);
     inFlight_.erase(run.id);
     return false;
@@ -230,10 +299,18 @@ bool LeaderboardService::Queued(const std::string& runId) {
 
 void LeaderboardService::Finished(const Verifier::Job& job, const Verifier::Outcome& o) {
     budget_.Settle(job.runId, o.cpuSeconds);
-    if (!storage_.FinishRun(job.runId, o.status, o.score, o.reason, o.multiplier, o.extraLivesUsed))
-        ServerLog::Line("run " + job.runId + ": the outcome could not be stored; it stays pending");
-    else
+    bool written = false;
+    if (!storage_.FinishRun(job.runId, o.status, o.score, o.reason, o.multiplier, o.extraLivesUsed, &written)) {
+        // Kept until the storage takes it: the run stays in flight, so it is not played again here.
+        ServerLog::Line("run " + job.runId + ": the outcome could not be stored yet; it is stored again soon");
+        std::lock_guard lock(inFlightMutex_);
+        unstored_[job.runId] = o;
+        return;
+    }
+    if (written)
         ServerLog::Line("run " + job.runId + ": " + o.status + (o.reason.empty() ? "" : " (" + o.reason + ")"));
+    else
+        ServerLog::Line("run " + job.runId + ": played again; its first outcome stands");
     std::lock_guard lock(inFlightMutex_);
     inFlight_.erase(job.runId);
 }
@@ -409,16 +486,21 @@ void LeaderboardService::Routes() {
         } else if (!budget_.Admit(runId, p->id, ClientAddress(req), record.endFrame, wait)) {
             return TooMany(res, wait);
         }
-        if (storage_.AddRun(run) == Storage::AddResult::Error) {
-            budget_.Settle(runId, 0);
-            return StorageDown(res);
-        }
-        ServerLog::Line("run " + runId + " from player " + p->id + ": " + run.status);
-        if (run.status == "pending" && !Queue(run, record.endFrame)) {
+        const bool pending = run.status == "pending";
+        // A run told the queue is full is not kept: the client keeps it and sends it again.
+        if (pending && !verifier_->Reserve()) {
             budget_.Settle(runId, 0);
             res.set_header("Retry-After", "5");
             return Fail(res, 503, "the verification queue is full");
         }
+        if (storage_.AddRun(run) == Storage::AddResult::Error) {
+            if (pending) verifier_->Unreserve();
+            budget_.Settle(runId, 0);
+            return StorageDown(res);
+        }
+        ServerLog::Line("run " + runId + " from player " + p->id + ": " + run.status);
+        // Stored, so durably queued: a service stopping now finds it again at its next start.
+        if (pending) Queue(run, record.endFrame, true);
         Reply(res, 202, {{"id", runId}, {"status", run.status}});
     });
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <condition_variable>
+#include <map>
 #include <memory>
 #include <optional>
 #include <mutex>
+#include <thread>
 #include <set>
 #include <string>
 #include <vector>
@@ -62,10 +65,19 @@ class LeaderboardService {
     void Routes();
     std::optional<Storage::Player> Authorize(const httplib::Request& req, httplib::Response& res);
     std::string ClientAddress(const httplib::Request& req) const;
-    bool Queue(const Storage::Run& run, uint32_t endFrame);
+    bool Queue(const Storage::Run& run, uint32_t endFrame, bool reserved = false);
     // True while the run waits in the verification queue or is being played.
     bool Queued(const std::string& runId);
     void Finished(const Verifier::Job& job, const Verifier::Outcome& outcome);
+    // A pending run from storage, admitted before: charged to its player and queued; false when
+    // the queue is full.
+    bool Requeue(const Storage::Run& run);
+    // Outcomes the storage did not take are stored again; pending runs are found again, a page at a
+    // time, however many there are. Until Stop().
+    void Upkeep();
+    void RetryUnstored();
+    void DrainPending();
+    void StopUpkeep();
 
     Storage& storage_;
     Config config_;
@@ -77,6 +89,13 @@ class LeaderboardService {
     ReplayBudget budget_;
     std::mutex inFlightMutex_;
     std::set<std::string> inFlight_;
+    // Played runs whose outcome the storage could not take yet (they stay in flight meanwhile).
+    std::map<std::string, Verifier::Outcome> unstored_;
+    std::string drainAfter_;  // the last pending run id the drain has seen
+    std::thread upkeep_;
+    std::mutex upkeepMutex_;
+    std::condition_variable upkeepWake_;
+    bool upkeepStopping_ = false;
     int port_ = 0;
 };
 

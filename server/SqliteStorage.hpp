@@ -29,8 +29,9 @@ class SqliteStorage : public Storage {
     using Storage::FindRun;
     Found FindRun(const std::string& id, Run& out) override;
     std::vector<Run> PendingRuns() override;
+    bool PendingAfter(const std::string& after, int limit, std::vector<Run>& out) override;
     bool FinishRun(const std::string& id, const std::string& status, int64_t score, const std::string& reason,
-                   int multiplier, int extraLives) override;
+                   int multiplier, int extraLives, bool* written = nullptr) override;
     bool Top(int limit, std::vector<Entry>& out) override;
     bool Around(const std::string& player, int limit, std::vector<Entry>& out) override;
 

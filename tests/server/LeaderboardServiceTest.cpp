@@ -567,3 +567,110 @@ TEST_P(LeaderboardServiceTest, ABestKeepsTheAdvantageItsRunStartedWithAndOldBest
 INSTANTIATE_TEST_SUITE_P(Storage, LeaderboardServiceTest, ::testing::Values("sqlite", "redis"));
 
 }  // namespace
+
+namespace {
+
+// Replays that wait at a gate: each child marks its start in `dir` (started.PID), waits for the
+// file `open`, plays the run with the real worker, then marks its end (done.PID).
+struct GatedReplays {
+    TempDir dir;
+    std::vector<std::string> Command() const {
+        return {"/bin/sh", "-c",
+                "touch \"$0/started.$$\"; while [ ! -e \"$0/open\" ]; do sleep 0.05; done; "
+                "\"$1\" --replay-worker; touch \"$0/done.$$\"",
+                dir.str(), GULPO_SERVER_BINARY};
+    }
+    size_t Count(const std::string& prefix) const {
+        size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.path().filename().string().rfind(prefix, 0) == 0) ++n;
+        return n;
+    }
+    // Waits (at most 60 s) until `n` children have reached the mark.
+    bool Await(const std::string& prefix, size_t n) const {
+        for (int i = 0; i < 1200 && Count(prefix) < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return Count(prefix) >= n;
+    }
+    void Open() const { gulpo::test::WriteFile(dir.path() / "open", ""); }
+};
+
+json RunWithId(const std::string& id) {
+    json j = RecordedOnce();
+    j["id"] = id;
+    return j;
+}
+
+TEST(PendingRunsTest, ARunToldTheQueueIsFullIsNotKeptAndIsTakenWhenSentAgain) {
+    GatedReplays gate;
+    leaderboard::LeaderboardService::Config config;
+    config.verifyThreads = 1;
+    config.queueLimit = 1;
+    config.workerCommand = gate.Command();
+    ServiceUnderTest s("sqlite", config);
+    ASSERT_TRUE(s.ready);
+    auto me = Flyer(s);
+    // One run being played (held at the gate), one waiting: the queue is full.
+    ASSERT_EQ(s.Submit(me.token, RunWithId("1111000011110000").dump())->status, 202);
+    ASSERT_TRUE(gate.Await("started", 1));
+    ASSERT_EQ(s.Submit(me.token, RunWithId("2222000022220000").dump())->status, 202);
+    auto full = s.Submit(me.token, RunWithId("3333000033330000").dump());
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->status, 503);
+    EXPECT_EQ(full->get_header_value("Retry-After"), "5");
+    EXPECT_FALSE(s.store->FindRun("3333000033330000")) << "a refused run is not kept as pending";
+
+    gate.Open();
+    EXPECT_EQ(s.AwaitRun(me.token, "1111000011110000")["status"], "verified");
+    EXPECT_EQ(s.AwaitRun(me.token, "2222000022220000")["status"], "verified");
+    // The client sends it again, as its outbox does.
+    ASSERT_EQ(s.Submit(me.token, RunWithId("3333000033330000").dump())->status, 202);
+    EXPECT_EQ(s.AwaitRun(me.token, "3333000033330000")["status"], "verified");
+}
+
+TEST(PendingRunsTest, PendingRunsBeyondTheQueueAreAllPlayedAfterARestart) {
+    leaderboard::LeaderboardService::Config config;
+    config.verifyThreads = 1;
+    config.queueLimit = 2;
+    ServiceUnderTest s("sqlite", config);
+    ASSERT_TRUE(s.ready);
+    auto me = Flyer(s);
+    // Left pending by a service that stopped: three times what its successor's queue holds.
+    std::vector<std::string> ids;
+    for (int i = 0; i < 6; ++i) {
+        ids.push_back("9999000099990" + std::to_string(100 + i));
+        json run = RunWithId(ids.back());
+        ASSERT_EQ(s.store->AddRun({ids.back(), me.id, "pending", run["end"]["score"].get<int64_t>(), "", run.dump()}),
+                  leaderboard::Storage::AddResult::Added);
+    }
+    s.Restart(config);
+    ASSERT_TRUE(s.ready);
+    for (const std::string& id : ids) EXPECT_EQ(s.AwaitRun(me.token, id)["status"], "verified") << id;
+}
+
+TEST(PendingRunsTest, AnOutcomeTheStorageCouldNotTakeIsStoredOnceItCan) {
+    GatedReplays gate;
+    leaderboard::LeaderboardService::Config config;
+    config.verifyThreads = 1;
+    config.workerCommand = gate.Command();
+    ServiceUnderTest s("sqlite", config, 200);
+    ASSERT_TRUE(s.ready);
+    auto me = Flyer(s);
+    ASSERT_EQ(s.Submit(me.token, RunWithId("4444000044440000").dump())->status, 202);
+    ASSERT_TRUE(gate.Await("started", 1));
+    // Another program holds the write lock while the replay ends and its outcome is stored.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((s.dir.str() + "/board.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    gate.Open();
+    ASSERT_TRUE(gate.Await("done", 1));
+    // Past the storage's lock wait (200 ms) the outcome was refused; the run is still pending.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(s.store->FindRun("4444000044440000")->status, "pending");
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(s.AwaitRun(me.token, "4444000044440000")["status"], "verified");
+    EXPECT_EQ(s.Board("?limit=5")["entries"].size(), 1u);
+    EXPECT_EQ(gate.Count("started"), 1u) << "stored, not played again";
+}
+
+}  // namespace

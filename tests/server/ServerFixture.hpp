@@ -256,7 +256,7 @@ class ServiceUnderTest {
 
     void Start(leaderboard::LeaderboardService::Config config) {
         config.build = BuildId::Text();
-        config.workerCommand = {GULPO_SERVER_BINARY, "--replay-worker"};
+        if (config.workerCommand.empty()) config.workerCommand = {GULPO_SERVER_BINARY, "--replay-worker"};
         service = std::make_unique<leaderboard::LeaderboardService>(*store, config);
         std::string why;
         ready = ready && service->Bind(why);
