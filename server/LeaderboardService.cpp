@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <unistd.h>
+
 #include <cctype>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +12,8 @@
 #include "Credentials.hpp"
 #include "PlayerNames.hpp"
 #include "RecordJson.hpp"
+#include "RedisRateLimits.hpp"
+#include "RedisStorage.hpp"
 #include "RunAdmission.hpp"
 #include "ServerLog.hpp"
 
@@ -136,6 +140,23 @@ LeaderboardService::LeaderboardService(Storage& storage, Config config)
     verifier_ = std::make_unique<Verifier>(
         config_.workerCommand, config_.verifyThreads, config_.queueLimit, config_.secondsPerRun,
         [this](const Verifier::Job& job, const Verifier::Outcome& o) { Finished(job, o); });
+    if (auto* redis = dynamic_cast<RedisStorage*>(&storage_)) {
+        // A name no other process shares, on this machine or another; a run may be held as long
+        // as the verifier lets a replay take, and a little more.
+        char host[256] = "";
+        gethostname(host, sizeof host - 1);
+        stream_ = std::make_unique<ReplayStream>(
+            *redis, std::string(host) + ":" + std::to_string(getpid()) + ":" + Credentials::RandomHex(4),
+            config_.secondsPerRun * 2 + 5 + 10);
+        // One limit per client for all the processes behind the balancer.
+        rates_ = std::make_unique<RedisRateLimits>(*redis);
+        auto take = [this](const std::string& key, double rate, double burst, int& wait) {
+            return rates_->Take(key, rate, burst, wait);
+        };
+        perAddress_.Share("address", take);
+        registrations_.Share("registrations", take);
+        runsPerPlayer_.Share("runs", take);
+    }
     Routes();
 }
 
@@ -156,9 +177,14 @@ bool LeaderboardService::Bind(std::string& why) {
               " (the port is in use or the address is not this machine's)";
         return false;
     }
-    // Runs left pending by an earlier run of the service are played now, as many as the queue
-    // takes; the rest as it drains.
-    DrainPending();
+    if (stream_) {
+        if (!stream_->Setup(why)) return false;
+        stream_->Beat();
+    } else {
+        // Runs left pending by an earlier run of the service are played now, as many as the queue
+        // takes; the rest as it drains.
+        DrainPending();
+    }
     upkeep_ = std::thread([this] { Upkeep(); });
     return true;
 }
@@ -208,6 +234,7 @@ void LeaderboardService::RetryUnstored() {
             ServerLog::Line("run " + id + ": " + o.status + (o.reason.empty() ? "" : " (" + o.reason + ")") +
                             ", stored late");
         }
+        if (stream_) Acknowledge(id);
         std::lock_guard lock(inFlightMutex_);
         unstored_.erase(id);
         inFlight_.erase(id);
@@ -217,13 +244,92 @@ void LeaderboardService::RetryUnstored() {
 void LeaderboardService::Upkeep() {
     std::unique_lock lock(upkeepMutex_);
     while (!upkeepStopping_) {
-        upkeepWake_.wait_for(lock, std::chrono::milliseconds(500));
+        // The stream's read waits for work itself.
+        if (!stream_) upkeepWake_.wait_for(lock, std::chrono::milliseconds(500));
         if (upkeepStopping_) break;
         lock.unlock();
         RetryUnstored();
-        DrainPending();
+        if (stream_)
+            ReadStream();
+        else
+            DrainPending();
         lock.lock();
     }
+}
+
+void LeaderboardService::ReadStream() {
+    auto now = std::chrono::steady_clock::now();
+    auto pause = [this](int ms) {
+        std::unique_lock lock(upkeepMutex_);
+        upkeepWake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return upkeepStopping_; });
+    };
+    if (now - lastBeat_ >= std::chrono::seconds(1) && stream_->Beat()) lastBeat_ = now;
+    // Entries handed over while the storage was away come first.
+    std::vector<std::pair<std::string, std::string>> again;
+    {
+        std::lock_guard lock(inFlightMutex_);
+        again.swap(untaken_);
+    }
+    for (const auto& [entry, run] : again)
+        if (!Take(entry, run)) {
+            std::lock_guard lock(inFlightMutex_);
+            untaken_.emplace_back(entry, run);
+        }
+    // Only as many as can be played at once, so that no entry waits here past its deadline.
+    size_t idle = verifier_->Idle();
+    if (idle == 0 || !again.empty()) return pause(100);
+    std::vector<ReplayStream::Entry> got;
+    bool ok = true;
+    if (now - lastClaim_ >= std::chrono::seconds(1)) {
+        lastClaim_ = now;
+        ok = stream_->Claim(int(idle), got);
+    }
+    if (ok && got.empty()) ok = stream_->Read(int(idle), 250, got);
+    if (!ok) return pause(250);  // Redis away: the service answers 503 meanwhile and comes back
+    for (const ReplayStream::Entry& e : got)
+        if (!Take(e.id, e.run)) {
+            std::lock_guard lock(inFlightMutex_);
+            untaken_.emplace_back(e.id, e.run);
+        }
+}
+
+bool LeaderboardService::Take(const std::string& entryId, const std::string& runId) {
+    {
+        std::lock_guard lock(inFlightMutex_);
+        // Claimed back from this process itself (its outcome waits to be stored): kept as it is.
+        if (inFlight_.count(runId)) {
+            entries_[runId] = entryId;
+            return true;
+        }
+    }
+    Storage::Run run;
+    Storage::Found found = storage_.FindRun(runId, run);
+    if (found == Storage::Found::Error) return false;
+    if (found == Storage::Found::No || run.status != "pending") {
+        stream_->Ack(entryId);  // done with by another process, or gone
+        return true;
+    }
+    {
+        std::lock_guard lock(inFlightMutex_);
+        entries_[runId] = entryId;
+    }
+    if (Requeue(run)) return true;
+    std::lock_guard lock(inFlightMutex_);
+    entries_.erase(runId);
+    return false;
+}
+
+void LeaderboardService::Acknowledge(const std::string& runId) {
+    std::string entry;
+    {
+        std::lock_guard lock(inFlightMutex_);
+        auto it = entries_.find(runId);
+        if (it == entries_.end()) return;
+        entry = it->second;
+        entries_.erase(it);
+    }
+    // Unacknowledged, the entry is claimed again later and then acknowledged as done with.
+    stream_->Ack(entry);
 }
 
 void LeaderboardService::StopUpkeep() {
@@ -311,6 +417,7 @@ void LeaderboardService::Finished(const Verifier::Job& job, const Verifier::Outc
         ServerLog::Line("run " + job.runId + ": " + o.status + (o.reason.empty() ? "" : " (" + o.reason + ")"));
     else
         ServerLog::Line("run " + job.runId + ": played again; its first outcome stands");
+    if (stream_) Acknowledge(job.runId);
     std::lock_guard lock(inFlightMutex_);
     inFlight_.erase(job.runId);
 }
@@ -465,7 +572,8 @@ void LeaderboardService::Routes() {
             // The same run again (a client retrying): counted once, answered with its state.
             if (old.player != p->id) return Fail(res, 409, "that run id belongs to another player");
             // A pending run not being played (the queue was full) is admitted again, as a new one.
-            if (old.status == "pending" && !Queued(old.id)) {
+            // (With Redis it waits in the shared stream, whichever process plays it.)
+            if (!stream_ && old.status == "pending" && !Queued(old.id)) {
                 if (!budget_.Admit(runId, p->id, ClientAddress(req), record.endFrame, wait)) return TooMany(res, wait);
                 if (!Queue(old, record.endFrame)) {
                     budget_.Settle(runId, 0);
@@ -487,6 +595,20 @@ void LeaderboardService::Routes() {
             return TooMany(res, wait);
         }
         const bool pending = run.status == "pending";
+        if (pending && stream_) {
+            // Stored and queued on the shared stream in one step, or neither.
+            bool full = false;
+            Storage::AddResult added =
+                static_cast<RedisStorage&>(storage_).AddRunWithin(run, config_.queueLimit, full);
+            if (added == Storage::AddResult::Error) {
+                budget_.Settle(runId, 0);
+                if (!full) return StorageDown(res);
+                res.set_header("Retry-After", "5");
+                return Fail(res, 503, "the verification queue is full");
+            }
+            ServerLog::Line("run " + runId + " from player " + p->id + ": pending");
+            return Reply(res, 202, {{"id", runId}, {"status", run.status}});
+        }
         // A run told the queue is full is not kept: the client keeps it and sends it again.
         if (pending && !verifier_->Reserve()) {
             budget_.Settle(runId, 0);

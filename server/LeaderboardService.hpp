@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "RateLimiter.hpp"
+#include "RedisRateLimits.hpp"
+#include "ReplayStream.hpp"
 #include "ReplayBudget.hpp"
 #include "Storage.hpp"
 #include "Verifier.hpp"
@@ -78,6 +81,11 @@ class LeaderboardService {
     void RetryUnstored();
     void DrainPending();
     void StopUpkeep();
+    // Redis: runs from the shared stream, as many as there are idle replay threads.
+    void ReadStream();
+    // A stream entry handed to this process: played, or acknowledged when its run is done with.
+    bool Take(const std::string& entryId, const std::string& runId);
+    void Acknowledge(const std::string& runId);
 
     Storage& storage_;
     Config config_;
@@ -96,6 +104,13 @@ class LeaderboardService {
     std::mutex upkeepMutex_;
     std::condition_variable upkeepWake_;
     bool upkeepStopping_ = false;
+    // Redis: the shared replay stream, this process's entries (run id -> entry id), and the
+    // entries it was handed while the storage did not answer.
+    std::unique_ptr<ReplayStream> stream_;
+    std::unique_ptr<RedisRateLimits> rates_;
+    std::map<std::string, std::string> entries_;
+    std::vector<std::pair<std::string, std::string>> untaken_;
+    std::chrono::steady_clock::time_point lastBeat_, lastClaim_;
     int port_ = 0;
 };
 

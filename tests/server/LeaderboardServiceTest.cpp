@@ -489,9 +489,11 @@ TEST_P(LeaderboardServiceTest, ARunLeftPendingIsPlayedAfterARestartAndChargedToI
     json run = RecordedOnce();
     run["id"] = "7e577e577e577e57";
     // Left pending by a service that stopped before it played it.
+    ASSERT_TRUE(s.client->Get("/v1/health"));  // serving, so that it can be stopped
+    s.Halt();
     ASSERT_EQ(s.store->AddRun({"7e577e577e577e57", me.id, "pending", run["end"]["score"].get<int64_t>(), "", run.dump()}),
               leaderboard::Storage::AddResult::Added);
-    s.Restart(config);
+    s.Start(config);
     ASSERT_TRUE(s.ready);
     EXPECT_EQ(s.AwaitRun(me.token, "7e577e577e577e57")["status"], "verified");
     // The new process charged that replay to the player, whose hour it spends.
@@ -564,7 +566,6 @@ TEST_P(LeaderboardServiceTest, ABestKeepsTheAdvantageItsRunStartedWithAndOldBest
     EXPECT_EQ(best(), (std::vector<int64_t>{601, 1, 0}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Storage, LeaderboardServiceTest, ::testing::Values("sqlite", "redis"));
 
 }  // namespace
 
@@ -600,41 +601,50 @@ json RunWithId(const std::string& id) {
     return j;
 }
 
-TEST(PendingRunsTest, ARunToldTheQueueIsFullIsNotKeptAndIsTakenWhenSentAgain) {
+TEST_P(LeaderboardServiceTest, ARunToldTheQueueIsFullIsNotKeptAndIsTakenWhenSentAgain) {
     GatedReplays gate;
     leaderboard::LeaderboardService::Config config;
     config.verifyThreads = 1;
     config.queueLimit = 1;
     config.workerCommand = gate.Command();
-    ServiceUnderTest s("sqlite", config);
+    ServiceUnderTest s(GetParam(), config);
     ASSERT_TRUE(s.ready);
     auto me = Flyer(s);
-    // One run being played (held at the gate), one waiting: the queue is full.
+    // One run being played (held at the gate); SQLite queues one more, Redis counts the one held.
     ASSERT_EQ(s.Submit(me.token, RunWithId("1111000011110000").dump())->status, 202);
     ASSERT_TRUE(gate.Await("started", 1));
-    ASSERT_EQ(s.Submit(me.token, RunWithId("2222000022220000").dump())->status, 202);
-    auto full = s.Submit(me.token, RunWithId("3333000033330000").dump());
-    ASSERT_TRUE(full);
-    EXPECT_EQ(full->status, 503);
-    EXPECT_EQ(full->get_header_value("Retry-After"), "5");
-    EXPECT_FALSE(s.store->FindRun("3333000033330000")) << "a refused run is not kept as pending";
+    std::vector<std::string> taken{"1111000011110000"};
+    std::string refused;
+    for (int i = 0; i < 3 && refused.empty(); ++i) {
+        std::string id = "222200002222000" + std::to_string(i);
+        auto r = s.Submit(me.token, RunWithId(id).dump());
+        ASSERT_TRUE(r);
+        if (r->status == 202) taken.push_back(id);
+        if (r->status != 503) continue;
+        refused = id;
+        EXPECT_EQ(r->get_header_value("Retry-After"), "5");
+        EXPECT_EQ(json::parse(r->body)["error"], "the verification queue is full");
+    }
+    ASSERT_FALSE(refused.empty());
+    EXPECT_FALSE(s.store->FindRun(refused)) << "a refused run is not kept as pending";
 
     gate.Open();
-    EXPECT_EQ(s.AwaitRun(me.token, "1111000011110000")["status"], "verified");
-    EXPECT_EQ(s.AwaitRun(me.token, "2222000022220000")["status"], "verified");
+    for (const std::string& id : taken) EXPECT_EQ(s.AwaitRun(me.token, id)["status"], "verified") << id;
     // The client sends it again, as its outbox does.
-    ASSERT_EQ(s.Submit(me.token, RunWithId("3333000033330000").dump())->status, 202);
-    EXPECT_EQ(s.AwaitRun(me.token, "3333000033330000")["status"], "verified");
+    ASSERT_EQ(s.Submit(me.token, RunWithId(refused).dump())->status, 202);
+    EXPECT_EQ(s.AwaitRun(me.token, refused)["status"], "verified");
 }
 
-TEST(PendingRunsTest, PendingRunsBeyondTheQueueAreAllPlayedAfterARestart) {
+TEST_P(LeaderboardServiceTest, PendingRunsBeyondTheQueueAreAllPlayedAfterARestart) {
     leaderboard::LeaderboardService::Config config;
     config.verifyThreads = 1;
     config.queueLimit = 2;
-    ServiceUnderTest s("sqlite", config);
+    ServiceUnderTest s(GetParam(), config);
     ASSERT_TRUE(s.ready);
     auto me = Flyer(s);
     // Left pending by a service that stopped: three times what its successor's queue holds.
+    ASSERT_TRUE(s.client->Get("/v1/health"));  // serving, so that it can be stopped
+    s.Halt();
     std::vector<std::string> ids;
     for (int i = 0; i < 6; ++i) {
         ids.push_back("9999000099990" + std::to_string(100 + i));
@@ -642,35 +652,79 @@ TEST(PendingRunsTest, PendingRunsBeyondTheQueueAreAllPlayedAfterARestart) {
         ASSERT_EQ(s.store->AddRun({ids.back(), me.id, "pending", run["end"]["score"].get<int64_t>(), "", run.dump()}),
                   leaderboard::Storage::AddResult::Added);
     }
-    s.Restart(config);
+    s.Start(config);
     ASSERT_TRUE(s.ready);
     for (const std::string& id : ids) EXPECT_EQ(s.AwaitRun(me.token, id)["status"], "verified") << id;
 }
 
-TEST(PendingRunsTest, AnOutcomeTheStorageCouldNotTakeIsStoredOnceItCan) {
+TEST_P(LeaderboardServiceTest, AnOutcomeTheStorageCouldNotTakeIsStoredOnceItCan) {
     GatedReplays gate;
     leaderboard::LeaderboardService::Config config;
     config.verifyThreads = 1;
     config.workerCommand = gate.Command();
-    ServiceUnderTest s("sqlite", config, 200);
+    ServiceUnderTest s(GetParam(), config, 200);
     ASSERT_TRUE(s.ready);
     auto me = Flyer(s);
     ASSERT_EQ(s.Submit(me.token, RunWithId("4444000044440000").dump())->status, 202);
     ASSERT_TRUE(gate.Await("started", 1));
-    // Another program holds the write lock while the replay ends and its outcome is stored.
+    // The storage does not answer while the replay ends and its outcome is stored: another
+    // program holds SQLite's write lock, or Redis is stalled.
     sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open((s.dir.str() + "/board.db").c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    if (GetParam() == "redis") {
+        kill(s.redis->pid, SIGSTOP);
+    } else {
+        ASSERT_EQ(sqlite3_open((s.dir.str() + "/board.db").c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
     gate.Open();
     ASSERT_TRUE(gate.Await("done", 1));
-    // Past the storage's lock wait (200 ms) the outcome was refused; the run is still pending.
+    // Past the storage's wait (200 ms) the outcome was refused.
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    EXPECT_EQ(s.store->FindRun("4444000044440000")->status, "pending");
-    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
+    if (GetParam() == "redis") {
+        kill(s.redis->pid, SIGCONT);
+    } else {
+        EXPECT_EQ(s.store->FindRun("4444000044440000")->status, "pending");
+        ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+    }
     EXPECT_EQ(s.AwaitRun(me.token, "4444000044440000")["status"], "verified");
     EXPECT_EQ(s.Board("?limit=5")["entries"].size(), 1u);
     EXPECT_EQ(gate.Count("started"), 1u) << "stored, not played again";
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Storage, LeaderboardServiceTest, ::testing::Values("sqlite", "redis"));
+
+namespace {
+
+TEST(SharedLimitsTest, ProcessesOnOneRedisCountOneLimitPerClient) {
+    leaderboard::LeaderboardService::Config config;
+    config.requestsPerSecondPerAddress = 0.1;  // no refill within the test
+    config.requestBurstPerAddress = 3;
+    config.proxy = "127.0.0.1";
+    ServiceUnderTest s("redis", config);
+    ASSERT_TRUE(s.ready);
+    // A second service on the same Redis, as a second process behind the balancer would be.
+    config.build = gulpo::BuildId::Text();
+    config.workerCommand = {GULPO_SERVER_BINARY, "--replay-worker"};
+    leaderboard::LeaderboardService second(*s.store, config);
+    std::string why;
+    ASSERT_TRUE(second.Bind(why)) << why;
+    std::thread serving([&] { second.Run(); });
+    httplib::Client other("127.0.0.1", second.port());
+    auto status = [](httplib::Client& c, const char* client) {
+        auto r = c.Get("/v1/leaderboard", {{"X-Real-IP", client}});
+        return r ? r->status : 0;
+    };
+    EXPECT_EQ(status(*s.client, "192.0.2.1"), 200);
+    EXPECT_EQ(status(other, "192.0.2.1"), 200);
+    EXPECT_EQ(status(*s.client, "192.0.2.1"), 200);
+    EXPECT_EQ(status(other, "192.0.2.1"), 429) << "the burst is spent across both";
+    EXPECT_EQ(status(*s.client, "192.0.2.1"), 429);
+    EXPECT_EQ(status(other, "192.0.2.2"), 200) << "another client";
+    second.Stop();
+    serving.join();
 }
 
 }  // namespace
