@@ -27,6 +27,7 @@ constexpr int kRunsPerProcess = 16;
 constexpr int kReadClients = 8;
 constexpr int kReadsPerClient = 2000;
 constexpr int kPlayers = 1000000;
+constexpr int kNginxWorkers = 4;
 
 double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
@@ -153,7 +154,7 @@ int main() {
     double three = Replays(3, record, player, secret);
     std::printf("  two / one = %.2f, three / one = %.2f\n", two / one, three / one);
 
-    Cluster cluster({"--requests-per-second", "0"}, 3);
+    Cluster cluster({"--requests-per-second", "0"}, 3, kNginxWorkers);
     if (!cluster.ready) {
         std::printf("the cluster did not start\n%s", cluster.Logs().c_str());
         return 1;
@@ -161,7 +162,8 @@ int main() {
     auto start = Clock::now();
     Fill(cluster.redis.port, kPlayers);
     std::printf("board of %d players filled in %.1f s (pipelined)\n", kPlayers, Seconds(start));
-    std::printf("through nginx (TLS, 3 processes, %d clients with kept-alive connections):\n", kReadClients);
+    std::printf("through nginx (TLS, %d workers, 3 processes, %d clients with kept-alive connections):\n",
+                kNginxWorkers, kReadClients);
     Reads(cluster, "top 10", [](int, int) { return std::string("/v1/leaderboard?limit=10"); });
     Reads(cluster, "10 around a player", [](int c, int i) {
         char id[32];

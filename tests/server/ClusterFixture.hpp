@@ -45,7 +45,7 @@ inline bool Rewrite(std::string& text, const std::string& from, const std::strin
 // Redis, service processes started and killed by their ids, and nginx with the balancing site.
 class Cluster {
   public:
-    explicit Cluster(std::vector<std::string> serviceOptions, int processes = 3)
+    explicit Cluster(std::vector<std::string> serviceOptions, int processes = 3, int nginxWorkers = 1)
         : redis(true), options_(std::move(serviceOptions)) {
         const std::string d = dir.str();
         ready = redis.up;
@@ -78,7 +78,7 @@ class Cluster {
                 "    server 127.0.0.1:" + std::to_string(ports[3]) + " max_fails=3 fail_timeout=10s;\n    keepalive 32;\n");
         gulpo::test::WriteFile(dir.path() / "site.conf", site);
         gulpo::test::WriteFile(dir.path() / "nginx.conf",
-                               "worker_processes 1;\npid " + d + "/nginx.pid;\nerror_log " + d + "/error.log;\n"
+                               "worker_processes " + std::to_string(nginxWorkers) + ";\npid " + d + "/nginx.pid;\nerror_log " + d + "/error.log;\n"
                                "events { worker_connections 256; }\n"
                                "http {\n  access_log off;\n"
                                "  client_body_temp_path " + d + "/body;\n  proxy_temp_path " + d + "/proxy;\n"
