@@ -18,7 +18,9 @@ const char* kHandOver =
     "for _, id in ipairs(redis.call('SMEMBERS', KEYS[2])) do redis.call('XADD', KEYS[3], '*', 'run', id) end "
     "redis.call('SET', KEYS[1], '1') return 1";
 // Entries of consumers that no longer beat, then entries idle past ARGV[5] ms, up to ARGV[4], for
-// consumer ARGV[2] of group ARGV[1]. Entries since deleted are dropped by Redis on the way.
+// consumer ARGV[2] of group ARGV[1]. Entries since deleted are dropped by Redis on the way, and
+// consumers that no longer beat and hold nothing leave the group (a process started again is a
+// new consumer).
 const char* kClaim =
     "local out = {} local limit = tonumber(ARGV[4]) "
     "local summary = redis.call('XPENDING', KEYS[1], ARGV[1]) "
@@ -28,6 +30,10 @@ const char* kClaim =
     "    for _, e in ipairs(redis.call('XPENDING', KEYS[1], ARGV[1], '-', '+', limit - #out, c[1])) do "
     "      for _, g in ipairs(redis.call('XCLAIM', KEYS[1], ARGV[1], ARGV[2], 0, e[1])) do "
     "        if g then out[#out + 1] = g end end end end end end "
+    "for _, c in ipairs(redis.call('XINFO', 'CONSUMERS', KEYS[1], ARGV[1])) do "
+    "  local f = {} for i = 1, #c, 2 do f[c[i]] = c[i + 1] end "
+    "  if f['pending'] == 0 and f['name'] ~= ARGV[2] and redis.call('EXISTS', ARGV[3] .. f['name']) == 0 then "
+    "    redis.call('XGROUP', 'DELCONSUMER', KEYS[1], ARGV[1], f['name']) end end "
     "if #out < limit then "
     "  local a = redis.call('XAUTOCLAIM', KEYS[1], ARGV[1], ARGV[2], ARGV[5], '0-0', 'COUNT', limit - #out) "
     "  for _, g in ipairs(a[2]) do if g then out[#out + 1] = g end end end "

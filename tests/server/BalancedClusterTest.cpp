@@ -128,6 +128,16 @@ TEST(BalancedClusterTest, EveryAcceptedRunIsPlayedOnceThroughKillsAndARedisResta
         }
     }
     EXPECT_TRUE(cluster.Redis({"SMEMBERS", "{gulpo}:pending"}).items.empty());
+    // The killed process has left the group once its runs were claimed; the living ones remain.
+    auto gone = [&] {
+        auto consumers = cluster.Redis(
+            {"XINFO", "CONSUMERS", leaderboard::RedisStorage::kReplayStream, leaderboard::ReplayStream::kGroup});
+        for (const auto& c : consumers.items)
+            if (c.items.size() > 1 && c.items[1].text.find(victim) != std::string::npos) return false;
+        return consumers.ok && consumers.items.size() <= 3;
+    };
+    for (int k = 0; k < 100 && !gone(); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(gone());
     EXPECT_EQ(cluster.Redis({"XLEN", leaderboard::RedisStorage::kReplayStream}).integer, 0);
 
     // Each outcome stored once: logged once by the process that stored it (the killed one may
