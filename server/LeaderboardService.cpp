@@ -488,7 +488,10 @@ void LeaderboardService::Routes() {
 
     s.Get("/v1/health", [this](const httplib::Request&, httplib::Response& res) {
         std::string why;
-        if (!storage_.Ping(why)) return Reply(res, 503, {{"ok", false}, {"storage", storage_.Kind()}, {"error", why}});
+        if (!storage_.Ping(why)) {
+            res.set_header("Retry-After", "5");
+            return Reply(res, 503, {{"ok", false}, {"storage", storage_.Kind()}, {"error", why}});
+        }
         Reply(res, 200, {{"ok", true}, {"storage", storage_.Kind()}});
     });
 

@@ -189,6 +189,14 @@ TEST(BalancedClusterTest, AFloodThroughTheFrontMeetsOneLimit) {
     EXPECT_GE(ok, 2);
     // The burst, and what one bucket refills while the flood lasts.
     EXPECT_LE(ok, 2 + int(seconds) + 1) << "over " << seconds << " s";
+
+    // No process left to answer: the front tells the game to come back, as the service would.
+    for (auto& [i, s] : cluster.services) s->Kill();
+    auto away = https->Get("/v1/leaderboard");
+    ASSERT_TRUE(away);
+    EXPECT_EQ(away->status, 503);
+    EXPECT_EQ(away->get_header_value("Retry-After"), "5");
+    EXPECT_EQ(json::parse(away->body, nullptr, false)["error"], "the leaderboard is not answering; try again soon");
 }
 
 }  // namespace

@@ -261,12 +261,12 @@ TEST_P(LeaderboardServiceTest, AStorageThatFailsAnswers503NeverANoOrAnEmptyBoard
             ASSERT_TRUE(a) << how << ": " << r.what;
             EXPECT_EQ(a->status, 503) << how << ": " << r.what << " " << a->body;
             json body = json::parse(a->body, nullptr, false);
+            EXPECT_EQ(a->get_header_value("Retry-After"), "5") << how << ": " << r.what;
             if (r.what == "health") {
                 EXPECT_EQ(body["ok"], false) << how;
                 EXPECT_EQ(body["storage"], GetParam()) << how;
                 EXPECT_TRUE(body["error"].is_string()) << how;
             } else {
-                EXPECT_EQ(a->get_header_value("Retry-After"), "5") << how << ": " << r.what;
                 EXPECT_EQ(body, (json{{"error", "the storage is not answering; try again soon"}})) << how;
             }
         }
