@@ -13,6 +13,7 @@
 #include "PlayerNames.hpp"
 #include "RecordJson.hpp"
 #include "RedisRateLimits.hpp"
+#include "RedisReplayBudget.hpp"
 #include "RedisStorage.hpp"
 #include "RunAdmission.hpp"
 #include "ServerLog.hpp"
@@ -156,6 +157,14 @@ LeaderboardService::LeaderboardService(Storage& storage, Config config)
         perAddress_.Share("address", take);
         registrations_.Share("registrations", take);
         runsPerPlayer_.Share("runs", take);
+        sharedBudget_ = std::make_unique<RedisReplayBudget>(*redis);
+        budget_.Share(
+            [this](const std::string& run, const std::string& player, const std::string& address, double cost,
+                   const ReplayBudget::Limits& l, bool force, int& wait) {
+                return sharedBudget_->Admit(run, player, address, cost, l.playerCpuSecondsPerHour,
+                                            l.addressCpuSecondsPerHour, ReplayBudget::kWindow, force, wait);
+            },
+            [this](const std::string& run, double cpu) { sharedBudget_->Settle(run, cpu); });
     }
     Routes();
 }

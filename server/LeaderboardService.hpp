@@ -13,6 +13,7 @@
 
 #include "RateLimiter.hpp"
 #include "RedisRateLimits.hpp"
+#include "RedisReplayBudget.hpp"
 #include "ReplayStream.hpp"
 #include "ReplayBudget.hpp"
 #include "Storage.hpp"
@@ -108,6 +109,7 @@ class LeaderboardService {
     // entries it was handed while the storage did not answer.
     std::unique_ptr<ReplayStream> stream_;
     std::unique_ptr<RedisRateLimits> rates_;
+    std::unique_ptr<RedisReplayBudget> sharedBudget_;
     std::map<std::string, std::string> entries_;
     std::vector<std::pair<std::string, std::string>> untaken_;
     std::chrono::steady_clock::time_point lastBeat_, lastClaim_;

@@ -727,4 +727,38 @@ TEST(SharedLimitsTest, ProcessesOnOneRedisCountOneLimitPerClient) {
     serving.join();
 }
 
+TEST(SharedLimitsTest, ProcessesOnOneRedisShareOneReplayBudget) {
+    leaderboard::LeaderboardService::Config config;
+    config.replayBudget = {1e-6, 1e-6, 0.5, 5e-5};  // one run a player's or an address's hour
+    config.proxy = "127.0.0.1";
+    ServiceUnderTest s("redis", config);
+    ASSERT_TRUE(s.ready);
+    config.build = gulpo::BuildId::Text();
+    config.workerCommand = {GULPO_SERVER_BINARY, "--replay-worker"};
+    leaderboard::LeaderboardService second(*s.store, config);
+    std::string why;
+    ASSERT_TRUE(second.Bind(why)) << why;
+    std::thread serving([&] { second.Run(); });
+    httplib::Client other("127.0.0.1", second.port());
+    auto a = s.Register(), b = s.Register();
+    auto own = [](const ServiceUnderTest::Player& p, const std::string& id) {
+        json j = RecordedOnce();
+        j["id"] = id;
+        j["player"] = p.id;
+        j["seed"] = gulpo::RunSeed::Derive(p.id, j["nonce"].get<std::string>());
+        return j.dump();
+    };
+    auto submit = [&](httplib::Client& c, const ServiceUnderTest::Player& p, const char* address, const char* id) {
+        auto r = c.Post("/v1/runs", {{"Authorization", "Bearer " + p.token}, {"X-Real-IP", address}}, own(p, id),
+                        "application/json");
+        return r ? r->status : 0;
+    };
+    EXPECT_EQ(submit(*s.client, a, "192.0.2.1", "a1a1a1a1a1a1a1a1"), 202);
+    EXPECT_EQ(submit(other, a, "192.0.2.2", "a2a2a2a2a2a2a2a2"), 429) << "a's hour, spent at the other process";
+    EXPECT_EQ(submit(other, b, "192.0.2.1", "b1b1b1b1b1b1b1b1"), 429) << "the address's hour, spent there too";
+    EXPECT_EQ(submit(other, b, "192.0.2.3", "b2b2b2b2b2b2b2b2"), 202);
+    second.Stop();
+    serving.join();
+}
+
 }  // namespace
