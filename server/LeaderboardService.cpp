@@ -206,7 +206,8 @@ bool LeaderboardService::Requeue(const Storage::Run& r) {
     json j = NestedDeeperThan(r.record, kMaxDepth) ? json() : json::parse(r.record, nullptr, false);
     if (!RecordJson::Parse(j, rec, fault)) {
         // Stored by an older service or by hand: it can never be played.
-        storage_.FinishRun(r.id, "rejected", r.score, "malformed record: " + fault, 1, 0);
+        if (storage_.FinishRun(r.id, "rejected", r.score, "malformed record: " + fault, 1, 0) && stream_)
+            Acknowledge(r.id);
         return true;
     }
     budget_.Readmit(r.id, r.player, "", rec.endFrame);
