@@ -92,9 +92,21 @@ TEST(BalancedClusterTest, EveryAcceptedRunIsPlayedOnceThroughKillsAndARedisResta
     bool killedHolding = false;
     for (size_t i = 0; i < order.size(); ++i) {
         if (i == 3) {
+            // The others paused for a moment, so that the first is the one to take the next run
+            // (sent to it directly: nginx would wait on the paused ones).
+            kill(cluster.services[1]->pid, SIGSTOP);
+            kill(cluster.services[2]->pid, SIGSTOP);
+            httplib::Client first("127.0.0.1", cluster.ports[0]);
+            first.set_read_timeout(30, 0);
+            auto r = first.Post("/v1/runs", {{"Authorization", "Bearer " + order[i].token}}, order[i].record.dump(),
+                                "application/json");
+            ASSERT_TRUE(r && r->status == 202) << cluster.Logs();
             for (int k = 0; k < 600 && !holds(); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             killedHolding = holds();
             cluster.services[0]->Kill();
+            kill(cluster.services[1]->pid, SIGCONT);
+            kill(cluster.services[2]->pid, SIGCONT);
+            continue;
         }
         if (i == 5) {
             cluster.redis.Kill();
