@@ -23,7 +23,7 @@ using gulpo::test::Cluster;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRunsPerProcess = 16;
+constexpr int kRunsPerProcess = 32;
 constexpr int kReadClients = 8;
 constexpr int kReadsPerClient = 2000;
 constexpr int kPlayers = 1000000;
