@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -11,6 +13,9 @@
 #include "Credentials.hpp"
 #include "PlayerNames.hpp"
 #include "RecordJson.hpp"
+#include "RedisRateLimits.hpp"
+#include "RedisReplayBudget.hpp"
+#include "RedisStorage.hpp"
 #include "RunAdmission.hpp"
 #include "ServerLog.hpp"
 
@@ -139,11 +144,37 @@ LeaderboardService::LeaderboardService(Storage& storage, Config config)
     verifier_ = std::make_unique<Verifier>(
         config_.workerCommand, config_.verifyThreads, config_.queueLimit, config_.secondsPerRun,
         [this](const Verifier::Job& job, const Verifier::Outcome& o) { Finished(job, o); });
+    if (auto* redis = dynamic_cast<RedisStorage*>(&storage_)) {
+        // A name no other process shares, on this machine or another; a run may be held as long
+        // as the verifier lets a replay take, and a little more.
+        char host[256] = "";
+        gethostname(host, sizeof host - 1);
+        stream_ = std::make_unique<ReplayStream>(
+            *redis, std::string(host) + ":" + std::to_string(getpid()) + ":" + Credentials::RandomHex(4),
+            config_.secondsPerRun * 2 + 5 + 10);
+        // One limit per client for all the processes behind the balancer.
+        rates_ = std::make_unique<RedisRateLimits>(*redis);
+        auto take = [this](const std::string& key, double rate, double burst, int& wait) {
+            return rates_->Take(key, rate, burst, wait);
+        };
+        perAddress_.Share("address", take);
+        registrations_.Share("registrations", take);
+        runsPerPlayer_.Share("runs", take);
+        sharedBudget_ = std::make_unique<RedisReplayBudget>(*redis);
+        budget_.Share(
+            [this](const std::string& run, const std::string& player, const std::string& address, double cost,
+                   const ReplayBudget::Limits& l, bool force, int& wait) {
+                return sharedBudget_->Admit(run, player, address, cost, l.playerCpuSecondsPerHour,
+                                            l.addressCpuSecondsPerHour, ReplayBudget::kWindow, force, wait);
+            },
+            [this](const std::string& run, double cpu) { sharedBudget_->Settle(run, cpu); });
+    }
     Routes();
 }
 
 LeaderboardService::~LeaderboardService() {
     Stop();
+    StopUpkeep();
     verifier_->Stop();
 }
 
@@ -158,23 +189,178 @@ bool LeaderboardService::Bind(std::string& why) {
               " (the port is in use or the address is not this machine's)";
         return false;
     }
-    // Runs left pending by an earlier run of the service are played now. They were admitted then,
-    // so they are not refused for a spent budget, but charged to their player (the address they
-    // came from is not kept), whose budget this process starts without.
-    for (const Storage::Run& r : storage_.PendingRuns()) {
-        if (NestedDeeperThan(r.record, kMaxDepth)) continue;
-        json j = json::parse(r.record, nullptr, false);
-        gulpo::RunRecord rec;
-        std::string fault;
-        if (!RecordJson::Parse(j, rec, fault)) continue;
-        budget_.Readmit(r.id, r.player, "", rec.endFrame);
-        if (!Queue(r, rec.endFrame)) budget_.Settle(r.id, 0);
+    if (stream_) {
+        if (!stream_->Setup(why)) return false;
+        stream_->Beat();
+    } else {
+        // Runs left pending by an earlier run of the service are played now, as many as the queue
+        // takes; the rest as it drains.
+        DrainPending();
     }
+    upkeep_ = std::thread([this] { Upkeep(); });
     return true;
+}
+
+bool LeaderboardService::Requeue(const Storage::Run& r) {
+    // Admitted before, so not refused for a spent budget, but charged to their player (the address
+    // they came from is not kept), whose budget this process may start without.
+    gulpo::RunRecord rec;
+    std::string fault;
+    json j = NestedDeeperThan(r.record, kMaxDepth) ? json() : json::parse(r.record, nullptr, false);
+    if (!RecordJson::Parse(j, rec, fault)) {
+        // Stored by an older service or by hand: it can never be played.
+        if (storage_.FinishRun(r.id, "rejected", r.score, "malformed record: " + fault, 1, 0) && stream_)
+            Acknowledge(r.id);
+        return true;
+    }
+    budget_.Readmit(r.id, r.player, "", rec.endFrame);
+    if (Queue(r, rec.endFrame)) return true;
+    budget_.Settle(r.id, 0);
+    return false;
+}
+
+void LeaderboardService::DrainPending() {
+    size_t room = verifier_->Room();
+    if (room == 0) return;
+    std::vector<Storage::Run> page;
+    if (!storage_.PendingAfter(drainAfter_, int(std::min<size_t>(room, 256)), page)) return;
+    for (const Storage::Run& r : page) {
+        if (!Queued(r.id) && !Requeue(r)) return;  // full: this run is found again next time
+        drainAfter_ = r.id;
+    }
+    // The end of the table: the next pass starts over (runs whose outcome was lost come round again).
+    if (page.size() < std::min<size_t>(room, 256)) drainAfter_.clear();
+}
+
+void LeaderboardService::RetryUnstored() {
+    std::map<std::string, Unstored> waiting;
+    {
+        std::lock_guard lock(inFlightMutex_);
+        waiting = unstored_;
+    }
+    for (const auto& [id, u] : waiting) {
+        const Verifier::Outcome& o = u.outcome;
+        bool written = false;
+        if (!periods_.Finish(id, u.record, o, &written)) {
+            Storage::Run gone;
+            if (storage_.FindRun(id, gone) != Storage::Found::No) continue;
+        } else if (written) {
+            ServerLog::Line("run " + id + ": " + o.status + (o.reason.empty() ? "" : " (" + o.reason + ")") +
+                            ", stored late");
+        }
+        if (stream_) Acknowledge(id);
+        std::lock_guard lock(inFlightMutex_);
+        unstored_.erase(id);
+        inFlight_.erase(id);
+    }
+}
+
+void LeaderboardService::Upkeep() {
+    std::unique_lock lock(upkeepMutex_);
+    while (!upkeepStopping_) {
+        // The stream's read waits for work itself.
+        if (!stream_) upkeepWake_.wait_for(lock, std::chrono::milliseconds(500));
+        if (upkeepStopping_) break;
+        lock.unlock();
+        RetryUnstored();
+        if (stream_)
+            ReadStream();
+        else
+            DrainPending();
+        lock.lock();
+    }
+}
+
+void LeaderboardService::ReadStream() {
+    auto now = std::chrono::steady_clock::now();
+    auto pause = [this](int ms) {
+        std::unique_lock lock(upkeepMutex_);
+        upkeepWake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return upkeepStopping_; });
+    };
+    if (now - lastBeat_ >= std::chrono::seconds(1) && stream_->Beat()) lastBeat_ = now;
+    // Entries handed over while the storage was away come first.
+    std::vector<std::pair<std::string, std::string>> again;
+    {
+        std::lock_guard lock(inFlightMutex_);
+        again.swap(untaken_);
+    }
+    for (const auto& [entry, run] : again)
+        if (!Take(entry, run)) {
+            std::lock_guard lock(inFlightMutex_);
+            untaken_.emplace_back(entry, run);
+        }
+    // Only as many as can be played at once, so that no entry waits here past its deadline.
+    size_t idle = verifier_->Idle();
+    if (idle == 0 || !again.empty()) return pause(100);
+    std::vector<ReplayStream::Entry> got;
+    bool ok = true;
+    if (now - lastClaim_ >= std::chrono::seconds(1)) {
+        lastClaim_ = now;
+        ok = stream_->Claim(int(idle), got);
+    }
+    if (ok && got.empty()) ok = stream_->Read(int(idle), 250, got);
+    if (!ok) return pause(250);  // Redis away: the service answers 503 meanwhile and comes back
+    for (const ReplayStream::Entry& e : got)
+        if (!Take(e.id, e.run)) {
+            std::lock_guard lock(inFlightMutex_);
+            untaken_.emplace_back(e.id, e.run);
+        }
+}
+
+bool LeaderboardService::Take(const std::string& entryId, const std::string& runId) {
+    {
+        std::lock_guard lock(inFlightMutex_);
+        // Claimed back from this process itself (its outcome waits to be stored): kept as it is.
+        if (inFlight_.count(runId)) {
+            entries_[runId] = entryId;
+            return true;
+        }
+    }
+    Storage::Run run;
+    Storage::Found found = storage_.FindRun(runId, run);
+    if (found == Storage::Found::Error) return false;
+    if (found == Storage::Found::No || run.status != "pending") {
+        stream_->Ack(entryId);  // done with by another process, or gone
+        return true;
+    }
+    {
+        std::lock_guard lock(inFlightMutex_);
+        entries_[runId] = entryId;
+    }
+    if (Requeue(run)) return true;
+    std::lock_guard lock(inFlightMutex_);
+    entries_.erase(runId);
+    return false;
+}
+
+void LeaderboardService::Acknowledge(const std::string& runId) {
+    std::string entry;
+    {
+        std::lock_guard lock(inFlightMutex_);
+        auto it = entries_.find(runId);
+        if (it == entries_.end()) return;
+        entry = it->second;
+        entries_.erase(it);
+    }
+    // Unacknowledged, the entry is claimed again later and then acknowledged as done with.
+    stream_->Ack(entry);
+}
+
+void LeaderboardService::StopUpkeep() {
+    {
+        std::lock_guard lock(upkeepMutex_);
+        upkeepStopping_ = true;
+    }
+    upkeepWake_.notify_all();
+    if (upkeep_.joinable()) upkeep_.join();
 }
 
 void LeaderboardService::Run() {
     server_->listen_after_bind();
+}
+
+bool LeaderboardService::Running() const {
+    return server_->is_running();
 }
 
 void LeaderboardService::Stop() {
@@ -214,13 +400,17 @@ std::string LeaderboardService::ClientAddress(const httplib::Request& req) const
     return req.remote_addr;
 }
 
-bool LeaderboardService::Queue(const Storage::Run& run, uint32_t endFrame) {
+bool LeaderboardService::Queue(const Storage::Run& run, uint32_t endFrame, bool reserved) {
     {
         std::lock_guard lock(inFlightMutex_);
-        if (inFlight_.count(run.id)) return true;
+        if (inFlight_.count(run.id)) {
+            if (reserved) verifier_->Unreserve();
+            return true;
+        }
         inFlight_.insert(run.id);
     }
-    if (verifier_->Enqueue({run.id, run.record, endFrame, run.score})) return true;
+    Verifier::Job job{run.id, run.record, endFrame, run.score};
+    if (reserved ? verifier_->EnqueueReserved(std::move(job)) : verifier_->Enqueue(std::move(job))) return true;
     std::lock_guard lock(inFlightMutex_);
     inFlight_.erase(run.id);
     return false;
@@ -233,10 +423,19 @@ bool LeaderboardService::Queued(const std::string& runId) {
 
 void LeaderboardService::Finished(const Verifier::Job& job, const Verifier::Outcome& o) {
     budget_.Settle(job.runId, o.cpuSeconds);
-    if (!periods_.Finish(job.runId, job.record, o))
-        ServerLog::Line("run " + job.runId + ": the outcome could not be stored; it stays pending");
-    else
+    bool written = false;
+    if (!periods_.Finish(job.runId, job.record, o, &written)) {
+        // Kept until the storage takes it: the run stays in flight, so it is not played again here.
+        ServerLog::Line("run " + job.runId + ": the outcome could not be stored yet; it is stored again soon");
+        std::lock_guard lock(inFlightMutex_);
+        unstored_[job.runId] = {job.record, o};
+        return;
+    }
+    if (written)
         ServerLog::Line("run " + job.runId + ": " + o.status + (o.reason.empty() ? "" : " (" + o.reason + ")"));
+    else
+        ServerLog::Line("run " + job.runId + ": played again; its first outcome stands");
+    if (stream_) Acknowledge(job.runId);
     std::lock_guard lock(inFlightMutex_);
     inFlight_.erase(job.runId);
 }
@@ -312,7 +511,10 @@ void LeaderboardService::Routes() {
 
     s.Get("/v1/health", [this](const httplib::Request&, httplib::Response& res) {
         std::string why;
-        if (!storage_.Ping(why)) return Reply(res, 503, {{"ok", false}, {"storage", storage_.Kind()}, {"error", why}});
+        if (!storage_.Ping(why)) {
+            res.set_header("Retry-After", "5");
+            return Reply(res, 503, {{"ok", false}, {"storage", storage_.Kind()}, {"error", why}});
+        }
         Reply(res, 200, {{"ok", true}, {"storage", storage_.Kind()}});
     });
 
@@ -396,7 +598,8 @@ void LeaderboardService::Routes() {
             // The same run again (a client retrying): counted once, answered with its state.
             if (old.player != p->id) return Fail(res, 409, "that run id belongs to another player");
             // A pending run not being played (the queue was full) is admitted again, as a new one.
-            if (old.status == "pending" && !Queued(old.id)) {
+            // (With Redis it waits in the shared stream, whichever process plays it.)
+            if (!stream_ && old.status == "pending" && !Queued(old.id)) {
                 if (!budget_.Admit(runId, p->id, ClientAddress(req), record.endFrame, wait)) return TooMany(res, wait);
                 if (!Queue(old, record.endFrame)) {
                     budget_.Settle(runId, 0);
@@ -419,16 +622,35 @@ void LeaderboardService::Routes() {
         } else if (!budget_.Admit(runId, p->id, ClientAddress(req), record.endFrame, wait)) {
             return TooMany(res, wait);
         }
-        if (storage_.AddRun(run) == Storage::AddResult::Error) {
-            budget_.Settle(runId, 0);
-            return StorageDown(res);
+        const bool pending = run.status == "pending";
+        if (pending && stream_) {
+            // Stored and queued on the shared stream in one step, or neither.
+            bool full = false;
+            Storage::AddResult added =
+                static_cast<RedisStorage&>(storage_).AddRunWithin(run, config_.queueLimit, full);
+            if (added == Storage::AddResult::Error) {
+                budget_.Settle(runId, 0);
+                if (!full) return StorageDown(res);
+                res.set_header("Retry-After", "5");
+                return Fail(res, 503, "the verification queue is full");
+            }
+            ServerLog::Line("run " + runId + " from player " + p->id + ": pending");
+            return Reply(res, 202, {{"id", runId}, {"status", run.status}});
         }
-        ServerLog::Line("run " + runId + " from player " + p->id + ": " + run.status);
-        if (run.status == "pending" && !Queue(run, record.endFrame)) {
+        // A run told the queue is full is not kept: the client keeps it and sends it again.
+        if (pending && !verifier_->Reserve()) {
             budget_.Settle(runId, 0);
             res.set_header("Retry-After", "5");
             return Fail(res, 503, "the verification queue is full");
         }
+        if (storage_.AddRun(run) == Storage::AddResult::Error) {
+            if (pending) verifier_->Unreserve();
+            budget_.Settle(runId, 0);
+            return StorageDown(res);
+        }
+        ServerLog::Line("run " + runId + " from player " + p->id + ": " + run.status);
+        // Stored, so durably queued: a service stopping now finds it again at its next start.
+        if (pending) Queue(run, record.endFrame, true);
         Reply(res, 202, {{"id", runId}, {"status", run.status}});
     });
 

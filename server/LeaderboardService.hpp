@@ -1,9 +1,13 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <mutex>
+#include <thread>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +15,9 @@
 #include "DailyTickets.hpp"
 #include "PeriodBoards.hpp"
 #include "RateLimiter.hpp"
+#include "RedisRateLimits.hpp"
+#include "RedisReplayBudget.hpp"
+#include "ReplayStream.hpp"
 #include "ReplayBudget.hpp"
 #include "Storage.hpp"
 #include "Verifier.hpp"
@@ -67,15 +74,31 @@ class LeaderboardService {
     // Serves until Stop(); the requests in flight are finished first.
     void Run();
     void Stop();
+    // True once Run() serves (a Stop() before that finds nothing to stop).
+    bool Running() const;
 
   private:
     void Routes();
     std::optional<Storage::Player> Authorize(const httplib::Request& req, httplib::Response& res);
     std::string ClientAddress(const httplib::Request& req) const;
-    bool Queue(const Storage::Run& run, uint32_t endFrame);
+    bool Queue(const Storage::Run& run, uint32_t endFrame, bool reserved = false);
     // True while the run waits in the verification queue or is being played.
     bool Queued(const std::string& runId);
     void Finished(const Verifier::Job& job, const Verifier::Outcome& outcome);
+    // A pending run from storage, admitted before: charged to its player and queued; false when
+    // the queue is full.
+    bool Requeue(const Storage::Run& run);
+    // Outcomes the storage did not take are stored again; pending runs are found again, a page at a
+    // time, however many there are. Until Stop().
+    void Upkeep();
+    void RetryUnstored();
+    void DrainPending();
+    void StopUpkeep();
+    // Redis: runs from the shared stream, as many as there are idle replay threads.
+    void ReadStream();
+    // A stream entry handed to this process: played, or acknowledged when its run is done with.
+    bool Take(const std::string& entryId, const std::string& runId);
+    void Acknowledge(const std::string& runId);
 
     Storage& storage_;
     Config config_;
@@ -89,6 +112,26 @@ class LeaderboardService {
     PeriodBoards periods_;
     std::mutex inFlightMutex_;
     std::set<std::string> inFlight_;
+    // Played runs whose outcome the storage could not take yet (they stay in flight meanwhile),
+    // with their records: a daily run's outcome goes to its day's board.
+    struct Unstored {
+        std::string record;
+        Verifier::Outcome outcome;
+    };
+    std::map<std::string, Unstored> unstored_;
+    std::string drainAfter_;  // the last pending run id the drain has seen
+    std::thread upkeep_;
+    std::mutex upkeepMutex_;
+    std::condition_variable upkeepWake_;
+    bool upkeepStopping_ = false;
+    // Redis: the shared replay stream, this process's entries (run id -> entry id), and the
+    // entries it was handed while the storage did not answer.
+    std::unique_ptr<ReplayStream> stream_;
+    std::unique_ptr<RedisRateLimits> rates_;
+    std::unique_ptr<RedisReplayBudget> sharedBudget_;
+    std::map<std::string, std::string> entries_;
+    std::vector<std::pair<std::string, std::string>> untaken_;
+    std::chrono::steady_clock::time_point lastBeat_, lastClaim_;
     int port_ = 0;
 };
 

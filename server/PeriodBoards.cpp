@@ -88,19 +88,24 @@ PeriodBoards::Answer PeriodBoards::Ticket(const std::string& playerId, const htt
             false};
 }
 
-bool PeriodBoards::Finish(const std::string& runId, const std::string& recordText, const Verifier::Outcome& o) {
+bool PeriodBoards::Finish(const std::string& runId, const std::string& recordText, const Verifier::Outcome& o,
+                          bool* written) {
+    bool wrote = false;
     // The record was parsed when it came in; its day is read again here.
     std::string day;
     json j = json::parse(recordText, nullptr, false);
     if (j.is_object() && j.contains("daily") && j["daily"].is_string()) day = j["daily"].get<std::string>();
     if (!day.empty()) {
-        if (!storage_.FinishDailyRun(runId, o.status, o.score, o.reason, o.multiplier, o.extraLivesUsed, day))
+        if (!storage_.FinishDailyRun(runId, o.status, o.score, o.reason, o.multiplier, o.extraLivesUsed, day, &wrote))
             return false;
-        if (o.status == "verified") storage_.PrunePeriods("daily", Periods::OldestKeptDay(Now()));
+        if (written) *written = wrote;
+        if (wrote && o.status == "verified") storage_.PrunePeriods("daily", Periods::OldestKeptDay(Now()));
         return true;
     }
-    if (!storage_.FinishRun(runId, o.status, o.score, o.reason, o.multiplier, o.extraLivesUsed)) return false;
-    if (o.status != "verified") return true;
+    if (!storage_.FinishRun(runId, o.status, o.score, o.reason, o.multiplier, o.extraLivesUsed, &wrote)) return false;
+    if (written) *written = wrote;
+    // A run played again (by another process) keeps its first outcome and raises nothing.
+    if (!wrote || o.status != "verified") return true;
     // The all-time board has it; the week's board is raised after it, so a failure here costs
     // only the weekly row (logged), never the run's outcome.
     Storage::Run run;

@@ -38,7 +38,8 @@ class PeriodBoards {
     Answer Ticket(const std::string& playerId, const httplib::Request& req);
     // Stores a replay's outcome: a daily run's on its day's board, an ordinary one's on the
     // all-time board and, verified, on this week's. False when the storage failed.
-    bool Finish(const std::string& runId, const std::string& recordText, const Verifier::Outcome& outcome);
+    bool Finish(const std::string& runId, const std::string& recordText, const Verifier::Outcome& outcome,
+                bool* written = nullptr);
 
     static nlohmann::json Entries(const std::vector<Storage::Entry>& rows);
 

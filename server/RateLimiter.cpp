@@ -6,6 +6,10 @@
 namespace leaderboard {
 
 bool RateLimiter::Allow(const std::string& key, int& retryAfterSeconds) {
+    if (rate_ > 0 && shared_) {
+        int taken = shared_(name_ + ":" + key, rate_, burst_, retryAfterSeconds);
+        if (taken >= 0) return taken == 1;
+    }
     return Allow(key, Clock::now(), retryAfterSeconds);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -15,6 +16,13 @@ class RateLimiter {
 
     // True when the key may go on; otherwise false with the whole seconds to wait.
     bool Allow(const std::string& key, int& retryAfterSeconds);
+    // Buckets shared by every process (in Redis), under `name`: `take` answers 1 (go on), 0 (wait
+    // the seconds it sets) or -1 (unreachable: this process's own bucket decides meanwhile).
+    using Shared = std::function<int(const std::string& key, double perSecond, double burst, int& retryAfter)>;
+    void Share(std::string name, Shared take) {
+        name_ = std::move(name);
+        shared_ = std::move(take);
+    }
     bool Allow(const std::string& key, Clock::time_point now, int& retryAfterSeconds);
 
   private:
@@ -23,6 +31,8 @@ class RateLimiter {
         Clock::time_point at;
     };
     double rate_, burst_;
+    std::string name_;
+    Shared shared_;
     std::mutex mutex_;
     std::unordered_map<std::string, Bucket> buckets_;
 };

@@ -12,15 +12,6 @@
 
 namespace leaderboard {
 
-// A reply reduced to what the storage reads: an error flag, an integer, a string or a list.
-struct RedisStorage::Reply {
-    bool ok = false;
-    bool nil = false;
-    long long integer = 0;
-    std::string text;
-    std::vector<Reply> items;
-};
-
 namespace {
 
 const std::string kPlayer = "{gulpo}:player:";
@@ -35,17 +26,24 @@ const std::string kName = "{gulpo}:name:";
 const std::string kNamesFolded = "{gulpo}:names-folded";
 // best:PLAYER holds what the player's best run started with: its multiplier and extra lives used.
 const std::string kBest = "{gulpo}:best:";
+const std::string kReplays = RedisStorage::kReplayStream;
 
-// A new run, created only if its id is new; pending ones join the pending set.
+// A new run, created only if its id is new; pending ones join the pending set and the replay
+// stream, unless the stream already holds ARGV[7] runs (0: no bound): then -1 and nothing is kept.
 const char* kAddRun =
     "if redis.call('EXISTS', KEYS[1]) == 1 then return 0 end "
+    "if ARGV[2] == 'pending' and tonumber(ARGV[7]) > 0 and redis.call('XLEN', KEYS[3]) >= tonumber(ARGV[7]) then "
+    "return -1 end "
     "redis.call('HSET', KEYS[1], 'player', ARGV[1], 'status', ARGV[2], 'score', ARGV[3], 'reason', ARGV[4], "
     "'record', ARGV[5]) "
-    "if ARGV[2] == 'pending' then redis.call('SADD', KEYS[2], ARGV[6]) end return 1";
-// A run's outcome; a verified score raises the player's best (never lowers it), and the best's
-// advantage is the run's only when the score was raised.
+    "if ARGV[2] == 'pending' then redis.call('SADD', KEYS[2], ARGV[6]) "
+    "redis.call('XADD', KEYS[3], '*', 'run', ARGV[6]) end return 1";
+// A pending run's outcome (2: finished before, left as it is); a verified score raises the
+// player's best (never lowers it), and the best's advantage is the run's only when the score was
+// raised.
 const char* kFinishRun =
     "local p = redis.call('HGET', KEYS[1], 'player') if not p then return 0 end "
+    "if redis.call('HGET', KEYS[1], 'status') ~= 'pending' then return 2 end "
     "redis.call('HSET', KEYS[1], 'status', ARGV[1], 'score', ARGV[2], 'reason', ARGV[3]) "
     "redis.call('SREM', KEYS[2], ARGV[4]) "
     "if ARGV[1] == 'verified' and redis.call('ZADD', KEYS[3], 'GT', 'CH', ARGV[2], p) == 1 then "
@@ -113,9 +111,11 @@ const char* kRaisePeriod =
     "redis.call('SADD', KEYS[3], ARGV[5]) "
     "if redis.call('ZADD', KEYS[1], 'GT', 'CH', ARGV[2], ARGV[1]) == 1 then "
     "redis.call('HSET', KEYS[2], ARGV[1] .. ':m', ARGV[3], ARGV[1] .. ':x', ARGV[4]) end return 1";
-// A daily run's outcome: its run hash as kFinishRun, a verified score on its day's board only.
+// A daily run's outcome: its run hash as kFinishRun (2: finished before), a verified score on its
+// day's board only.
 const char* kFinishDaily =
     "local p = redis.call('HGET', KEYS[1], 'player') if not p then return 0 end "
+    "if redis.call('HGET', KEYS[1], 'status') ~= 'pending' then return 2 end "
     "redis.call('HSET', KEYS[1], 'status', ARGV[1], 'score', ARGV[2], 'reason', ARGV[3]) "
     "redis.call('SREM', KEYS[2], ARGV[4]) "
     "if ARGV[1] == 'verified' then redis.call('SADD', KEYS[5], ARGV[7]) "
@@ -278,9 +278,15 @@ Storage::NameResult RedisStorage::SetName(const std::string& id, const std::stri
 }
 
 Storage::AddResult RedisStorage::AddRun(const Run& run) {
-    Reply r = Command({"EVAL", kAddRun, "2", kRun + run.id, kPending, run.player, run.status,
-                       std::to_string(run.score), run.reason, run.record, run.id});
-    if (!r.ok) return AddResult::Error;
+    bool full = false;
+    return AddRunWithin(run, 0, full);
+}
+
+Storage::AddResult RedisStorage::AddRunWithin(const Run& run, size_t backlog, bool& full) {
+    Reply r = Command({"EVAL", kAddRun, "3", kRun + run.id, kPending, kReplays, run.player, run.status,
+                       std::to_string(run.score), run.reason, run.record, run.id, std::to_string(backlog)});
+    full = r.ok && r.integer == -1;
+    if (!r.ok || full) return AddResult::Error;
     return r.integer == 1 ? AddResult::Added : AddResult::Exists;
 }
 
@@ -301,11 +307,34 @@ std::vector<Storage::Run> RedisStorage::PendingRuns() {
     return out;
 }
 
+bool RedisStorage::PendingAfter(const std::string& after, int limit, std::vector<Run>& out) {
+    out.clear();
+    Reply ids = Command({"SMEMBERS", kPending});
+    if (!ids.ok) return false;
+    std::vector<std::string> sorted;
+    for (const Reply& id : ids.items)
+        if (id.text > after) sorted.push_back(id.text);
+    std::sort(sorted.begin(), sorted.end());
+    for (const std::string& id : sorted) {
+        if (int(out.size()) >= limit) break;
+        Run r;
+        Found f = FindRun(id, r);
+        if (f == Found::Error) return false;
+        if (f == Found::Yes && r.status == "pending") out.push_back(r);
+    }
+    return true;
+}
+
 bool RedisStorage::FinishRun(const std::string& id, const std::string& status, int64_t score,
-                             const std::string& reason, int multiplier, int extraLives) {
+                             const std::string& reason, int multiplier, int extraLives, bool* written) {
     Reply r = Command({"EVAL", kFinishRun, "3", kRun + id, kPending, kBoard, status, std::to_string(score), reason, id,
                        std::to_string(multiplier), std::to_string(extraLives), kBest});
-    return r.ok && r.integer == 1;
+    if (written) *written = r.ok && r.integer == 1;
+    return r.ok && (r.integer == 1 || r.integer == 2);
+}
+
+RedisStorage::Reply RedisStorage::Call(const std::vector<std::string>& args) {
+    return Command(args);
 }
 
 bool RedisStorage::Page(int64_t start, int limit, const std::string& player, std::vector<Entry>& out) {
@@ -352,12 +381,14 @@ bool RedisStorage::AddPeriodScore(const std::string& board, const std::string& p
 }
 
 bool RedisStorage::FinishDailyRun(const std::string& id, const std::string& status, int64_t score,
-                                  const std::string& reason, int multiplier, int extraLives, const std::string& day) {
+                                  const std::string& reason, int multiplier, int extraLives, const std::string& day,
+                                  bool* written) {
     std::string at = "daily:" + day;
     Reply r = Command({"EVAL", kFinishDaily, "5", kRun + id, kPending, kPeriodBoard + at, kPeriodBest + at,
                        kPeriods + "daily", status, std::to_string(score), reason, id, std::to_string(multiplier),
                        std::to_string(extraLives), day});
-    return r.ok && r.integer == 1;
+    if (written) *written = r.ok && r.integer == 1;
+    return r.ok && (r.integer == 1 || r.integer == 2);
 }
 
 bool RedisStorage::PeriodRange(const std::string& board, const std::string& period, int64_t start, int limit,

@@ -31,14 +31,15 @@ class RedisStorage : public Storage {
     using Storage::FindRun;
     Found FindRun(const std::string& id, Run& out) override;
     std::vector<Run> PendingRuns() override;
+    bool PendingAfter(const std::string& after, int limit, std::vector<Run>& out) override;
     bool FinishRun(const std::string& id, const std::string& status, int64_t score, const std::string& reason,
-                   int multiplier, int extraLives) override;
+                   int multiplier, int extraLives, bool* written = nullptr) override;
     bool Top(int limit, std::vector<Entry>& out) override;
     bool Around(const std::string& player, int limit, std::vector<Entry>& out) override;
     bool AddPeriodScore(const std::string& board, const std::string& period, const std::string& player,
                         int64_t score, int multiplier, int extraLives) override;
     bool FinishDailyRun(const std::string& id, const std::string& status, int64_t score, const std::string& reason,
-                        int multiplier, int extraLives, const std::string& day) override;
+                        int multiplier, int extraLives, const std::string& day, bool* written = nullptr) override;
     bool PeriodTop(const std::string& board, const std::string& period, int limit, std::vector<Entry>& out) override;
     bool PeriodAround(const std::string& board, const std::string& period, const std::string& player, int limit,
                       std::vector<Entry>& out) override;
@@ -47,8 +48,23 @@ class RedisStorage : public Storage {
     // The script that reads a page of the board (for comparing the service with Redis itself).
     static const char* PageScript();
 
-    // One command's answer (public for the reply converter).
-    struct Reply;
+    // A stored pending run that joins the replay stream, unless `backlog` runs wait there already
+    // (0: no bound): then Error with `full` set, and nothing is kept.
+    AddResult AddRunWithin(const Run& run, size_t backlog, bool& full);
+
+    // One command's answer, reduced to what the service reads: an error flag, an integer, a
+    // string or a list.
+    struct Reply {
+        bool ok = false;
+        bool nil = false;
+        long long integer = 0;
+        std::string text;
+        std::vector<Reply> items;
+    };
+    // One command on a pooled connection, for the parts of the service that share this Redis.
+    Reply Call(const std::vector<std::string>& args);
+    // Where pending runs wait for a replay (see ReplayStream).
+    static constexpr const char* kReplayStream = "{gulpo}:replays";
 
   private:
     // Runs one command (arguments passed apart, never spliced into text) on a pooled connection.

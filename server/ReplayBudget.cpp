@@ -47,6 +47,10 @@ int ReplayBudget::Wait(const Ledger& ledger, double limit, double now) const {
 
 bool ReplayBudget::Admit(const std::string& runId, const std::string& player, const std::string& address,
                          uint32_t frames, int& retryAfter, double now) {
+    if (sharedAdmit_) {
+        int shared = sharedAdmit_(runId, player, address, Estimate(frames), limits_, false, retryAfter);
+        if (shared >= 0) return shared == 1;
+    }
     std::lock_guard lock(mutex_);
     retryAfter = 0;
     double byPlayer = Spent(players_, player, now), byAddress = Spent(addresses_, address, now);
@@ -60,21 +64,28 @@ bool ReplayBudget::Admit(const std::string& runId, const std::string& player, co
 
 void ReplayBudget::Readmit(const std::string& runId, const std::string& player, const std::string& address,
                            uint32_t frames, double now) {
+    int ignored = 0;
+    if (sharedAdmit_ && sharedAdmit_(runId, player, address, Estimate(frames), limits_, true, ignored) >= 0) return;
     std::lock_guard lock(mutex_);
     Reserve(runId, player, address, frames, now);
+}
+
+double ReplayBudget::Estimate(uint32_t frames) const {
+    return limits_.cpuSecondsPerReplay + double(frames) * limits_.cpuSecondsPerFrame;
 }
 
 void ReplayBudget::Reserve(const std::string& runId, const std::string& player, const std::string& address,
                            uint32_t frames, double now) {
     // A run already reserved (a client sending it again) is not charged twice.
     if (runs_.count(runId)) return;
-    Charge c{now, limits_.cpuSecondsPerReplay + double(frames) * limits_.cpuSecondsPerFrame};
+    Charge c{now, Estimate(frames)};
     players_[player][runId] = c;
     if (!address.empty()) addresses_[address][runId] = c;
     runs_[runId] = {player, address};
 }
 
 void ReplayBudget::Settle(const std::string& runId, double cpuSeconds) {
+    if (sharedSettle_) sharedSettle_(runId, cpuSeconds);
     std::lock_guard lock(mutex_);
     auto it = runs_.find(runId);
     if (it == runs_.end()) return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -41,18 +42,33 @@ class ReplayBudget {
 
     static double Now();
 
+    // Ledgers shared by every process (in Redis): `admit` answers 1 (reserved), 0 (spent, wait
+    // the seconds it sets) or -1 (unreachable: this process's own ledgers decide meanwhile);
+    // `settle` replaces a reservation by the measured cost.
+    using SharedAdmit = std::function<int(const std::string& runId, const std::string& player,
+                                          const std::string& address, double cost, const Limits& limits, bool force,
+                                          int& retryAfter)>;
+    using SharedSettle = std::function<void(const std::string& runId, double cpuSeconds)>;
+    void Share(SharedAdmit admit, SharedSettle settle) {
+        sharedAdmit_ = std::move(admit);
+        sharedSettle_ = std::move(settle);
+    }
+
   private:
     struct Charge {
         double time = 0;
         double cost = 0;
     };
     using Ledger = std::map<std::string, Charge>;  // run id -> charge
+    double Estimate(uint32_t frames) const;
     double Spent(std::map<std::string, Ledger>& book, const std::string& key, double now);
     int Wait(const Ledger& ledger, double limit, double now) const;
     void Reserve(const std::string& runId, const std::string& player, const std::string& address, uint32_t frames,
                  double now);
 
     Limits limits_;
+    SharedAdmit sharedAdmit_;
+    SharedSettle sharedSettle_;
     std::mutex mutex_;
     std::map<std::string, Ledger> players_, addresses_;
     std::map<std::string, std::pair<std::string, std::string>> runs_;  // run id -> (player, address)

@@ -335,26 +335,51 @@ std::vector<Storage::Run> SqliteStorage::PendingRuns() {
     return out;
 }
 
-bool SqliteStorage::FinishRun(const std::string& id, const std::string& status, int64_t score,
-                              const std::string& reason, int multiplier, int extraLives) {
+bool SqliteStorage::PendingAfter(const std::string& after, int limit, std::vector<Run>& out) {
     std::lock_guard lock(mutex_);
-    sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    bool ok = false;
+    out.clear();
+    Use u{Statement(
+        "SELECT id, player, status, score, reason, record FROM runs WHERE status = 'pending' AND id > ? "
+        "ORDER BY id LIMIT ?")};
+    if (!u.st) return false;
+    Bind(u.st, 1, after);
+    sqlite3_bind_int(u.st, 2, limit);
+    int rc;
+    while ((rc = sqlite3_step(u.st)) == SQLITE_ROW)
+        out.push_back({Text(u.st, 0), Text(u.st, 1), Text(u.st, 2), sqlite3_column_int64(u.st, 3), Text(u.st, 4),
+                       Text(u.st, 5)});
+    return rc == SQLITE_DONE;
+}
+
+bool SqliteStorage::FinishRun(const std::string& id, const std::string& status, int64_t score,
+                              const std::string& reason, int multiplier, int extraLives, bool* written) {
+    std::lock_guard lock(mutex_);
+    if (written) *written = false;
+    // Past the lock wait it is a storage error; the outcome is then stored again later.
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    bool ok = false, wrote = false;
     std::string player;
     {
-        Use u{Statement("UPDATE runs SET status = ?, score = ?, reason = ? WHERE id = ? RETURNING player")};
+        Use u{Statement(
+            "UPDATE runs SET status = ?, score = ?, reason = ? WHERE id = ? AND status = 'pending' RETURNING player")};
         if (u.st) {
             Bind(u.st, 1, status);
             sqlite3_bind_int64(u.st, 2, score);
             Bind(u.st, 3, reason);
             Bind(u.st, 4, id);
-            if (sqlite3_step(u.st) == SQLITE_ROW) {
+            int rc = sqlite3_step(u.st);
+            if (rc == SQLITE_ROW) {
                 player = Text(u.st, 0);
-                ok = true;
+                ok = wrote = true;
             }
         }
     }
-    if (ok && status == "verified") {
+    if (!ok) {
+        // Finished before: its first outcome stands.
+        Use u{Statement("SELECT 1 FROM runs WHERE id = ?")};
+        ok = u.st && (Bind(u.st, 1, id), sqlite3_step(u.st) == SQLITE_ROW);
+    }
+    if (wrote && status == "verified") {
         Use u{Statement(
             "INSERT INTO best(player, score, multiplier, extra_lives) VALUES(?, ?, ?, ?) "
             "ON CONFLICT(player) DO UPDATE SET score = excluded.score, multiplier = excluded.multiplier,"
@@ -362,7 +387,9 @@ bool SqliteStorage::FinishRun(const std::string& id, const std::string& status, 
         ok = u.st && (Bind(u.st, 1, player), sqlite3_bind_int64(u.st, 2, score), sqlite3_bind_int(u.st, 3, multiplier),
                       sqlite3_bind_int(u.st, 4, extraLives), sqlite3_step(u.st) == SQLITE_DONE);
     }
-    sqlite3_exec(db_, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    if (ok) ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (written) *written = ok && wrote;
     return ok;
 }
 
@@ -483,26 +510,40 @@ bool SqliteStorage::AddPeriodScore(const std::string& board, const std::string& 
 }
 
 bool SqliteStorage::SetRunOutcome(const std::string& id, const std::string& status, int64_t score,
-                                  const std::string& reason, std::string& player) {
-    Use u{Statement("UPDATE runs SET status = ?, score = ?, reason = ? WHERE id = ? RETURNING player")};
-    if (!u.st) return false;
-    Bind(u.st, 1, status);
-    sqlite3_bind_int64(u.st, 2, score);
-    Bind(u.st, 3, reason);
-    Bind(u.st, 4, id);
-    if (sqlite3_step(u.st) != SQLITE_ROW) return false;
-    player = Text(u.st, 0);
-    return true;
+                                  const std::string& reason, std::string& player, bool& wrote) {
+    wrote = false;
+    {
+        Use u{Statement(
+            "UPDATE runs SET status = ?, score = ?, reason = ? WHERE id = ? AND status = 'pending' RETURNING player")};
+        if (!u.st) return false;
+        Bind(u.st, 1, status);
+        sqlite3_bind_int64(u.st, 2, score);
+        Bind(u.st, 3, reason);
+        Bind(u.st, 4, id);
+        if (sqlite3_step(u.st) == SQLITE_ROW) {
+            player = Text(u.st, 0);
+            wrote = true;
+            return true;
+        }
+    }
+    // Finished before: its first outcome stands.
+    Use u{Statement("SELECT 1 FROM runs WHERE id = ?")};
+    return u.st && (Bind(u.st, 1, id), sqlite3_step(u.st) == SQLITE_ROW);
 }
 
 bool SqliteStorage::FinishDailyRun(const std::string& id, const std::string& status, int64_t score,
-                                   const std::string& reason, int multiplier, int extraLives, const std::string& day) {
+                                   const std::string& reason, int multiplier, int extraLives, const std::string& day,
+                                   bool* written) {
     std::lock_guard lock(mutex_);
-    sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (written) *written = false;
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
     std::string player;
-    bool ok = SetRunOutcome(id, status, score, reason, player);
-    if (ok && status == "verified") ok = RaisePeriodBest("daily", day, player, score, multiplier, extraLives);
-    sqlite3_exec(db_, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    bool wrote = false;
+    bool ok = SetRunOutcome(id, status, score, reason, player, wrote);
+    if (ok && wrote && status == "verified") ok = RaisePeriodBest("daily", day, player, score, multiplier, extraLives);
+    if (ok) ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (written) *written = ok && wrote;
     return ok;
 }
 

@@ -36,14 +36,15 @@ class SqliteStorage : public Storage {
     using Storage::FindRun;
     Found FindRun(const std::string& id, Run& out) override;
     std::vector<Run> PendingRuns() override;
+    bool PendingAfter(const std::string& after, int limit, std::vector<Run>& out) override;
     bool FinishRun(const std::string& id, const std::string& status, int64_t score, const std::string& reason,
-                   int multiplier, int extraLives) override;
+                   int multiplier, int extraLives, bool* written = nullptr) override;
     bool Top(int limit, std::vector<Entry>& out) override;
     bool Around(const std::string& player, int limit, std::vector<Entry>& out) override;
     bool AddPeriodScore(const std::string& board, const std::string& period, const std::string& player,
                         int64_t score, int multiplier, int extraLives) override;
     bool FinishDailyRun(const std::string& id, const std::string& status, int64_t score, const std::string& reason,
-                        int multiplier, int extraLives, const std::string& day) override;
+                        int multiplier, int extraLives, const std::string& day, bool* written = nullptr) override;
     bool PeriodTop(const std::string& board, const std::string& period, int limit, std::vector<Entry>& out) override;
     bool PeriodAround(const std::string& board, const std::string& period, const std::string& player, int limit,
                       std::vector<Entry>& out) override;
@@ -75,8 +76,10 @@ class SqliteStorage : public Storage {
     // The boards by period, beside the all-time one.
     bool AddPeriodTables(std::string& why);
     // Sets a run's outcome in the open transaction; the run's player, or empty when unknown.
+    // Only a pending run takes an outcome (`wrote`); false when the backend failed or there is no
+    // such run.
     bool SetRunOutcome(const std::string& id, const std::string& status, int64_t score, const std::string& reason,
-                       std::string& player);
+                       std::string& player, bool& wrote);
     bool RaisePeriodBest(const std::string& board, const std::string& period, const std::string& player,
                          int64_t score, int multiplier, int extraLives);
 

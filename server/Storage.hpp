@@ -56,10 +56,15 @@ class Storage {
     virtual AddResult AddRun(const Run& run) = 0;
     virtual Found FindRun(const std::string& id, Run& out) = 0;
     virtual std::vector<Run> PendingRuns() = 0;
+    // Up to `limit` pending runs whose ids come after `after`, in id order: the pending runs, however
+    // many, read a page at a time. False when the backend failed.
+    virtual bool PendingAfter(const std::string& after, int limit, std::vector<Run>& out) = 0;
     // Sets the run's outcome; a verified score also becomes the player's best if it is higher,
-    // with the multiplier and the extra lives of that run.
+    // with the multiplier and the extra lives of that run. Only a pending run takes an outcome, so
+    // a run played twice (by two processes) keeps the first: `written` tells whether this call
+    // stored it. False when the backend failed or there is no such run.
     virtual bool FinishRun(const std::string& id, const std::string& status, int64_t score,
-                           const std::string& reason, int multiplier, int extraLives) = 0;
+                           const std::string& reason, int multiplier, int extraLives, bool* written = nullptr) = 0;
 
     // Best scores, highest first; equal scores in descending order of player id (as Redis orders).
     // False when the backend failed (the rows are then not the board).
@@ -73,9 +78,11 @@ class Storage {
     // Raises the player's best of the period (never lowers it).
     virtual bool AddPeriodScore(const std::string& board, const std::string& period, const std::string& player,
                                 int64_t score, int multiplier, int extraLives) = 0;
-    // A daily run's outcome: as FinishRun, but a verified score goes to its day's board only.
+    // A daily run's outcome: as FinishRun (only a pending run takes one), but a verified score
+    // goes to its day's board only.
     virtual bool FinishDailyRun(const std::string& id, const std::string& status, int64_t score,
-                                const std::string& reason, int multiplier, int extraLives, const std::string& day) = 0;
+                                const std::string& reason, int multiplier, int extraLives, const std::string& day,
+                                bool* written = nullptr) = 0;
     virtual bool PeriodTop(const std::string& board, const std::string& period, int limit,
                            std::vector<Entry>& out) = 0;
     virtual bool PeriodAround(const std::string& board, const std::string& period, const std::string& player,

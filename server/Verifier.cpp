@@ -20,7 +20,8 @@ namespace leaderboard {
 
 Verifier::Verifier(std::vector<std::string> command, int threads, size_t queueLimit, int secondsPerRun, Done done)
     : command_(std::move(command)), queueLimit_(queueLimit), secondsPerRun_(secondsPerRun), done_(std::move(done)) {
-    for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([this] { Work(); });
+    workers_ = size_t(std::max(1, threads));
+    for (size_t i = 0; i < workers_; ++i) threads_.emplace_back([this] { Work(); });
 }
 
 Verifier::~Verifier() {
@@ -30,11 +31,45 @@ Verifier::~Verifier() {
 bool Verifier::Enqueue(Job job) {
     {
         std::lock_guard lock(mutex_);
-        if (stopping_ || queue_.size() >= queueLimit_) return false;
+        if (stopping_ || queue_.size() + reserved_ >= queueLimit_) return false;
         queue_.push_back(std::move(job));
     }
     wake_.notify_one();
     return true;
+}
+
+bool Verifier::Reserve() {
+    std::lock_guard lock(mutex_);
+    if (stopping_ || queue_.size() + reserved_ >= queueLimit_) return false;
+    ++reserved_;
+    return true;
+}
+
+void Verifier::Unreserve() {
+    std::lock_guard lock(mutex_);
+    if (reserved_ > 0) --reserved_;
+}
+
+bool Verifier::EnqueueReserved(Job job) {
+    {
+        std::lock_guard lock(mutex_);
+        if (reserved_ > 0) --reserved_;
+        if (stopping_) return false;
+        queue_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+    return true;
+}
+
+size_t Verifier::Idle() {
+    std::lock_guard lock(mutex_);
+    size_t waiting = queue_.size() + reserved_ + busy_;
+    return waiting >= workers_ ? 0 : workers_ - waiting;
+}
+
+size_t Verifier::Room() {
+    std::lock_guard lock(mutex_);
+    return queue_.size() + reserved_ >= queueLimit_ ? 0 : queueLimit_ - queue_.size() - reserved_;
 }
 
 size_t Verifier::queued() {
@@ -64,9 +99,12 @@ void Verifier::Work() {
             if (queue_.empty()) return;
             job = std::move(queue_.front());
             queue_.pop_front();
+            ++busy_;
         }
         Outcome o = Play(job);
         if (done_) done_(job, o);
+        std::lock_guard lock(mutex_);
+        --busy_;
     }
 }
 

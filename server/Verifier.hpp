@@ -40,6 +40,15 @@ class Verifier {
 
     // False when the queue is full (the caller answers 503 and the client tries again later).
     bool Enqueue(Job job);
+    // A place in the queue held before the run is stored, so that a run told "full" is never kept;
+    // false when the queue is full. EnqueueReserved fills it (false only once stopping).
+    bool Reserve();
+    void Unreserve();
+    bool EnqueueReserved(Job job);
+    // Worker threads with nothing to do and nothing queued for them.
+    size_t Idle();
+    // Places left in the queue.
+    size_t Room();
     // Waits for the runs being played; those still queued stay pending in storage for a restart.
     void Stop();
     size_t queued();
@@ -61,6 +70,9 @@ class Verifier {
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> queue_;
+    size_t reserved_ = 0;
+    size_t busy_ = 0;
+    size_t workers_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

@@ -125,7 +125,7 @@ bool WebRunner::OpenView() {
             if (Module.gulpoPersist) Module.gulpoPersist();
         });
         // Once there is something to lose, the page asks the browser to keep the storage.
-        if (!toldWorthKeeping_ && GameScene::WorthKeeping(session_.scene())) {
+        if (!toldWorthKeeping_ && GameScene::WorthKeeping(session_->scene())) {
             toldWorthKeeping_ = true;
             EM_ASM({
                 if (Module.gulpoWorthKeeping) Module.gulpoWorthKeeping();
@@ -239,12 +239,13 @@ std::string WebRunner::Command(const std::string& line) {
 }
 
 bool WebRunner::Back() {
-    return GameScene::BackKey(session_.scene());
+    // Before the game is set up there is nothing to go back from: the app may leave.
+    return session_ && GameScene::BackKey(session_->scene());
 }
 
 void WebRunner::SetUpright(bool upright) {
     upright_ = upright;
-    if (upright) GameScene::FocusLost(session_.scene());
+    if (upright && session_) GameScene::FocusLost(session_->scene());
 }
 
 std::string WebRunner::Stats() const {

@@ -125,7 +125,8 @@ void ShopManager::Update() {
     auto show = [](const platform::Ref<platform::GameObject>& o, bool can) {
         if (auto* b = o ? o->GetComponent<platform::UIButton>() : nullptr) b->interactable = can;
     };
-    for (size_t k = 2; k < ShopSkinButtons.size(); ++k) {
+    // Card 0 is the plain look, always his; card 1 the first one bought.
+    for (size_t k = 1; k < ShopSkinButtons.size(); ++k) {
         int index = int(k) - 2;
         show(ShopSkinButtons[k], IsSkinBought(index) || money >= GetGulpoSkinCost(index));
     }

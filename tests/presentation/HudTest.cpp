@@ -167,6 +167,7 @@ TEST_F(HudTest, ControlsThatWouldRefuseLookDimmedAndSayWhy) {
         std::function<std::string()> said;
         const char* why;
     } cases[] = {
+        {"ShopSkin1", [&] { gm.SetMoney(549); }, [&] { gm.SetMoney(550); }, info, "Fali ti jos : 1KM"},
         {"ShopSkin2", [&] { gm.SetMoney(1099); }, [&] { gm.SetMoney(1100); }, info, "Fali ti jos : 1KM"},
         {gulpo::UiNames::kShopLifeButton, [&] { gm.SetMoney(999); }, [&] { gm.SetMoney(1000); }, info,
          "Jos sakupi para"},

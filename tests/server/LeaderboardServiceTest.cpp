@@ -265,12 +265,12 @@ TEST_P(LeaderboardServiceTest, AStorageThatFailsAnswers503NeverANoOrAnEmptyBoard
             ASSERT_TRUE(a) << how << ": " << r.what;
             EXPECT_EQ(a->status, 503) << how << ": " << r.what << " " << a->body;
             json body = json::parse(a->body, nullptr, false);
+            EXPECT_EQ(a->get_header_value("Retry-After"), "5") << how << ": " << r.what;
             if (r.what == "health") {
                 EXPECT_EQ(body["ok"], false) << how;
                 EXPECT_EQ(body["storage"], GetParam()) << how;
                 EXPECT_TRUE(body["error"].is_string()) << how;
             } else {
-                EXPECT_EQ(a->get_header_value("Retry-After"), "5") << how << ": " << r.what;
                 EXPECT_EQ(body, (json{{"error", "the storage is not answering; try again soon"}})) << how;
             }
         }
@@ -493,9 +493,11 @@ TEST_P(LeaderboardServiceTest, ARunLeftPendingIsPlayedAfterARestartAndChargedToI
     json run = RecordedOnce();
     run["id"] = "7e577e577e577e57";
     // Left pending by a service that stopped before it played it.
+    ASSERT_TRUE(s.client->Get("/v1/health"));  // serving, so that it can be stopped
+    s.Halt();
     ASSERT_EQ(s.store->AddRun({"7e577e577e577e57", me.id, "pending", run["end"]["score"].get<int64_t>(), "", run.dump()}),
               leaderboard::Storage::AddResult::Added);
-    s.Restart(config);
+    s.Start(config);
     ASSERT_TRUE(s.ready);
     EXPECT_EQ(s.AwaitRun(me.token, "7e577e577e577e57")["status"], "verified");
     // The new process charged that replay to the player, whose hour it spends.
@@ -573,6 +575,8 @@ TEST_P(LeaderboardServiceTest, ABestKeepsTheAdvantageItsRunStartedWithAndOldBest
 TEST_P(LeaderboardServiceTest, AroundIsTheWindowOfTheTopBoardWhateverTheTiesAndThePlace) {
     ServiceUnderTest s(GetParam());
     ASSERT_TRUE(s.ready);
+    // The runs are finished here by hand: no replay of the service may take one first.
+    s.Halt();
     leaderboard::Storage& store = *s.store;
     const int64_t scores[] = {0, 15, 16, 255, 256, 4095, 4096, 65536, int64_t(1) << 40, (int64_t(1) << 40) + 15};
     std::map<std::string, int64_t> best;
@@ -619,6 +623,7 @@ TEST_P(LeaderboardServiceTest, AroundIsTheWindowOfTheTopBoardWhateverTheTiesAndT
                 }
             }
         // Through the service too, at the top, the middle and the bottom.
+        s.Start({});
         json all = s.Board("?limit=100");
         for (int64_t at : {int64_t(0), n / 2, n - 1}) {
             json want = json::array();
@@ -626,6 +631,7 @@ TEST_P(LeaderboardServiceTest, AroundIsTheWindowOfTheTopBoardWhateverTheTiesAndT
             for (int64_t i = from; i < from + 10; ++i) want.push_back(all["entries"][size_t(i)]);
             EXPECT_EQ(s.Board("?limit=10&around=" + top[size_t(at)].player)["entries"], want) << when;
         }
+        s.Halt();
         std::vector<leaderboard::Storage::Entry> none;
         EXPECT_TRUE(store.Around(std::string(24, 'f'), 10, none));
         EXPECT_TRUE(none.empty()) << when;
@@ -689,6 +695,199 @@ TEST(SqliteStorageTest, ReadsAnswerWhileAWriteWaitsForTheLock) {
     EXPECT_EQ(top[0].player, "b2");
 }
 
+
+}  // namespace
+
+namespace {
+
+// Replays that wait at a gate: each child marks its start in `dir` (started.PID), waits for the
+// file `open`, plays the run with the real worker, then marks its end (done.PID).
+struct GatedReplays {
+    TempDir dir;
+    std::vector<std::string> Command() const {
+        return {"/bin/sh", "-c",
+                "touch \"$0/started.$$\"; while [ ! -e \"$0/open\" ]; do sleep 0.05; done; "
+                "\"$1\" --replay-worker; touch \"$0/done.$$\"",
+                dir.str(), GULPO_SERVER_BINARY};
+    }
+    size_t Count(const std::string& prefix) const {
+        size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.path().filename().string().rfind(prefix, 0) == 0) ++n;
+        return n;
+    }
+    // Waits (at most 60 s) until `n` children have reached the mark.
+    bool Await(const std::string& prefix, size_t n) const {
+        for (int i = 0; i < 1200 && Count(prefix) < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return Count(prefix) >= n;
+    }
+    void Open() const { gulpo::test::WriteFile(dir.path() / "open", ""); }
+};
+
+json RunWithId(const std::string& id) {
+    json j = RecordedOnce();
+    j["id"] = id;
+    return j;
+}
+
+TEST_P(LeaderboardServiceTest, ARunToldTheQueueIsFullIsNotKeptAndIsTakenWhenSentAgain) {
+    GatedReplays gate;
+    leaderboard::LeaderboardService::Config config;
+    config.verifyThreads = 1;
+    config.queueLimit = 1;
+    config.workerCommand = gate.Command();
+    ServiceUnderTest s(GetParam(), config);
+    ASSERT_TRUE(s.ready);
+    auto me = Flyer(s);
+    // One run being played (held at the gate); SQLite queues one more, Redis counts the one held.
+    ASSERT_EQ(s.Submit(me.token, RunWithId("1111000011110000").dump())->status, 202);
+    ASSERT_TRUE(gate.Await("started", 1));
+    std::vector<std::string> taken{"1111000011110000"};
+    std::string refused;
+    for (int i = 0; i < 3 && refused.empty(); ++i) {
+        std::string id = "222200002222000" + std::to_string(i);
+        auto r = s.Submit(me.token, RunWithId(id).dump());
+        ASSERT_TRUE(r);
+        if (r->status == 202) taken.push_back(id);
+        if (r->status != 503) continue;
+        refused = id;
+        EXPECT_EQ(r->get_header_value("Retry-After"), "5");
+        EXPECT_EQ(json::parse(r->body)["error"], "the verification queue is full");
+    }
+    ASSERT_FALSE(refused.empty());
+    EXPECT_FALSE(s.store->FindRun(refused)) << "a refused run is not kept as pending";
+
+    gate.Open();
+    for (const std::string& id : taken) EXPECT_EQ(s.AwaitRun(me.token, id)["status"], "verified") << id;
+    // The client sends it again, as its outbox does.
+    ASSERT_EQ(s.Submit(me.token, RunWithId(refused).dump())->status, 202);
+    EXPECT_EQ(s.AwaitRun(me.token, refused)["status"], "verified");
+}
+
+TEST_P(LeaderboardServiceTest, PendingRunsBeyondTheQueueAreAllPlayedAfterARestart) {
+    leaderboard::LeaderboardService::Config config;
+    config.verifyThreads = 1;
+    config.queueLimit = 2;
+    ServiceUnderTest s(GetParam(), config);
+    ASSERT_TRUE(s.ready);
+    auto me = Flyer(s);
+    // Left pending by a service that stopped: three times what its successor's queue holds.
+    ASSERT_TRUE(s.client->Get("/v1/health"));  // serving, so that it can be stopped
+    s.Halt();
+    std::vector<std::string> ids;
+    for (int i = 0; i < 6; ++i) {
+        ids.push_back("9999000099990" + std::to_string(100 + i));
+        json run = RunWithId(ids.back());
+        ASSERT_EQ(s.store->AddRun({ids.back(), me.id, "pending", run["end"]["score"].get<int64_t>(), "", run.dump()}),
+                  leaderboard::Storage::AddResult::Added);
+    }
+    s.Start(config);
+    ASSERT_TRUE(s.ready);
+    for (const std::string& id : ids) EXPECT_EQ(s.AwaitRun(me.token, id)["status"], "verified") << id;
+}
+
+TEST_P(LeaderboardServiceTest, AnOutcomeTheStorageCouldNotTakeIsStoredOnceItCan) {
+    GatedReplays gate;
+    leaderboard::LeaderboardService::Config config;
+    config.verifyThreads = 1;
+    config.workerCommand = gate.Command();
+    ServiceUnderTest s(GetParam(), config, 200);
+    ASSERT_TRUE(s.ready);
+    auto me = Flyer(s);
+    ASSERT_EQ(s.Submit(me.token, RunWithId("4444000044440000").dump())->status, 202);
+    ASSERT_TRUE(gate.Await("started", 1));
+    // The storage does not answer while the replay ends and its outcome is stored: another
+    // program holds SQLite's write lock, or Redis is stalled.
+    sqlite3* other = nullptr;
+    if (GetParam() == "redis") {
+        kill(s.redis->pid, SIGSTOP);
+    } else {
+        ASSERT_EQ(sqlite3_open((s.dir.str() + "/board.db").c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    gate.Open();
+    ASSERT_TRUE(gate.Await("done", 1));
+    // Past the storage's wait (200 ms) the outcome was refused.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    if (GetParam() == "redis") {
+        kill(s.redis->pid, SIGCONT);
+    } else {
+        EXPECT_EQ(s.store->FindRun("4444000044440000")->status, "pending");
+        ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+    }
+    EXPECT_EQ(s.AwaitRun(me.token, "4444000044440000")["status"], "verified");
+    EXPECT_EQ(s.Board("?limit=5")["entries"].size(), 1u);
+    EXPECT_EQ(gate.Count("started"), 1u) << "stored, not played again";
+}
+
+}  // namespace
+
 INSTANTIATE_TEST_SUITE_P(Storage, LeaderboardServiceTest, ::testing::Values("sqlite", "redis"));
+
+namespace {
+
+TEST(SharedLimitsTest, ProcessesOnOneRedisCountOneLimitPerClient) {
+    leaderboard::LeaderboardService::Config config;
+    config.requestsPerSecondPerAddress = 0.1;  // no refill within the test
+    config.requestBurstPerAddress = 3;
+    config.proxy = "127.0.0.1";
+    ServiceUnderTest s("redis", config);
+    ASSERT_TRUE(s.ready);
+    // A second service on the same Redis, as a second process behind the balancer would be.
+    config.build = gulpo::BuildId::Text();
+    config.workerCommand = {GULPO_SERVER_BINARY, "--replay-worker"};
+    leaderboard::LeaderboardService second(*s.store, config);
+    std::string why;
+    ASSERT_TRUE(second.Bind(why)) << why;
+    std::thread serving([&] { second.Run(); });
+    httplib::Client other("127.0.0.1", second.port());
+    auto status = [](httplib::Client& c, const char* client) {
+        auto r = c.Get("/v1/leaderboard", {{"X-Real-IP", client}});
+        return r ? r->status : 0;
+    };
+    EXPECT_EQ(status(*s.client, "192.0.2.1"), 200);
+    EXPECT_EQ(status(other, "192.0.2.1"), 200);
+    EXPECT_EQ(status(*s.client, "192.0.2.1"), 200);
+    EXPECT_EQ(status(other, "192.0.2.1"), 429) << "the burst is spent across both";
+    EXPECT_EQ(status(*s.client, "192.0.2.1"), 429);
+    EXPECT_EQ(status(other, "192.0.2.2"), 200) << "another client";
+    second.Stop();
+    serving.join();
+}
+
+TEST(SharedLimitsTest, ProcessesOnOneRedisShareOneReplayBudget) {
+    leaderboard::LeaderboardService::Config config;
+    config.replayBudget = {1e-6, 1e-6, 0.5, 5e-5};  // one run a player's or an address's hour
+    config.proxy = "127.0.0.1";
+    ServiceUnderTest s("redis", config);
+    ASSERT_TRUE(s.ready);
+    config.build = gulpo::BuildId::Text();
+    config.workerCommand = {GULPO_SERVER_BINARY, "--replay-worker"};
+    leaderboard::LeaderboardService second(*s.store, config);
+    std::string why;
+    ASSERT_TRUE(second.Bind(why)) << why;
+    std::thread serving([&] { second.Run(); });
+    httplib::Client other("127.0.0.1", second.port());
+    auto a = s.Register(), b = s.Register();
+    auto own = [](const ServiceUnderTest::Player& p, const std::string& id) {
+        json j = RecordedOnce();
+        j["id"] = id;
+        j["player"] = p.id;
+        j["seed"] = gulpo::RunSeed::Derive(p.id, j["nonce"].get<std::string>());
+        return j.dump();
+    };
+    auto submit = [&](httplib::Client& c, const ServiceUnderTest::Player& p, const char* address, const char* id) {
+        auto r = c.Post("/v1/runs", {{"Authorization", "Bearer " + p.token}, {"X-Real-IP", address}}, own(p, id),
+                        "application/json");
+        return r ? r->status : 0;
+    };
+    EXPECT_EQ(submit(*s.client, a, "192.0.2.1", "a1a1a1a1a1a1a1a1"), 202);
+    EXPECT_EQ(submit(other, a, "192.0.2.2", "a2a2a2a2a2a2a2a2"), 429) << "a's hour, spent at the other process";
+    EXPECT_EQ(submit(other, b, "192.0.2.1", "b1b1b1b1b1b1b1b1"), 429) << "the address's hour, spent there too";
+    EXPECT_EQ(submit(other, b, "192.0.2.3", "b2b2b2b2b2b2b2b2"), 202);
+    second.Stop();
+    serving.join();
+}
 
 }  // namespace

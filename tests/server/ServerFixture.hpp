@@ -157,23 +157,100 @@ inline std::vector<HostileRequest> HostileRequests(const std::string& token, con
     };
 }
 
+// A program started with these arguments, its output into a file; stopped by its id at the end.
+class Child {
+  public:
+    Child(std::vector<std::string> argv, const std::string& outFile) {
+        pid = fork();
+        if (pid == 0) {
+            int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, 1);
+            dup2(out, 2);
+            std::vector<char*> args;
+            for (std::string& a : argv) args.push_back(a.data());
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+    }
+    ~Child() { Stop(); }
+    // Exit status, or -1 when it was ended by a signal.
+    int Stop() {
+        if (pid <= 0) return status;
+        kill(pid, SIGTERM);
+        int raw = 0;
+        waitpid(pid, &raw, 0);
+        pid = -1;
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return status;
+    }
+    // Ended at once, as by a crash or the kernel's OOM killer.
+    void Kill() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    int Wait() {
+        int raw = 0;
+        waitpid(pid, &raw, 0);
+        pid = -1;
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return status;
+    }
+    pid_t pid = -1;
+    int status = -1;
+};
+
+inline int RunToEnd(std::vector<std::string> argv, const std::string& outFile) {
+    return Child(std::move(argv), outFile).Wait();
+}
+
+// Polls (at most 10 s) until the port takes connections.
+inline bool Listening(int port) {
+    for (int i = 0; i < 400; ++i) {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        close(s);
+        if (ok) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+}
+
 // A real redis-server on a free loopback port, with nothing written to disk; stopped at the end.
+// Durable: the deployment's settings (deploy/redis/gulpo.conf: every write on disk before Redis
+// answers), its files in `dir`, so that it can be killed and started again with its data.
 class RedisProcess {
   public:
-    RedisProcess() {
+    explicit RedisProcess(bool durable = false) : durable_(durable) {
         port = FreePort();
+        Start();
+    }
+    // Starts it (again) on the same port and folder; `up` once it answers.
+    void Start() {
+        up = false;
         pid = fork();
         if (pid == 0) {
             int devnull = ::open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
             dup2(devnull, 2);
             std::string p = std::to_string(port);
-            execlp("redis-server", "redis-server", "--port", p.c_str(), "--bind", "127.0.0.1", "--save", "",
-                   "--appendonly", "no", "--dir", dir.str().c_str(), (char*)nullptr);
+            if (durable_)
+                execlp("redis-server", "redis-server", GULPO_SOURCE_DIR "/deploy/redis/gulpo.conf", "--port", p.c_str(),
+                       "--bind", "127.0.0.1", "--dir", dir.str().c_str(), (char*)nullptr);
+            else
+                execlp("redis-server", "redis-server", "--port", p.c_str(), "--bind", "127.0.0.1", "--save", "",
+                       "--appendonly", "no", "--dir", dir.str().c_str(), (char*)nullptr);
             _exit(127);
         }
-        // A bare PING: a storage's Ready would already set up an empty Redis.
-        for (int i = 0; i < 200 && !up; ++i) {
+        // A bare PING: a storage's Ready would already set up an empty Redis. A Redis loading its
+        // data answers LOADING until it has.
+        for (int i = 0; i < 400 && !up; ++i) {
             if (redisContext* c = redisConnect("127.0.0.1", port); c && !c->err) {
                 auto* r = static_cast<redisReply*>(redisCommand(c, "PING"));
                 up = r && r->type == REDIS_REPLY_STATUS;
@@ -184,6 +261,13 @@ class RedisProcess {
             }
             if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
+    }
+    // Ended at once, with no chance to write anything more.
+    void Kill() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
     }
     ~RedisProcess() {
         if (pid > 0) {
@@ -196,6 +280,9 @@ class RedisProcess {
     int port = 0;
     pid_t pid = -1;
     bool up = false;
+
+  private:
+    bool durable_ = false;
 };
 
 // The leaderboard service in this process on a free loopback port, over SQLite or a real Redis.
@@ -256,15 +343,19 @@ class ServiceUnderTest {
 
     void Start(leaderboard::LeaderboardService::Config config) {
         config.build = BuildId::Text();
-        config.workerCommand = {GULPO_SERVER_BINARY, "--replay-worker"};
+        if (config.workerCommand.empty()) config.workerCommand = {GULPO_SERVER_BINARY, "--replay-worker"};
         service = std::make_unique<leaderboard::LeaderboardService>(*store, config);
         std::string why;
         ready = ready && service->Bind(why);
         if (ready) thread = std::thread([this] { service->Run(); });
         client = std::make_unique<httplib::Client>("127.0.0.1", service->port());
         client->set_read_timeout(30, 0);
+        // Serving before Start returns: a Halt that came before the server ran would wait for ever.
+        for (int i = 0; ready && i < 400 && !service->Running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     void Halt() {
+        if (!service) return;
         service->Stop();
         if (thread.joinable()) thread.join();
         service.reset();

@@ -14,68 +14,13 @@
 
 namespace {
 
+using gulpo::test::Child;
+using gulpo::test::Listening;
+using gulpo::test::RunToEnd;
 using gulpo::test::TempDir;
 using nlohmann::json;
 
 const std::string kAppOrigin = "https://appassets.androidplatform.net";
-
-// A program started with these arguments, its output into a file; stopped by its id at the end.
-class Child {
-  public:
-    Child(std::vector<std::string> argv, const std::string& outFile) {
-        pid = fork();
-        if (pid == 0) {
-            int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(out, 1);
-            dup2(out, 2);
-            std::vector<char*> args;
-            for (std::string& a : argv) args.push_back(a.data());
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
-            _exit(127);
-        }
-    }
-    ~Child() { Stop(); }
-    // Exit status, or -1 when it was ended by a signal.
-    int Stop() {
-        if (pid <= 0) return status;
-        kill(pid, SIGTERM);
-        int raw = 0;
-        waitpid(pid, &raw, 0);
-        pid = -1;
-        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return status;
-    }
-    int Wait() {
-        int raw = 0;
-        waitpid(pid, &raw, 0);
-        pid = -1;
-        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return status;
-    }
-    pid_t pid = -1;
-    int status = -1;
-};
-
-int RunToEnd(std::vector<std::string> argv, const std::string& outFile) {
-    return Child(std::move(argv), outFile).Wait();
-}
-
-// Polls (at most 10 s) until the port takes connections.
-bool Listening(int port) {
-    for (int i = 0; i < 400; ++i) {
-        int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(uint16_t(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        close(s);
-        if (ok) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
-}
 
 // Replaces the one line of the site file that must be there; false when it is not.
 bool Rewrite(std::string& text, const std::string& from, const std::string& to) {
