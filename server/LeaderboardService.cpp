@@ -117,17 +117,6 @@ bool ValidRunId(const std::string& id) {
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-')) return false;
     return true;
 }
-json Entries(const std::vector<Storage::Entry>& rows) {
-    json list = json::array();
-    for (const auto& e : rows)
-        list.push_back({{"rank", e.rank},
-                        {"name", e.name},
-                        {"score", e.score},
-                        {"player", e.player},
-                        {"multiplier", e.multiplier},
-                        {"extraLives", e.extraLives}});
-    return {{"entries", list}};
-}
 
 }  // namespace
 
@@ -693,10 +682,10 @@ void LeaderboardService::Routes() {
             if (who.empty() || who.size() > 64 || who.find_first_not_of("0123456789abcdef") != std::string::npos)
                 return Fail(res, 400, "around is a player id");
             if (!storage_.Around(who, limit, rows)) return StorageDown(res);
-            return Reply(res, 200, Entries(rows));
+            return Reply(res, 200, PeriodBoards::Entries(rows));
         }
         if (!storage_.Top(limit, rows)) return StorageDown(res);
-        Reply(res, 200, Entries(rows));
+        Reply(res, 200, PeriodBoards::Entries(rows));
     });
 }
 

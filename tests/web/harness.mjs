@@ -73,7 +73,15 @@ export async function stop(child) {
 // a test; `shown` says what of the last state a timeout reports.
 export function gameIn(page, shown = (s) => JSON.stringify(s).slice(0, 400)) {
   const command = (line) => page.evaluate((l) => window.gulpo.command(l), line);
-  const state = async () => JSON.parse(await command('state'));
+  // The game answers once its set-up (spread over the first refreshes) is done.
+  const state = async () => {
+    const end = Date.now() + LONG;
+    for (;;) {
+      const answer = await command('state');
+      if (!answer.startsWith('error: the game is still loading') || Date.now() > end) return JSON.parse(answer);
+      await page.waitForTimeout(100);
+    }
+  };
   const until = async (what, test, timeout = LONG) => {
     const end = Date.now() + timeout;
     let last;
