@@ -14,6 +14,7 @@
 #include "meta/GhostPath.hpp"
 #include "meta/RunRecorder.hpp"
 #include "platform/core/LocalClock.hpp"
+#include "platform/services/Leaderboard.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
@@ -175,6 +176,23 @@ TEST_P(GhostPathStorageTest, TheServedPathOfAVerifiedRunIsWhereThePlayerFlew) {
     }
     gulpo::RunReplay::Result local = gulpo::RunReplay::Play(record, game.sprites, &game.clips, replayDir.str() + "/r");
     EXPECT_EQ(local.path, ghost.Encode()) << "the local replay's path is the served one";
+
+    // The game's client finds the day's leader and brings its path for the ghost; a day with no
+    // leader brings none.
+    {
+        platform::Leaderboard board(game.prefs, "http://127.0.0.1:" + std::to_string(s.service->port()));
+        std::vector<std::pair<bool, std::string>> got;
+        for (const char* day : {"2026-12-25", "2026-12-24"})
+            board.FetchDailyLeaderPath(day, [&got](bool ok, std::string text) { got.emplace_back(ok, text); });
+        board.WaitIdle();
+        board.OnInput();
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_TRUE(got[0].first);
+        EXPECT_EQ(got[0].second, served->body);
+        GhostPath fetched;
+        EXPECT_TRUE(fetched.Decode(got[0].second));
+        EXPECT_FALSE(got[1].first);
+    }
 
     // No path for a run that is not verified, nor for one unknown.
     json rejected = run;
