@@ -18,6 +18,7 @@ constexpr Route kRoutes[] = {
     {"/v1/players/me", "PATCH"},
     {"/v1/runs", "POST"},
     {R"(/v1/runs/[0-9a-f-]{16,64})", "GET"},
+    {R"(/v1/runs/[0-9a-f-]{16,64}/path)", "GET"},
     {"/v1/leaderboard", "GET"},
     {"/v1/daily", "GET"},
 };

@@ -653,6 +653,13 @@ void LeaderboardService::Routes() {
         Reply(res, 200, {{"id", run.id}, {"status", run.status}, {"score", run.score}, {"reason", run.reason}});
     });
 
+    // A verified run's path, for ghosts: anyone's, as the boards are.
+    s.Get(R"(/v1/runs/([0-9a-f-]{16,64})/path)", [this](const httplib::Request& req, httplib::Response& res) {
+        PeriodBoards::Answer a = periods_.Path(req.matches[1]);
+        if (a.storageDown) return StorageDown(res);
+        Reply(res, a.status, a.body);
+    });
+
     // The daily challenge's ticket for the player (PeriodBoards::Ticket).
     s.Get("/v1/daily", [this](const httplib::Request& req, httplib::Response& res) {
         std::optional<Storage::Player> p = Authorize(req, res);

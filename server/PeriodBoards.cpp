@@ -72,6 +72,14 @@ PeriodBoards::Answer PeriodBoards::Board(const httplib::Request& req) {
         period = at;
     }
     json body = Entries(rows);
+    if (board == "daily" && !rows.empty()) {
+        // Each row's run, whose path a ghost can fly (GET /v1/runs/ID/path).
+        std::vector<std::string> players, runs;
+        for (const Storage::Entry& e : rows) players.push_back(e.player);
+        if (!storage_.DailyBestRuns(period.get<std::string>(), players, runs)) return {503, {}, true};
+        for (size_t i = 0; i < runs.size() && i < body["entries"].size(); ++i)
+            if (!runs[i].empty()) body["entries"][i]["run"] = runs[i];
+    }
     body["board"] = board;
     if (!period.is_null()) body["period"] = period;
     return {200, body, false};
@@ -88,6 +96,31 @@ PeriodBoards::Answer PeriodBoards::Ticket(const std::string& playerId, const htt
             false};
 }
 
+PeriodBoards::Answer PeriodBoards::Path(const std::string& runId) {
+    Storage::Run run;
+    Storage::Found found = storage_.FindRun(runId, run);
+    if (found == Storage::Found::Error) return {503, {}, true};
+    std::string path;
+    if (found == Storage::Found::Yes && run.status == "verified") {
+        found = storage_.FindPath(runId, path);
+        if (found == Storage::Found::Error) return {503, {}, true};
+    }
+    json j = found == Storage::Found::Yes && run.status == "verified" ? json::parse(path, nullptr, false) : json();
+    if (!j.is_object()) return Error(404, "no path for this run");
+    j["id"] = runId;
+    j["score"] = run.score;
+    return {200, j, false};
+}
+
+void PeriodBoards::KeepPath(const std::string& runId, const std::string& day, const Verifier::Outcome& o) {
+    if (o.status != "verified" || o.path.empty()) return;
+    Storage::Run run;
+    // A lost path costs only the ghost, never the run's outcome.
+    if (storage_.FindRun(runId, run) != Storage::Found::Yes ||
+        !storage_.KeepPath(runId, run.player, day, o.score, o.path))
+        ServerLog::Line("run " + runId + ": its path could not be kept");
+}
+
 bool PeriodBoards::Finish(const std::string& runId, const std::string& recordText, const Verifier::Outcome& o,
                           bool* written) {
     bool wrote = false;
@@ -99,13 +132,16 @@ bool PeriodBoards::Finish(const std::string& runId, const std::string& recordTex
         if (!storage_.FinishDailyRun(runId, o.status, o.score, o.reason, o.multiplier, o.extraLivesUsed, day, &wrote))
             return false;
         if (written) *written = wrote;
-        if (wrote && o.status == "verified") storage_.PrunePeriods("daily", Periods::OldestKeptDay(Now()));
+        if (!wrote) return true;
+        KeepPath(runId, day, o);
+        if (o.status == "verified") storage_.PrunePeriods("daily", Periods::OldestKeptDay(Now()));
         return true;
     }
     if (!storage_.FinishRun(runId, o.status, o.score, o.reason, o.multiplier, o.extraLivesUsed, &wrote)) return false;
     if (written) *written = wrote;
     // A run played again (by another process) keeps its first outcome and raises nothing.
     if (!wrote || o.status != "verified") return true;
+    KeepPath(runId, "", o);
     // The all-time board has it; the week's board is raised after it, so a failure here costs
     // only the weekly row (logged), never the run's outcome.
     Storage::Run run;

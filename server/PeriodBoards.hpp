@@ -41,9 +41,14 @@ class PeriodBoards {
     bool Finish(const std::string& runId, const std::string& recordText, const Verifier::Outcome& outcome,
                 bool* written = nullptr);
 
+    // GET /v1/runs/ID/path: a verified run's path (GhostPath text as JSON); 404 for any other.
+    Answer Path(const std::string& runId);
+
     static nlohmann::json Entries(const std::vector<Storage::Entry>& rows);
 
   private:
+    void KeepPath(const std::string& runId, const std::string& day, const Verifier::Outcome& o);
+
     Storage& storage_;
     const DailyTickets& tickets_;
     std::function<int64_t()> clock_;

@@ -132,6 +132,16 @@ const char* kPrunePeriods =
     "local n = 0 for _, p in ipairs(redis.call('SMEMBERS', KEYS[1])) do if p < ARGV[1] then "
     "redis.call('DEL', ARGV[2] .. p, ARGV[3] .. p) redis.call('SREM', KEYS[1], p) n = n + 1 end end return n";
 
+// A verified run's path in its run hash; a daily run's also names it as its player's run of the
+// day ("PLAYER:r", its score "PLAYER:rs") in the day's best hash, pruned with the day's board.
+// KEYS run hash, day's best hash (or the run hash again); ARGV path, player, score, run id, daily.
+const char* kKeepPath =
+    "if redis.call('EXISTS', KEYS[1]) == 0 then return 0 end "
+    "redis.call('HSET', KEYS[1], 'path', ARGV[1]) "
+    "if ARGV[5] == '1' then local s = redis.call('HGET', KEYS[2], ARGV[2] .. ':rs') "
+    "if not s or tonumber(ARGV[3]) > tonumber(s) then "
+    "redis.call('HSET', KEYS[2], ARGV[2] .. ':r', ARGV[4], ARGV[2] .. ':rs', ARGV[3]) end end return 1";
+
 // A stored small number, or `otherwise` when the text is not one.
 int SmallNumber(const std::string& text, int otherwise) {
     int v = 0;
@@ -436,6 +446,35 @@ bool RedisStorage::PrunePeriods(const std::string& board, const std::string& old
     Reply r = Command({"EVAL", kPrunePeriods, "1", kPeriods + board, oldestKept, kPeriodBoard + board + ":",
                        kPeriodBest + board + ":"});
     return r.ok;
+}
+
+bool RedisStorage::KeepPath(const std::string& runId, const std::string& player, const std::string& day,
+                            int64_t score, const std::string& path) {
+    std::string best = day.empty() ? kRun + runId : kPeriodBest + "daily:" + day;
+    Reply r = Command({"EVAL", kKeepPath, "2", kRun + runId, best, path, player, std::to_string(score), runId,
+                       day.empty() ? "0" : "1"});
+    return r.ok && r.integer == 1;
+}
+
+Storage::Found RedisStorage::FindPath(const std::string& runId, std::string& path) {
+    Reply r = Command({"HGET", kRun + runId, "path"});
+    if (!r.ok) return Found::Error;
+    if (r.nil) return Found::No;
+    path = r.text;
+    return Found::Yes;
+}
+
+bool RedisStorage::DailyBestRuns(const std::string& day, const std::vector<std::string>& players,
+                                 std::vector<std::string>& runs) {
+    runs.assign(players.size(), "");
+    if (players.empty()) return true;
+    std::vector<std::string> args{"HMGET", kPeriodBest + "daily:" + day};
+    for (const std::string& p : players) args.push_back(p + ":r");
+    Reply r = Command(args);
+    if (!r.ok || r.items.size() != players.size()) return false;
+    for (size_t i = 0; i < players.size(); ++i)
+        if (!r.items[i].nil) runs[i] = r.items[i].text;
+    return true;
 }
 
 }  // namespace leaderboard

@@ -44,6 +44,11 @@ class RedisStorage : public Storage {
     bool PeriodAround(const std::string& board, const std::string& period, const std::string& player, int limit,
                       std::vector<Entry>& out) override;
     bool PrunePeriods(const std::string& board, const std::string& oldestKept) override;
+    bool KeepPath(const std::string& runId, const std::string& player, const std::string& day, int64_t score,
+                  const std::string& path) override;
+    Found FindPath(const std::string& runId, std::string& path) override;
+    bool DailyBestRuns(const std::string& day, const std::vector<std::string>& players,
+                       std::vector<std::string>& runs) override;
 
     // The script that reads a page of the board (for comparing the service with Redis itself).
     static const char* PageScript();

@@ -67,6 +67,7 @@ int ReplayWorker::Main(std::istream& in, std::ostream& out) {
             answer = {{"ended", r.ended},   {"endFrame", r.endFrame},     {"score", r.score},
                       {"reason", r.reason}, {"playedTo", r.playedTo},     {"multiplier", record.multiplier},
                       {"extraLivesUsed", r.extraLivesUsed}};
+            if (!r.path.empty()) answer["path"] = r.path;
         }
     }
     out << answer.dump() << "\n";

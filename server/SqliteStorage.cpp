@@ -184,7 +184,7 @@ bool SqliteStorage::Ready(std::string& why) {
         return false;
     }
     return FoldOldNames(why) && AddAdvantageColumns(why) && CountBests(why) && AddPeriodTables(why) &&
-           OpenReaders(why);
+           AddPathTables(why) && OpenReaders(why);
 }
 
 bool SqliteStorage::AddAdvantageColumns(std::string& why) {
@@ -597,11 +597,87 @@ bool SqliteStorage::PeriodAround(const std::string& board, const std::string& pe
 
 bool SqliteStorage::PrunePeriods(const std::string& board, const std::string& oldestKept) {
     std::lock_guard lock(mutex_);
+    if (board == "daily") {
+        Use d{Statement("DELETE FROM daily_runs WHERE day < ?")};
+        if (!d.st) return false;
+        Bind(d.st, 1, oldestKept);
+        if (sqlite3_step(d.st) != SQLITE_DONE) return false;
+    }
     Use u{Statement("DELETE FROM period_best WHERE board = ? AND period < ?")};
     if (!u.st) return false;
     Bind(u.st, 1, board);
     Bind(u.st, 2, oldestKept);
     return sqlite3_step(u.st) == SQLITE_DONE;
+}
+
+bool SqliteStorage::AddPathTables(std::string& why) {
+    const char* schema =
+        "CREATE TABLE IF NOT EXISTS run_paths(run TEXT PRIMARY KEY, path TEXT NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS daily_runs(day TEXT NOT NULL, player TEXT NOT NULL, run TEXT NOT NULL,"
+        "  score INTEGER NOT NULL, PRIMARY KEY(day, player));";
+    if (sqlite3_exec(db_, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        why = std::string("cannot set up the database: ") + sqlite3_errmsg(db_);
+        return false;
+    }
+    return true;
+}
+
+bool SqliteStorage::KeepPath(const std::string& runId, const std::string& player, const std::string& day,
+                             int64_t score, const std::string& path) {
+    std::lock_guard lock(mutex_);
+    sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    bool ok = false;
+    {
+        Use u{Statement("INSERT OR REPLACE INTO run_paths(run, path) VALUES(?, ?)")};
+        if (u.st) {
+            Bind(u.st, 1, runId);
+            Bind(u.st, 2, path);
+            ok = sqlite3_step(u.st) == SQLITE_DONE;
+        }
+    }
+    if (ok && !day.empty()) {
+        Use u{Statement(
+            "INSERT INTO daily_runs(day, player, run, score) VALUES(?, ?, ?, ?) ON CONFLICT(day, player) DO UPDATE"
+            " SET run = excluded.run, score = excluded.score WHERE excluded.score > daily_runs.score")};
+        ok = u.st != nullptr;
+        if (ok) {
+            Bind(u.st, 1, day);
+            Bind(u.st, 2, player);
+            Bind(u.st, 3, runId);
+            sqlite3_bind_int64(u.st, 4, score);
+            ok = sqlite3_step(u.st) == SQLITE_DONE;
+        }
+    }
+    sqlite3_exec(db_, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    return ok;
+}
+
+Storage::Found SqliteStorage::FindPath(const std::string& runId, std::string& path) {
+    Lease r(*this);
+    Use u{r.Statement("SELECT path FROM run_paths WHERE run = ?")};
+    if (!u.st) return Found::Error;
+    Bind(u.st, 1, runId);
+    int rc = sqlite3_step(u.st);
+    if (rc == SQLITE_DONE) return Found::No;
+    if (rc != SQLITE_ROW) return Found::Error;
+    path = Text(u.st, 0);
+    return Found::Yes;
+}
+
+bool SqliteStorage::DailyBestRuns(const std::string& day, const std::vector<std::string>& players,
+                                  std::vector<std::string>& runs) {
+    runs.assign(players.size(), "");
+    Lease r(*this);
+    for (size_t i = 0; i < players.size(); ++i) {
+        Use u{r.Statement("SELECT run FROM daily_runs WHERE day = ? AND player = ?")};
+        if (!u.st) return false;
+        Bind(u.st, 1, day);
+        Bind(u.st, 2, players[i]);
+        int rc = sqlite3_step(u.st);
+        if (rc == SQLITE_ROW) runs[i] = Text(u.st, 0);
+        else if (rc != SQLITE_DONE) return false;
+    }
+    return true;
 }
 
 }  // namespace leaderboard

@@ -49,6 +49,11 @@ class SqliteStorage : public Storage {
     bool PeriodAround(const std::string& board, const std::string& period, const std::string& player, int limit,
                       std::vector<Entry>& out) override;
     bool PrunePeriods(const std::string& board, const std::string& oldestKept) override;
+    bool KeepPath(const std::string& runId, const std::string& player, const std::string& day, int64_t score,
+                  const std::string& path) override;
+    Found FindPath(const std::string& runId, std::string& path) override;
+    bool DailyBestRuns(const std::string& day, const std::vector<std::string>& players,
+                       std::vector<std::string>& runs) override;
 
   private:
     // A read connection with its own prepared statements, used by one caller at a time.
@@ -75,6 +80,8 @@ class SqliteStorage : public Storage {
     bool AddAdvantageColumns(std::string& why);
     // The boards by period, beside the all-time one.
     bool AddPeriodTables(std::string& why);
+    // The verified runs' paths, and the run behind each player's best of a day.
+    bool AddPathTables(std::string& why);
     // Sets a run's outcome in the open transaction; the run's player, or empty when unknown.
     // Only a pending run takes an outcome (`wrote`); false when the backend failed or there is no
     // such run.

@@ -90,6 +90,16 @@ class Storage {
     // Forgets the board's periods that sort before `oldestKept`.
     virtual bool PrunePeriods(const std::string& board, const std::string& oldestKept) = 0;
 
+    // A verified run's flight (GhostPath text), kept beside the run for ghosts. day: a daily run's
+    // day (empty for others); its run then becomes the player's run of that day when its score
+    // is above the one kept (a path of the day goes when its day's board is pruned).
+    virtual bool KeepPath(const std::string& runId, const std::string& player, const std::string& day,
+                          int64_t score, const std::string& path) = 0;
+    virtual Found FindPath(const std::string& runId, std::string& path) = 0;
+    // The run behind each player's best of a day, in the players' order; empty where none is kept.
+    virtual bool DailyBestRuns(const std::string& day, const std::vector<std::string>& players,
+                               std::vector<std::string>& runs) = 0;
+
     // For tools and tests: the player or run, or nothing when unknown or unreadable.
     std::optional<Player> FindPlayer(const std::string& id) {
         Player p;

@@ -109,7 +109,7 @@ void Verifier::Work() {
 }
 
 Verifier::Outcome Verifier::Judge(const Job& job, const std::string& output, int status) {
-    Outcome o{"rejected", job.score, "", 1, 0, 0};
+    Outcome o{"rejected", job.score, "", 1, 0, 0, {}};
     nlohmann::json j = nlohmann::json::parse(output, nullptr, false);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !j.is_object()) {
         o.reason = WIFSIGNALED(status) && (WTERMSIG(status) == SIGKILL || WTERMSIG(status) == SIGXCPU)
@@ -133,6 +133,7 @@ Verifier::Outcome Verifier::Judge(const Job& job, const std::string& output, int
     o.status = "verified";
     o.multiplier = j.value("multiplier", 1);
     o.extraLivesUsed = j.value("extraLivesUsed", 0);
+    if (j.contains("path") && j["path"].is_string()) o.path = j["path"].get<std::string>();
     return o;
 }
 
@@ -154,7 +155,7 @@ std::string MakeScratch() {
 }  // namespace
 
 Verifier::Outcome Verifier::Play(const Job& job) {
-    Outcome failed{"rejected", job.score, "the replay failed", 1, 0, 0};
+    Outcome failed{"rejected", job.score, "the replay failed", 1, 0, 0, {}};
     Scratch scratch{MakeScratch()};
     if (scratch.path.empty()) return failed;
     int in[2], out[2];
@@ -233,7 +234,7 @@ Verifier::Outcome Verifier::Play(const Job& job) {
     }
     double cpuSeconds = double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
                         double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
-    Outcome o = killed ? Outcome{"rejected", job.score, "the replay took too long", 1, 0, 0} : Judge(job, output, status);
+    Outcome o = killed ? Outcome{"rejected", job.score, "the replay took too long", 1, 0, 0, {}} : Judge(job, output, status);
     o.cpuSeconds = cpuSeconds;
     return o;
 }

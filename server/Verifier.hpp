@@ -31,6 +31,7 @@ class Verifier {
         int multiplier = 1;
         int extraLivesUsed = 0;
         double cpuSeconds = 0;  // what the replay cost (for the replay budget)
+        std::string path;       // the verified flight as GhostPath text, for ghosts
     };
     using Done = std::function<void(const Job&, const Outcome&)>;
 

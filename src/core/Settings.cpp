@@ -55,6 +55,7 @@ void Settings::Load(const platform::PrefsStore& store) {
     LoadFlag(store, "ShowSpeedometer", ShowSpeedometer);
     LoadFlag(store, "MuteEffects", MuteEffects);
     LoadFlag(store, "FullScreen", FullScreen);
+    LoadFlag(store, "Ghosts", Ghosts);
 }
 
 void Settings::Write(platform::PrefsStore& store) const {
@@ -63,6 +64,7 @@ void Settings::Write(platform::PrefsStore& store) const {
     store.SetInt("ShowSpeedometer", ShowSpeedometer ? 1 : 0);
     store.SetInt("MuteEffects", MuteEffects ? 1 : 0);
     store.SetInt("FullScreen", FullScreen ? 1 : 0);
+    store.SetInt("Ghosts", Ghosts ? 1 : 0);
 }
 
 float Settings::VolumeGain(int percent) {

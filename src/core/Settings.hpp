@@ -21,6 +21,7 @@ class Settings {
     bool ShowSpeedometer = true;  // the pause panel's speedometer box
     bool MuteEffects = false;     // the pause panel's sound-effect box ("Bez efekata")
     bool FullScreen = false;      // the desktop window fills the screen
+    bool Ghosts = true;           // the daily challenge's ghost flies beside the player
 
     // Reads every setting that is stored. A value of the wrong type or out of its range keeps the
     // default, with one error line; the store itself is not touched.

@@ -6,6 +6,7 @@
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
+#include "meta/Ghost.hpp"
 #include "meta/RunRecorder.hpp"
 #include "meta/RunSeed.hpp"
 #include "meta/RunStartBounds.hpp"
@@ -131,6 +132,7 @@ std::string DailyChallenge::BeginRun() {
     if (ResetNote) ResetNote->SetActive(false);
     // Tickets for the days ahead while the game is online.
     FetchTickets();
+    if (Ghost::Instance) Ghost::Instance->Fetch(Today());
     return Today();
 }
 

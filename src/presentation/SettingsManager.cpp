@@ -72,6 +72,7 @@ void SettingsManager::Refresh() {
     SetBox(SpeedometerCheckbox, s.ShowSpeedometer);
     SetBox(MuteCheckbox, s.MuteEffects);
     SetBox(FullScreenCheckbox, s.FullScreen);
+    SetBox(GhostsCheckbox, s.Ghosts);
     if (FullScreenRow) FullScreenRow->SetActive(bool(FullScreenHandler));
 }
 
@@ -147,6 +148,13 @@ void SettingsManager::SoundEffectCheckBoxClicked() {
 
 void SettingsManager::FullScreenCheckBoxClicked() {
     if (auto* mine = Box(FullScreenCheckbox)) SetFullScreen(mine->isOn);
+}
+
+void SettingsManager::GhostsCheckBoxClicked() {
+    auto* mine = Box(GhostsCheckbox);
+    if (!mine) return;
+    Stored().Ghosts = mine->isOn;
+    Gm().Save();
 }
 
 }  // namespace gulpo

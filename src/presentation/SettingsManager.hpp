@@ -19,6 +19,7 @@ class SettingsManager : public platform::Behaviour<SettingsManager> {
     platform::Ref<platform::GameObject> SpeedometerCheckbox;
     platform::Ref<platform::GameObject> MuteCheckbox;
     platform::Ref<platform::GameObject> FullScreenCheckbox;
+    platform::Ref<platform::GameObject> GhostsCheckbox;
     platform::Ref<platform::GameObject> FullScreenRow;  // the box and its label; shown with a window
     // The volume rows' − and +: dimmed at 0 % and 100 %, where a press says it can go no further.
     platform::Ref<platform::GameObject> MusicDown, MusicUp, EffectDown, EffectUp;
@@ -50,6 +51,7 @@ class SettingsManager : public platform::Behaviour<SettingsManager> {
     void SpeedometerCheckBoxClicked();
     void SoundEffectCheckBoxClicked();
     void FullScreenCheckBoxClicked();
+    void GhostsCheckBoxClicked();
 
   private:
     void ApplyVolumes();

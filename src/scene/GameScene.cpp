@@ -14,6 +14,7 @@
 #include "meta/AdManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/DailyChallenge.hpp"
+#include "meta/Ghost.hpp"
 #include "meta/LeaderboardPanel.hpp"
 #include "meta/NotificationManager.hpp"
 #include "meta/RivalTape.hpp"
@@ -178,6 +179,14 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, 
     managers.AddComponent<CloudOneServices>();
     managers.AddComponent<RunRecorder>().BuildId = BuildId::Text();
     managers.AddComponent<RivalTape>();
+    {
+        // The daily challenge's ghost: a look and nothing to touch (no body, no collider).
+        GameObject& ghost = scene.CreateObject("Ghost");
+        auto& look = ghost.AddComponent<platform::SpriteRenderer>();
+        look.sortingOrder = 49;
+        look.color = {1, 1, 1, Ghost::kAlpha};
+        ghost.AddComponent<Ghost>().Sprites = &sprites;
+    }
     LeaderboardLayout::Wire(scene, managers.AddComponent<LeaderboardPanel>());
     reference.PlayerMotor = RefOf(player.AddComponent<PlayerMotor>());
     player.AddComponent<RunInFlight>();

@@ -6,11 +6,14 @@
 #include "core/GameFacts.hpp"
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
+#include "meta/GhostPath.hpp"
 #include "meta/RunRecorder.hpp"
 #include "meta/RunStartBounds.hpp"
 #include "platform/audio/ClipLibrary.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/SpriteLibrary.hpp"
+#include "platform/render/SpriteRenderer.hpp"
+#include "player/PlayerMotor.hpp"
 #include "platform/store/PrefsStore.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/BuildId.hpp"
@@ -129,7 +132,15 @@ RunReplay::Result RunReplay::Play(const RunRecord& record, platform::SpriteLibra
         // Each checkpoint the replay passes is held against the record's: the first that differs
         // ends the replay there, so a record that parts from its own flight costs little.
         size_t checked = 0;
+        GhostPath path;
+        PlayerMotor& player = *Reference::Instance->PlayerMotor;
         while (recorder.recording() && recorder.RunFrame() <= record.endFrame) {
+            // Where the player is as the frame begins: what a ghost shows at that frame.
+            if (recorder.RunFrame() % GhostPath::kStep == 0) {
+                platform::Vec3 at = player.transform().position();
+                const platform::SpriteRenderer* look = player.gameObject().GetComponent<platform::SpriteRenderer>();
+                path.Add(recorder.RunFrame(), at.x, at.y, look && look->sprite ? look->sprite->name : std::string());
+            }
             driver.BeforeFrame();
             scene.Frame();
             const std::vector<uint32_t>& marks = recorder.record().checkpoints;
@@ -148,6 +159,7 @@ RunReplay::Result RunReplay::Play(const RunRecord& record, platform::SpriteLibra
             result.endFrame = played.endFrame;
             result.score = played.score;
             result.extraLivesUsed = std::max(0, record.extraLives - TheGameManager::Instance->GulpoExtraLives);
+            result.path = path.Encode();
         }
         scene.RemoveSystem(&driver);
     }

@@ -26,6 +26,7 @@ class RunReplay {
         std::string reason;  // why the record could not be played, empty when it was
         uint32_t playedTo = 0;  // the last of the run's frames the replay played
         int extraLivesUsed = 0;
+        std::string path;  // the flight as GhostPath text (played runs)
     };
 
     // dataDir: a folder for the replay's own preferences store (its contents are overwritten).

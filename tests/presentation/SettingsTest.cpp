@@ -75,6 +75,8 @@ TEST_F(SettingsTest, EveryChangeIsSavedAtOnceAndAppliedAtTheNextStart) {
         for (int i = 0; i < 3; ++i) Click("SettingsMusicVolumeDown", *g->scene);
         Click("SettingsEffectVolumeDown", *g->scene);
         Box(Panel().FullScreenCheckbox).Click();
+        EXPECT_TRUE(Box(Panel().GhostsCheckbox).isOn) << "ghosts fly until turned off";
+        Box(Panel().GhostsCheckbox).Click();
         Click("SettingsCloseButton", *g->scene);
         EXPECT_FALSE(Panel().IsOpen());
         // The pause panel's own boxes persist too, and keep their handlers' work and log line.
@@ -94,6 +96,7 @@ TEST_F(SettingsTest, EveryChangeIsSavedAtOnceAndAppliedAtTheNextStart) {
     EXPECT_EQ(raw.GetInt("ShowSpeedometer"), 0);
     EXPECT_EQ(raw.GetInt("MuteEffects"), 1);
     EXPECT_EQ(raw.GetInt("FullScreen"), 1);
+    EXPECT_EQ(raw.GetInt("Ghosts"), 0);
     raw.Close();
 
     auto g = Start(true);
@@ -113,6 +116,8 @@ TEST_F(SettingsTest, EveryChangeIsSavedAtOnceAndAppliedAtTheNextStart) {
     EXPECT_FALSE(Box(Panel().SpeedometerCheckbox).isOn);
     EXPECT_TRUE(Box(Panel().MuteCheckbox).isOn);
     EXPECT_TRUE(Box(Panel().FullScreenCheckbox).isOn);
+    EXPECT_FALSE(Box(Panel().GhostsCheckbox).isOn);
+    EXPECT_FALSE(TheGameManager::Instance->Settings.Ghosts);
     EXPECT_EQ(Panel().MusicVolumeText->Require<platform::UIText>().text, "70%");
 }
 
@@ -185,7 +190,7 @@ TEST_F(SettingsTest, BadStoredSettingsFallBackToTheirDefaultsAlone) {
         std::variant<int, std::string> stored;
     } cases[] = {{"MusicVolume", 55},          {"MusicVolume", 110}, {"EffectVolume", -10},
                  {"EffectVolume", "glasno"},   {"ShowSpeedometer", 2}, {"MuteEffects", "da"},
-                 {"FullScreen", -1}};
+                 {"FullScreen", -1}, {"Ghosts", 3}};
     for (const Case& c : cases) {
         TempDir here;
         gulpo::test::StoreBeforeStart(here.str(), {{"HasPlayedBeforeNewUpdate", 1},
@@ -206,6 +211,7 @@ TEST_F(SettingsTest, BadStoredSettingsFallBackToTheirDefaultsAlone) {
         EXPECT_EQ(st.ShowSpeedometer, defaults.ShowSpeedometer) << key;
         EXPECT_EQ(st.MuteEffects, key == "MuteEffects" ? defaults.MuteEffects : true) << key;
         EXPECT_EQ(st.FullScreen, defaults.FullScreen) << key;
+        EXPECT_EQ(st.Ghosts, defaults.Ghosts) << key;
         auto errors = platform::Log::Errors();
         ASSERT_EQ(errors.size(), 1u) << key;
         EXPECT_NE(errors[0].find(key), std::string::npos) << errors[0];

@@ -597,6 +597,32 @@ void Leaderboard::FetchDailyTicket(const std::string& day, std::function<void(bo
     });
 }
 
+void Leaderboard::FetchDailyLeaderPath(const std::string& day, std::function<void(bool, std::string)> done) {
+    Post([this, day, done](std::function<void()> finished) {
+        OpenDb();
+        auto end = [this, done, finished](bool ok, std::string path) {
+            Answer([done, ok, path] { done(ok, path); });
+            finished();
+        };
+        Request("GET", "/v1/leaderboard?board=daily&period=" + day + "&limit=1", "", false,
+                [this, end](const Http& r) {
+                    nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
+                    if (r.status != 200 || !j.is_object() || !j["entries"].is_array() || j["entries"].empty() ||
+                        !j["entries"][0].is_object() || !j["entries"][0].contains("run") ||
+                        !j["entries"][0]["run"].is_string())
+                        return end(false, "");
+                    std::string run = j["entries"][0]["run"];
+                    // A run id goes into the next address: only what the service's ids are made of.
+                    if (run.empty() || run.size() > 64 || run.find_first_not_of("0123456789abcdef-") != std::string::npos)
+                        return end(false, "");
+                    Request("GET", "/v1/runs/" + run + "/path", "", false, [end](const Http& p) {
+                        if (p.status != 200) return end(false, "");
+                        end(true, p.body);
+                    });
+                });
+    });
+}
+
 void Leaderboard::Work() {
     {
         std::lock_guard lock(mutex_);

@@ -80,6 +80,9 @@ class Leaderboard : public FrameSystem {
     // The daily challenge's ticket of this install's player for a day ("2026-12-25"): the
     // service's proof that a run of that day's world is this player's.
     void FetchDailyTicket(const std::string& day, std::function<void(bool ok, std::string ticket)> done);
+    // The path of the run that leads a day's board (GET /v1/runs/ID/path), as the service sent it;
+    // ok is false when there is no leader, no path or no answer.
+    void FetchDailyLeaderPath(const std::string& day, std::function<void(bool ok, std::string path)> done);
 
     bool online() const { return online_; }
     int waiting() const { return waiting_; }

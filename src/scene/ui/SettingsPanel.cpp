@@ -51,6 +51,7 @@ void SettingsPanel::Build(platform::Scene& scene, platform::SpriteLibrary& sprit
     // Only where there is a window to fill: the manager hides the row elsewhere.
     p.Checkbox(UiNames::kSettingsFullScreenCheckbox, p.Node(UiNames::kSettingsFullScreenRow, panel),
                {-420, -145, 0}, "Cijeli ekran (F11)");
+    p.Checkbox(UiNames::kSettingsGhostsCheckbox, panel, {60, -145, 0}, "Duh u izazovu");
     p.Button(UiNames::kSettingsCloseButton, panel, {0, -345, 0}, "NAZAD", "ui_button_green", {380, 130});
     root.SetActive(false);
 }
@@ -67,6 +68,7 @@ void SettingsPanel::Wire(platform::Scene& scene, SettingsManager& settings) {
     settings.MuteCheckbox = wiring.Find(UiNames::kSettingsMuteCheckbox, "the effects setting");
     settings.FullScreenCheckbox =
         wiring.Find(UiNames::kSettingsFullScreenCheckbox, "the full-screen setting");
+    settings.GhostsCheckbox = wiring.Find(UiNames::kSettingsGhostsCheckbox, "the ghost setting");
     settings.FullScreenRow = wiring.Find(UiNames::kSettingsFullScreenRow, "the full-screen row");
 
     platform::Ref<SettingsManager> s = settings.SelfRef<SettingsManager>();
@@ -101,6 +103,8 @@ void SettingsPanel::Wire(platform::Scene& scene, SettingsManager& settings) {
         [s] { s->SoundEffectCheckBoxClicked(); });
     box(settings.FullScreenCheckbox, UiNames::kSettingsFullScreenCheckbox, "the full-screen setting",
         [s] { s->FullScreenCheckBoxClicked(); });
+    box(settings.GhostsCheckbox, UiNames::kSettingsGhostsCheckbox, "the ghost setting",
+        [s] { s->GhostsCheckBoxClicked(); });
 }
 
 }  // namespace gulpo

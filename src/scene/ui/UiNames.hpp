@@ -79,6 +79,7 @@ struct UiNames {
     static constexpr const char* kSettingsMuteCheckbox = "SettingsMuteCheckbox";
     static constexpr const char* kSettingsFullScreenCheckbox = "SettingsFullScreenCheckbox";
     static constexpr const char* kSettingsFullScreenRow = "SettingsFullScreenRow";
+    static constexpr const char* kSettingsGhostsCheckbox = "SettingsGhostsCheckbox";
     static constexpr const char* kSettingsCloseButton = "SettingsCloseButton";
 
     // Leaderboard panel; row i of its table.
