@@ -72,7 +72,9 @@ async function run(context, url, requests) {
     }
     const timer = setInterval(() => {
       if (!window.gulpo || !window.gulpo.running) return;
-      if (JSON.parse(window.gulpo.command('state')).screens.menu) {
+      // An error line while the game's set-up still runs over its first refreshes.
+      const answer = window.gulpo.command('state');
+      if (answer.startsWith('{') && JSON.parse(answer).screens.menu) {
         console.log('gulpo-test menu');
         clearInterval(timer);
       }
