@@ -128,11 +128,11 @@ async function run(context, pageUrl, copy, board, stopService, startService) {
   s = await until('RANG LISTA with the record', (x) => x.leaderboard.panel &&
                   x.leaderboard.rows.some((r) => r.mine && r.score === best), 30_000);
   check(true, 'RANG LISTA shows the record as the player\'s', JSON.stringify(s.leaderboard.rows[0]));
-  await tap(toPage(-250, -420));
+  await tap(toPage(-250, -378));
   s = await until('a new name', (x) => x.leaderboard.player !== firstName, 30_000);
   const renamed = await onBoard((e) => e.player === player && e.name === s.leaderboard.player, 30_000);
   check(renamed !== null, 'NOVO IME renames the player on the service', s.leaderboard.player);
-  await tap(toPage(250, -420));
+  await tap(toPage(250, -378));
   await until('the panel closed', (x) => !x.leaderboard.panel, 30_000);
   await savesWritten();
 

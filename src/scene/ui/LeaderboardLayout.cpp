@@ -30,13 +30,14 @@ void LeaderboardLayout::Build(platform::Scene& scene, platform::SpriteLibrary& s
     p.Text(p.Node("LeaderboardTitle", panel, {0, 410, 0}), "RANG LISTA", 96, kUiOrange, UIText::Align::Center,
            8);
     for (int i = 0; i < kRows; ++i)
-        p.Text(p.Node(UiNames::LeaderboardRow(i), panel, {-520, 300 - 56.0f * float(i), 0}), "", 46, kUiInk,
+        p.Text(p.Node(UiNames::LeaderboardRow(i), panel, {-520, 305 - 54.0f * float(i), 0}), "", 46, kUiInk,
                UIText::Align::Left, 0);
-    p.Text(p.Node(UiNames::kLeaderboardMe, panel, {0, -270, 0}), "", 48, kUiInk, UIText::Align::Center, 0);
-    p.Text(p.Node(UiNames::kLeaderboardStatus, panel, {0, -330, 0}), "", 40, kUiOrange, UIText::Align::Center,
+    p.Text(p.Node(UiNames::kLeaderboardMe, panel, {0, -240, 0}), "", 48, kUiInk, UIText::Align::Center, 0);
+    p.Text(p.Node(UiNames::kLeaderboardStatus, panel, {0, -292, 0}), "", 40, kUiOrange, UIText::Align::Center,
            0);
-    p.Button(UiNames::kLeaderboardRenameButton, panel, {-250, -420, 0}, "NOVO IME", "ui_button", {380, 120});
-    p.Button(UiNames::kLeaderboardCloseButton, panel, {250, -420, 0}, "NAZAD", "ui_button_green", {380, 120});
+    // Inside the panel's rim.
+    p.Button(UiNames::kLeaderboardRenameButton, panel, {-250, -378, 0}, "NOVO IME", "ui_button", {380, 120});
+    p.Button(UiNames::kLeaderboardCloseButton, panel, {250, -378, 0}, "NAZAD", "ui_button_green", {380, 120});
     // The boards as tabs, in a column left of the panel, over the dimmed menu.
     const char* tabs[] = {"SVI", "SEDMICA", "DANAS"};
     for (int i = 0; i < 3; ++i)
