@@ -1,7 +1,5 @@
 #include "RedisRateLimits.hpp"
 
-#include <cstdio>
-
 #include "RedisStorage.hpp"
 
 namespace leaderboard {
@@ -22,11 +20,7 @@ const char* kTake =
     "redis.call('PEXPIRE', KEYS[1], math.ceil((burst - tokens) / rate * 1000) + 1000) "
     "return wait";
 
-std::string Number(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.9g", v);
-    return text;
-}
+const auto Number = RedisStorage::Number;
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 #include "RedisReplayBudget.hpp"
 
-#include <cstdio>
-
 #include "RedisStorage.hpp"
 
 namespace leaderboard {
@@ -51,11 +49,7 @@ const char* kSettle =
     "    else redis.call('HDEL', key, ARGV[1]) end end end "
     "redis.call('DEL', KEYS[1]) return 1";
 
-std::string Number(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.9g", v);
-    return text;
-}
+const auto Number = RedisStorage::Number;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -341,6 +342,12 @@ bool RedisStorage::FinishRun(const std::string& id, const std::string& status, i
                        std::to_string(multiplier), std::to_string(extraLives), kBest});
     if (written) *written = r.ok && r.integer == 1;
     return r.ok && (r.integer == 1 || r.integer == 2);
+}
+
+std::string RedisStorage::Number(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9g", v);
+    return text;
 }
 
 RedisStorage::Reply RedisStorage::Call(const std::vector<std::string>& args) {

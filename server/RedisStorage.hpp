@@ -68,6 +68,8 @@ class RedisStorage : public Storage {
     };
     // One command on a pooled connection, for the parts of the service that share this Redis.
     Reply Call(const std::vector<std::string>& args);
+    // A number as a script's argument, exact enough for rates and seconds.
+    static std::string Number(double v);
     // Where pending runs wait for a replay (see ReplayStream).
     static constexpr const char* kReplayStream = "{gulpo}:replays";
 
