@@ -62,9 +62,9 @@ class Storage {
     // many, read a page at a time. False when the backend failed.
     virtual bool PendingAfter(const std::string& after, int limit, std::vector<Run>& out) = 0;
     // Sets the run's outcome; a verified score also becomes the player's best if it is higher,
-    // with the multiplier, the extra lives and the id of that run. Only a pending run takes an outcome, so
-    // a run played twice (by two processes) keeps the first: `written` tells whether this call
-    // stored it. False when the backend failed or there is no such run.
+    // with the multiplier, the extra lives and the id of that run. Only a pending run takes an
+    // outcome, so a run played twice (by two processes) keeps the first: `written` tells whether
+    // this call stored it. False when the backend failed or there is no such run.
     virtual bool FinishRun(const std::string& id, const std::string& status, int64_t score,
                            const std::string& reason, int multiplier, int extraLives, bool* written = nullptr) = 0;
 
