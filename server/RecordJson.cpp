@@ -95,8 +95,8 @@ struct Reader {
     }
 
     // The walker of RunRecord::Fields.
-    void Text(const char* key, std::string& out, size_t maxLength, bool (*valid)(const std::string&) = nullptr,
-              const char* invalid = nullptr) {
+    void Text(const char* key, std::string& out, size_t maxLength,
+              bool (*valid)(const std::string&) = nullptr, const char* invalid = nullptr) {
         if (Collecting(key)) return;
         out = AnyText(*at, key, maxLength);
         if (valid && fault.empty() && !valid(out)) fault = invalid;
@@ -113,7 +113,8 @@ struct Reader {
     void Float(const char* key, float& out) {
         if (Collecting(key)) return;
         double d = AnyNumber(*at, key);
-        if (std::fabs(d) > double(std::numeric_limits<float>::max())) fault = std::string(key) + " is out of range";
+        if (std::fabs(d) > double(std::numeric_limits<float>::max()))
+            fault = std::string(key) + " is out of range";
         out = float(d);
     }
     void Bool(const char* key, bool& out) {
@@ -180,8 +181,9 @@ struct Reader {
         out.clear();
         out.reserve(inputs->size());
         for (const json& pair : *inputs) {
-            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number_integer() || !pair[1].is_number_integer() ||
-                pair[0].get<int64_t>() < 0 || pair[0].get<int64_t>() > UINT32_MAX || pair[1].get<int64_t>() < 0 ||
+            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number_integer() ||
+                !pair[1].is_number_integer() || pair[0].get<int64_t>() < 0 ||
+                pair[0].get<int64_t>() > UINT32_MAX || pair[1].get<int64_t>() < 0 ||
                 pair[1].get<int64_t>() > 3) {
                 fault = "an input is not [frame, code]";
                 return;

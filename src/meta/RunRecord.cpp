@@ -56,4 +56,8 @@ ordered_json RunRecord::ToJson() const {
     return out;
 }
 
+std::string RunRecord::Text() const {
+    return ToJson().dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
 }  // namespace gulpo

@@ -68,6 +68,8 @@ struct RunRecord {
 
     // The record as the game sends it: the fields below, in their order.
     nlohmann::ordered_json ToJson() const;
+    // Its text; bytes of a damaged save that are not UTF-8 go out as U+FFFD instead of throwing.
+    std::string Text() const;
 
     // Each field of the record, once, with its key and the bounds the format allows: the game's
     // writer (ToJson) and the service's reader (RecordJson) both walk this, in the order the
@@ -78,7 +80,8 @@ struct RunRecord {
     template <class R, class W>
     static void Fields(R& r, W& w) {
         w.Text("build", r.build, 64);
-        w.Text("player", r.player, RunSeed::kMaxPlayerIdLength, &RunSeed::ValidPlayerId, "player is not a player id");
+        w.Text("player", r.player, RunSeed::kMaxPlayerIdLength, &RunSeed::ValidPlayerId,
+               "player is not a player id");
         w.Text("nonce", r.nonce, RunSeed::kNonceLength, &RunSeed::ValidNonce, "nonce is not 16 hex digits");
         w.Whole("seed", r.seed, 0, (int64_t(1) << 53) - 1);
         // Only a daily run has them, so an ordinary record stays as it always was.
@@ -126,8 +129,9 @@ struct RunRecord {
         StartPhase value;
         const char* name;
     };
-    static constexpr PhaseName kPhaseNames[] = {
-        {StartPhase::BetweenFrames, "between"}, {StartPhase::InputStep, "input"}, {StartPhase::RunIn, "runin"}};
+    static constexpr PhaseName kPhaseNames[] = {{StartPhase::BetweenFrames, "between"},
+                                                {StartPhase::InputStep, "input"},
+                                                {StartPhase::RunIn, "runin"}};
 };
 
 }  // namespace gulpo

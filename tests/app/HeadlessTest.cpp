@@ -77,7 +77,8 @@ TEST(HeadlessTest, ScriptLinesKeepTheirLayout) {
          "[1, 0.5, 1e+20, 1e-07, -0, 0.1]"},
         {ordered_json::array({std::nan(""), INFINITY}), "[null, null]"},
         {ordered_json::array({INT64_MIN, UINT64_MAX}), "[-9223372036854775808, 18446744073709551615]"},
-        {"q\"b\\n\n\r\t\x01\x08\x1f\x7f\xc3\xa9\xff", "\"q\\\"b\\\\n\\n\\r\\t\\u0001\\u0008\\u001f\x7f\xc3\xa9\xff\""},
+        {"q\"b\\n\n\r\t\x01\x08\x1f\x7f\xc3\xa9\xff",
+         "\"q\\\"b\\\\n\\n\\r\\t\\u0001\\u0008\\u001f\x7f\xc3\xa9\xff\""},
     };
     for (const Case& c : cases) EXPECT_EQ(gulpo::StateReport::Line(c.value), c.line);
 }

@@ -364,7 +364,8 @@ RunRecord EveryFieldSet() {
     r.carry = {0.1f, -2.5f, 5, 2700, 1e-7f, 7, 50};
     r.levelUpScore = 10;
     r.rivals = {3, 9};
-    r.inputs = {{0, RunRecord::Code::TouchDown}, {12, RunRecord::Code::TouchUp}, {13, RunRecord::Code::PauseInFrame}};
+    r.inputs = {
+        {0, RunRecord::Code::TouchDown}, {12, RunRecord::Code::TouchUp}, {13, RunRecord::Code::PauseInFrame}};
     r.checkpoints = {11, 4294967295u};
     r.ended = true;
     r.endFrame = 650;
@@ -382,7 +383,11 @@ TEST(RunBindingTest, TheRecordIsWrittenInItsOrderAndReadBackWhateverItsLayout) {
         R"("carry":{"velocityX":0.1,"velocityY":-2.5,"gravity":5.0,"forceUp":2700.0,"forceDown":1e-07,)"
         R"("nextLevelSpeed":7,"level":50},"levelUpScore":10,"rivals":[3,9]},"inputs":[[0,1],[12,0],[13,3]],)"
         R"("checkpoints":[11,4294967295],"end":{"frame":650,"score":42}})";
-    EXPECT_EQ(EveryFieldSet().ToJson().dump(), written);
+    EXPECT_EQ(EveryFieldSet().Text(), written);
+    RunRecord damaged = EveryFieldSet();
+    damaged.skinData = "a\xff";
+    EXPECT_EQ(json::parse(damaged.Text())["start"]["skinData"], "a\xef\xbf\xbd")
+        << "a damaged save's text still goes out";
     // As older games wrote it (spaced, floats without a point), waiting in outboxes and on the
     // service; an ordinary run has no daily fields.
     const std::string older =

@@ -41,8 +41,8 @@ TEST(JsonFloatTest, AFloatKeepsItsDigitsAndReadsBackAsItself) {
     for (uint32_t i = 0; i < 65536; ++i) floats.push_back(FromBits(0x3f800000u + i));
     for (uint32_t i = 0; i < 4096; ++i) floats.push_back(FromBits(i));
     for (float f : {std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
-                    std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min(), 1.0f / 60, 0.1f,
-                    -0.0f, 1e-7f, 16777216.0f})
+                    std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min(), 1.0f / 60,
+                    0.1f, -0.0f, 1e-7f, 16777216.0f})
         floats.push_back(f);
     int faults = 0;
     for (float f : floats) {
@@ -55,5 +55,6 @@ TEST(JsonFloatTest, AFloatKeepsItsDigitsAndReadsBackAsItself) {
     }
     EXPECT_EQ(faults, 0);
     EXPECT_TRUE(std::isnan(JsonFloat::Of(std::nanf(""))));
-    EXPECT_EQ(JsonFloat::Of(-std::numeric_limits<float>::infinity()), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(JsonFloat::Of(-std::numeric_limits<float>::infinity()),
+              -std::numeric_limits<double>::infinity());
 }
