@@ -103,7 +103,7 @@ void BM_LeaderboardSubmissions(benchmark::State& state, const char* storage) {
     r.build = "gulpo-0.0-0000000000000000";
     r.nonce = gulpo::RunSeed::Nonce(1);
     r.ended = true;
-    nlohmann::json record = nlohmann::json::parse(r.ToJson().Dump());
+    nlohmann::json record = nlohmann::json::parse(r.ToJson().dump());
     for (auto _ : state)
         Load(state, s.service->port(), [&](httplib::Client& c, int client, int i) {
             nlohmann::json body = record;

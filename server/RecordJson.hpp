@@ -7,8 +7,9 @@
 
 namespace leaderboard {
 
-// Reads a run record as the game writes it. Every field must be there with its type and within
-// the bounds the format allows; anything else is refused with the first fault found.
+// Reads a run record as the game writes it, walking the fields the record lists (RunRecord::Fields).
+// Every field must be there with its type and within the bounds the format allows; anything else
+// is refused with the first fault found.
 class RecordJson {
   public:
     static constexpr size_t kMaxInputs = 100000;

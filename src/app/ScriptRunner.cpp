@@ -9,7 +9,6 @@
 #include "app/GameView.hpp"
 #include "core/GameFacts.hpp"
 #include "platform/core/FloatChars.hpp"
-#include "platform/core/Json.hpp"
 #include "platform/render/Renderer.hpp"
 #include "scene/StateReport.hpp"
 
@@ -164,19 +163,19 @@ std::string ScriptRunner::Execute(const std::vector<ScriptValue>& t, bool& quit)
     }
     if (cmd == "state") {
         if (t.size() != 1) return "state takes no arguments";
-        out_ << StateReport::Build(session_.scene()).Dump() << "\n";
+        out_ << StateReport::Line(StateReport::Build(session_.scene())) << "\n";
         return {};
     }
     if (cmd == "prefs") {
         if (t.size() != 1) return "prefs takes no arguments";
-        platform::Json j = platform::Json::MakeObject();
+        nlohmann::ordered_json j = nlohmann::ordered_json::object();
         for (const auto& [key, value] : session_.prefs().values()) {
             if (auto* i = std::get_if<int64_t>(&value))
-                j.Set(key, *i);
+                j[key] = *i;
             else
-                j.Set(key, std::get<std::string>(value));
+                j[key] = std::get<std::string>(value);
         }
-        out_ << j.Dump() << "\n";
+        out_ << StateReport::Line(j) << "\n";
         return {};
     }
     if (cmd == "set") {
@@ -189,9 +188,9 @@ std::string ScriptRunner::Execute(const std::vector<ScriptValue>& t, bool& quit)
         Operations::Result r = ops_.Call(t[1].text, args);
         if (!r.ok) return t[1].text + ": " + r.error;
         if (r.value) {
-            platform::Json j = platform::Json::MakeObject();
-            j.Set("result", *r.value);
-            out_ << j.Dump() << "\n";
+            nlohmann::ordered_json j = nlohmann::ordered_json::object();
+            j["result"] = *r.value;
+            out_ << StateReport::Line(j) << "\n";
         }
         return {};
     }

@@ -59,7 +59,7 @@ platform::PrefsStore::Alongside CloudOneServices::QueueHighScoreRun(int score) {
     const RunRecord& run = RunRecorder::Instance->record();
     // Only a run that ended with this very score can be proven to the service.
     if (!run.ended || run.score != score) return {};
-    return service->Queue(platform::Leaderboard::NewRunId(), run.ToJson().Dump());
+    return service->Queue(platform::Leaderboard::NewRunId(), run.Text());
 }
 
 void CloudOneServices::SubmitHighScore(int score) {

@@ -151,7 +151,7 @@ bool DailyChallenge::EndRun(int score) {
         CloudOneServices* cloud = CloudOneServices::Instance.Get();
         // Without the service's ticket for the day the board would refuse it: it is not sent.
         if (cloud && cloud->service && run.ended && run.score == score && !run.daily.empty() && !run.ticket.empty())
-            outbox = cloud->service->Queue(platform::Leaderboard::NewRunId(), run.ToJson().Dump());
+            outbox = cloud->service->Queue(platform::Leaderboard::NewRunId(), run.Text());
     }
     TheGameManager::Instance->Save(outbox);
     if (beaten && CloudOneServices::Instance && CloudOneServices::Instance->service)

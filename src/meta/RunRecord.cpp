@@ -1,72 +1,63 @@
 #include "meta/RunRecord.hpp"
 
-namespace gulpo {
+#include "platform/core/JsonFloat.hpp"
 
-const char* RunRecord::PhaseName(StartPhase p) {
-    switch (p) {
-        case StartPhase::InputStep: return "input";
-        case StartPhase::RunIn: return "runin";
-        default: return "between";
+namespace gulpo {
+namespace {
+
+using nlohmann::ordered_json;
+
+// Writes each field into the object it is in, in the order the fields come.
+struct Writer {
+    ordered_json* at;
+
+    template <class... Check>
+    void Text(const char* key, const std::string& v, size_t, Check&&...) {
+        (*at)[key] = v;
     }
+    template <class T>
+    void Whole(const char* key, const T& v, int64_t, int64_t) {
+        (*at)[key] = v;
+    }
+    void Number(const char* key, double v) { (*at)[key] = v; }
+    void Float(const char* key, float v) { (*at)[key] = platform::JsonFloat::Of(v); }
+    void Bool(const char* key, bool v) { (*at)[key] = v; }
+    template <class E, size_t N, class Named>
+    void Choice(const char* key, E v, const Named (&names)[N], size_t, const char*) {
+        for (const Named& n : names)
+            if (n.value == v) (*at)[key] = n.name;
+    }
+    template <class Body>
+    void Object(const char* key, Body&& body) {
+        ordered_json* outer = at;
+        at = &((*outer)[key] = ordered_json::object());
+        body();
+        at = outer;
+    }
+    template <class Body>
+    void Together(bool written, Body&& body) {
+        if (written) body();
+    }
+    void Scores(const char* key, const std::vector<int>& v, size_t) { (*at)[key] = v; }
+    void Inputs(const char* key, const std::vector<RunRecord::Input>& v) {
+        ordered_json list = ordered_json::array();
+        for (const RunRecord::Input& i : v) list.push_back(ordered_json::array({i.frame, int(i.code)}));
+        (*at)[key] = std::move(list);
+    }
+    void Checkpoints(const char* key, const std::vector<uint32_t>& v) { (*at)[key] = v; }
+};
+
+}  // namespace
+
+ordered_json RunRecord::ToJson() const {
+    ordered_json out = ordered_json::object();
+    Writer w{&out};
+    Fields(*this, w);
+    return out;
 }
 
-platform::Json RunRecord::ToJson() const {
-    using platform::Json;
-    Json start = Json::MakeObject();
-    start.Set("phase", PhaseName(phase));
-    start.Set("gameTime", clock.gameTime);
-    start.Set("physicsAccumulator", clock.physicsAccumulator);
-    start.Set("frameDelta", clock.frameDelta);
-    start.Set("touching", touchingAtStart);
-    start.Set("maxHp", maxHp);
-    start.Set("multiplier", multiplier);
-    start.Set("extraLives", extraLives);
-    start.Set("highScore", highScore);
-    start.Set("money", money);
-    start.Set("skinData", skinData);
-    start.Set("skin", skin);
-    start.Set("dezori", dezori);
-    Json c = Json::MakeObject();
-    c.Set("velocityX", carry.velocityX);
-    c.Set("velocityY", carry.velocityY);
-    c.Set("gravity", carry.gravity);
-    c.Set("forceUp", carry.forceUp);
-    c.Set("forceDown", carry.forceDown);
-    c.Set("nextLevelSpeed", carry.nextYSpeedIncreaseFromSpeedX);
-    c.Set("level", carry.level);
-    start.Set("carry", std::move(c));
-    start.Set("levelUpScore", levelUpScore);
-    Json r = Json::MakeArray();
-    for (int s : rivals) r.Push(s);
-    start.Set("rivals", std::move(r));
-
-    Json in = Json::MakeArray();
-    for (const Input& i : inputs) {
-        Json pair = Json::MakeArray();
-        pair.Push(int64_t(i.frame));
-        pair.Push(int(i.code));
-        in.Push(std::move(pair));
-    }
-    Json out = Json::MakeObject();
-    out.Set("build", build);
-    out.Set("player", player);
-    out.Set("nonce", nonce);
-    out.Set("seed", seed);
-    // Only a daily run has them, so an ordinary record stays as it always was.
-    if (!daily.empty()) {
-        out.Set("daily", daily);
-        out.Set("ticket", ticket);
-    }
-    out.Set("start", std::move(start));
-    out.Set("inputs", std::move(in));
-    Json marks = Json::MakeArray();
-    for (uint32_t c : checkpoints) marks.Push(int64_t(c));
-    out.Set("checkpoints", std::move(marks));
-    Json end = Json::MakeObject();
-    end.Set("frame", int64_t(endFrame));
-    end.Set("score", score);
-    out.Set("end", std::move(end));
-    return out;
+std::string RunRecord::Text() const {
+    return ToJson().dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }
 
 }  // namespace gulpo

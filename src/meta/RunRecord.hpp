@@ -1,10 +1,12 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "platform/core/Json.hpp"
+#include "meta/RunSeed.hpp"
 #include "platform/core/Scene.hpp"
 #include "player/PlayerMotor.hpp"
 
@@ -64,8 +66,72 @@ struct RunRecord {
     uint32_t endFrame = 0;
     int score = 0;
 
-    platform::Json ToJson() const;
-    static const char* PhaseName(StartPhase p);
+    // The record as the game sends it: the fields below, in their order.
+    nlohmann::ordered_json ToJson() const;
+    // Its text; bytes of a damaged save that are not UTF-8 go out as U+FFFD instead of throwing.
+    std::string Text() const;
+
+    // Each field of the record, once, with its key and the bounds the format allows: the game's
+    // writer (ToJson) and the service's reader (RecordJson) both walk this, in the order the
+    // record has always been written. R is RunRecord or const RunRecord; W is the walker:
+    // Text, Whole (an integer type), Number (double), Float, Bool, Choice (an enum by name),
+    // Object and Together (fields written only when `written`, read when any of them is there),
+    // and the lists Scores, Inputs and Checkpoints.
+    template <class R, class W>
+    static void Fields(R& r, W& w) {
+        w.Text("build", r.build, 64);
+        w.Text("player", r.player, RunSeed::kMaxPlayerIdLength, &RunSeed::ValidPlayerId,
+               "player is not a player id");
+        w.Text("nonce", r.nonce, RunSeed::kNonceLength, &RunSeed::ValidNonce, "nonce is not 16 hex digits");
+        w.Whole("seed", r.seed, 0, (int64_t(1) << 53) - 1);
+        // Only a daily run has them, so an ordinary record stays as it always was.
+        w.Together(!r.daily.empty(), [&] {
+            w.Text("daily", r.daily, 10, &RunSeed::ValidDay, "daily is not a day (YYYY-MM-DD)");
+            w.Text("ticket", r.ticket, 128);
+        });
+        w.Object("start", [&] {
+            w.Choice("phase", r.phase, kPhaseNames, 16, "unknown start phase");
+            w.Number("gameTime", r.clock.gameTime);
+            w.Number("physicsAccumulator", r.clock.physicsAccumulator);
+            w.Float("frameDelta", r.clock.frameDelta);
+            w.Bool("touching", r.touchingAtStart);
+            w.Whole("maxHp", r.maxHp, 0, INT_MAX);
+            w.Whole("multiplier", r.multiplier, 0, INT_MAX);
+            w.Whole("extraLives", r.extraLives, INT_MIN, INT_MAX);
+            w.Whole("highScore", r.highScore, 0, INT_MAX);
+            w.Whole("money", r.money, 0, INT_MAX);
+            w.Text("skinData", r.skinData, 64);
+            w.Whole("skin", r.skin, -2, 12);
+            w.Bool("dezori", r.dezori);
+            w.Object("carry", [&] {
+                w.Float("velocityX", r.carry.velocityX);
+                w.Float("velocityY", r.carry.velocityY);
+                w.Float("gravity", r.carry.gravity);
+                w.Float("forceUp", r.carry.forceUp);
+                w.Float("forceDown", r.carry.forceDown);
+                w.Whole("nextLevelSpeed", r.carry.nextYSpeedIncreaseFromSpeedX, 0, 1000);
+                w.Whole("level", r.carry.level, 0, 0xFFFF);
+            });
+            w.Whole("levelUpScore", r.levelUpScore, 0, INT_MAX);
+            // The format's own bound; how many a run can start with is the start bounds' to say.
+            w.Scores("rivals", r.rivals, 100);
+        });
+        w.Inputs("inputs", r.inputs);
+        // One for every stretch of the end's frame (CheckpointsFor): the reader checks them last.
+        w.Checkpoints("checkpoints", r.checkpoints);
+        w.Object("end", [&] {
+            w.Whole("frame", r.endFrame, 0, UINT32_MAX);
+            w.Whole("score", r.score, 0, INT_MAX);
+        });
+    }
+
+    struct PhaseName {
+        StartPhase value;
+        const char* name;
+    };
+    static constexpr PhaseName kPhaseNames[] = {{StartPhase::BetweenFrames, "between"},
+                                                {StartPhase::InputStep, "input"},
+                                                {StartPhase::RunIn, "runin"}};
 };
 
 }  // namespace gulpo

@@ -18,6 +18,7 @@
 #include "meta/ShopManager.hpp"
 #include "meta/SpiningManager.hpp"
 #include "meta/TimedReward.hpp"
+#include "platform/core/JsonFloat.hpp"
 #include "platform/core/Math.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/Camera.hpp"
@@ -79,14 +80,16 @@ bool Convert(const ScriptValue& v, std::string& out, std::string&) {
 }
 
 template <class R>
-platform::Json ToJson(R&& r) {
+nlohmann::ordered_json ToJson(R&& r) {
     using T = std::decay_t<R>;
-    if constexpr (std::is_same_v<T, platform::Json>)
+    if constexpr (std::is_same_v<T, nlohmann::ordered_json>)
         return r;
     else if constexpr (std::is_pointer_v<T>)
-        return r ? platform::Json(true) : platform::Json(nullptr);
+        return r ? nlohmann::ordered_json(true) : nlohmann::ordered_json(nullptr);
+    else if constexpr (std::is_same_v<T, float>)
+        return platform::JsonFloat::Of(r);  // printed with the float's own digits
     else
-        return platform::Json(r);
+        return nlohmann::ordered_json(r);
 }
 
 template <class Target, class Method, class... A, size_t... I>
@@ -247,9 +250,9 @@ void Operations::AddPlayer() {
     Add("PlayerMotor.IsToucingBorder", [](const ScriptArgs& a) -> Result {
         std::string err;
         float top = 0, bottom = 0;
-        if (a.size() == 1) return {true, "", platform::Json(Motor()->IsToucingBorder(a[0].text))};
+        if (a.size() == 1) return {true, "", nlohmann::ordered_json(Motor()->IsToucingBorder(a[0].text))};
         if (a.size() == 3 && Convert(a[1], top, err) && Convert(a[2], bottom, err))
-            return {true, "", platform::Json(Motor()->IsToucingBorder(a[0].text, top, bottom))};
+            return {true, "", nlohmann::ordered_json(Motor()->IsToucingBorder(a[0].text, top, bottom))};
         return Fail(err.empty() ? "expects 1 or 3 argument(s)" : err);
     });
     Add("CameraMotor.CalculateCameraBorder", Bind(CamMotor, &CameraMotor::CalculateCameraBorder));
@@ -359,7 +362,7 @@ void Operations::AddWorld() {
     Add("Spawner.GetFoodRandomSprite", [](const ScriptArgs& a) -> Result {
         if (a.size() != 1) return Fail("expects 1 argument(s)");
         platform::SpriteRef s = Spawn()->GetFoodRandomSprite(a[0].text);
-        return {true, "", s ? platform::Json(s->name) : platform::Json(nullptr)};
+        return {true, "", s ? nlohmann::ordered_json(s->name) : nlohmann::ordered_json(nullptr)};
     });
     Add("BackgroundPlacer.Reset", Bind(Placer, &BackgroundPlacer::Reset));
     Add("Event.ChangeTheBackground", Bind(Ev, &Event::ChangeTheBackground));
@@ -398,7 +401,7 @@ void Operations::AddTransitionAndServices() {
         if (a.size() != 1 || !Convert(a[0], type, err)) return Fail(err.empty() ? "expects 1 argument(s)" : err);
         AdManager* ads = Ads();
         if (!ads) return Fail("the component does not exist");
-        return {true, "", platform::Json(ads->PlayAdd(static_cast<AdManager::AddType>(type)))};
+        return {true, "", nlohmann::ordered_json(ads->PlayAdd(static_cast<AdManager::AddType>(type)))};
     });
     Add("AdManager.ShowVideoAdd", Bind(Ads, &AdManager::ShowVideoAdd));
     Add("AdManager.ShowRewardedVideoAdd", Bind(Ads, &AdManager::ShowRewardedVideoAdd));
@@ -426,7 +429,7 @@ void Operations::AddTransitionAndServices() {
         if (a.size() != 1 || !Convert(a[0], id, err)) return Fail(err.empty() ? "expects 1 argument(s)" : err);
         platform::Notifications* n = service();
         if (!n) return Fail("the component does not exist");
-        return {true, "", platform::Json(int(n->CheckStatus(id)))};
+        return {true, "", nlohmann::ordered_json(int(n->CheckStatus(id)))};
     });
 }
 
@@ -463,7 +466,7 @@ void Operations::AddSettings() {
     Add("SpiningManager.OddsDescription", Bind(Wheel, &SpiningManager::OddsDescription));
     Add("ShopManager.GambleOdds", [](const ScriptArgs& a) -> Result {
         if (!a.empty()) return Fail("takes no arguments");
-        return {true, "", platform::Json(ShopManager::GambleOdds())};
+        return {true, "", nlohmann::ordered_json(ShopManager::GambleOdds())};
     });
 }
 

@@ -2,10 +2,10 @@
 
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
-#include "platform/core/Json.hpp"
 #include "scene/ScriptValue.hpp"
 
 namespace platform {
@@ -20,7 +20,7 @@ class Operations {
     struct Result {
         bool ok = true;
         std::string error;                    // why the call was refused (bad arguments, unknown name)
-        std::optional<platform::Json> value;  // printed as {"result": VALUE} when present
+        std::optional<nlohmann::ordered_json> value;  // printed as {"result": VALUE} when present
     };
     using Fn = std::function<Result(const ScriptArgs&)>;
 

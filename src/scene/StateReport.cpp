@@ -1,6 +1,8 @@
 #include "scene/StateReport.hpp"
 
+#include <cmath>
 #include <map>
+#include <type_traits>
 
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
@@ -12,6 +14,8 @@
 #include "meta/LeaderboardPanel.hpp"
 #include "meta/NotificationManager.hpp"
 #include "meta/SpiningManager.hpp"
+#include "platform/core/FloatChars.hpp"
+#include "platform/core/JsonFloat.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/Camera.hpp"
@@ -32,6 +36,109 @@
 namespace gulpo {
 namespace {
 
+using Json = nlohmann::ordered_json;
+
+// A float goes in with its own digits (JsonFloat), anything else as it is; a key set again keeps
+// its place.
+template <class T>
+void Set(Json& j, const std::string& key, T&& v) {
+    if constexpr (std::is_same_v<std::decay_t<T>, float>)
+        j[key] = platform::JsonFloat::Of(v);
+    else
+        j[key] = std::forward<T>(v);
+}
+
+template <class T>
+void Push(Json& j, T&& v) {
+    j.push_back(std::forward<T>(v));
+}
+
+void Quote(std::string_view s, std::string& out) {
+    out += '"';
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    static const char kHex[] = "0123456789abcdef";
+                    out += "\\u00";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 15];
+                } else {
+                    out += char(c);
+                }
+        }
+    }
+    out += '"';
+}
+
+void Print(const Json& j, std::string& out) {
+    switch (j.type()) {
+        case Json::value_t::boolean:
+            out += j.get<bool>() ? "true" : "false";
+            break;
+        case Json::value_t::number_integer:
+            out += std::to_string(j.get<int64_t>());
+            break;
+        case Json::value_t::number_unsigned:
+            out += std::to_string(j.get<uint64_t>());
+            break;
+        case Json::value_t::number_float: {
+            double d = j.get<double>();
+            if (!std::isfinite(d)) {
+                out += "null";
+                break;
+            }
+            char buf[64];
+            out.append(buf, platform::FloatChars::Format(buf, buf + sizeof buf, d));
+            break;
+        }
+        case Json::value_t::string:
+            Quote(j.get_ref<const std::string&>(), out);
+            break;
+        case Json::value_t::array: {
+            out += '[';
+            bool first = true;
+            for (const Json& v : j) {
+                if (!first) out += ", ";
+                first = false;
+                Print(v, out);
+            }
+            out += ']';
+            break;
+        }
+        case Json::value_t::object: {
+            out += '{';
+            bool first = true;
+            for (const auto& [key, v] : j.items()) {
+                if (!first) out += ", ";
+                first = false;
+                Quote(key, out);
+                out += ": ";
+                Print(v, out);
+            }
+            out += '}';
+            break;
+        }
+        default:
+            out += "null";
+    }
+}
+
 // The registry name of a sprite: an entry such as "AudiSprite" or a list element such as
 // "GulpoSkinSprites[4]"; else the asset name.
 std::string RegistryName(const platform::SpriteRef& sprite) {
@@ -46,155 +153,155 @@ std::string RegistryName(const platform::SpriteRef& sprite) {
     return sprite->name;
 }
 
-platform::Json Vec(platform::Vec3 v) {
-    platform::Json j = platform::Json::MakeObject();
-    j.Set("x", v.x);
-    j.Set("y", v.y);
-    j.Set("z", v.z);
+Json Vec(platform::Vec3 v) {
+    Json j = Json::object();
+    Set(j, "x", v.x);
+    Set(j, "y", v.y);
+    Set(j, "z", v.z);
     return j;
 }
 
-platform::Json PlayerState(PlayerMotor& m) {
-    platform::Json p = platform::Json::MakeObject();
+Json PlayerState(PlayerMotor& m) {
+    Json p = Json::object();
     const platform::Transform& t = m.transform();
     platform::Vec3 pos = t.position();
-    p.Set("x", pos.x);
-    p.Set("y", pos.y);
-    p.Set("rotation", t.rotation());
-    p.Set("mode", m.GetMode());
-    p.Set("speed", m.GetSpeed());
-    p.Set("scale", Vec(t.localScale()));
+    Set(p, "x", pos.x);
+    Set(p, "y", pos.y);
+    Set(p, "rotation", t.rotation());
+    Set(p, "mode", m.GetMode());
+    Set(p, "speed", m.GetSpeed());
+    Set(p, "scale", Vec(t.localScale()));
     auto* look = m.gameObject().GetComponent<platform::SpriteRenderer>();
-    p.Set("sprite", look ? RegistryName(look->sprite) : "");
+    Set(p, "sprite", look ? RegistryName(look->sprite) : "");
     if (auto* rb = m.gameObject().GetComponent<platform::Rigidbody2D>()) {
-        p.Set("vx", rb->velocity().x);
-        p.Set("vy", rb->velocity().y);
+        Set(p, "vx", rb->velocity().x);
+        Set(p, "vy", rb->velocity().y);
     }
-    p.Set("forceUp", m.ForceUp());
-    p.Set("forceDown", m.ForceDown());
-    platform::Json f = platform::Json::MakeObject();
-    f.Set("ProteinMode", m.ProteinMode);
-    f.Set("UltimateMode", m.UltimateMode);
-    f.Set("Golf2Mode", m.Golf2Mode);
-    f.Set("AudiMode", m.AudiMode);
-    f.Set("DezoriMode", m.DezoriMode);
-    f.Set("PufoMode", m.PufoMode);
-    f.Set("SaveMode", m.SaveMode);
-    f.Set("KoridaMode", m.KoridaMode);
-    f.Set("TrubaBendMod", m.TrubaBendMod);
-    f.Set("LisanorMode", m.LisanorMode);
-    p.Set("flags", std::move(f));
+    Set(p, "forceUp", m.ForceUp());
+    Set(p, "forceDown", m.ForceDown());
+    Json f = Json::object();
+    Set(f, "ProteinMode", m.ProteinMode);
+    Set(f, "UltimateMode", m.UltimateMode);
+    Set(f, "Golf2Mode", m.Golf2Mode);
+    Set(f, "AudiMode", m.AudiMode);
+    Set(f, "DezoriMode", m.DezoriMode);
+    Set(f, "PufoMode", m.PufoMode);
+    Set(f, "SaveMode", m.SaveMode);
+    Set(f, "KoridaMode", m.KoridaMode);
+    Set(f, "TrubaBendMod", m.TrubaBendMod);
+    Set(f, "LisanorMode", m.LisanorMode);
+    Set(p, "flags", std::move(f));
     // The particle set on him, and whether the burn sparks show.
-    p.Set("particles", m.Particles);
+    Set(p, "particles", m.Particles);
     if (GameObjects* o = GameObjects::Instance.Get())
-        if (o->PlayerSparkParticles) p.Set("sparks", o->PlayerSparkParticles->ActiveInHierarchy());
+        if (o->PlayerSparkParticles) Set(p, "sparks", o->PlayerSparkParticles->ActiveInHierarchy());
     return p;
 }
 
 // The run's numbers as TheGameManager holds them.
-void AddRun(platform::Json& s) {
+void AddRun(Json& s) {
     TheGameManager* gm = TheGameManager::Instance.Get();
     if (!gm) return;
-    s.Set("score", gm->Score());
-    s.Set("highScore", gm->HighScore);
-    s.Set("money", gm->Money());
-    s.Set("hp", gm->HP());
-    s.Set("maxHp", gm->MaxHP);
-    s.Set("power", gm->Power());
-    s.Set("maxPower", gm->MaxPower);
-    s.Set("extraLives", gm->GulpoExtraLives);
-    s.Set("multiplier", gm->ScoreMultiplier);
-    s.Set("isPlaying", gm->IsPlaying);
-    s.Set("skinData", gm->SkinData);
-    s.Set("lastRewardTime", gm->LastRewardRecivedTime);
+    Set(s, "score", gm->Score());
+    Set(s, "highScore", gm->HighScore);
+    Set(s, "money", gm->Money());
+    Set(s, "hp", gm->HP());
+    Set(s, "maxHp", gm->MaxHP);
+    Set(s, "power", gm->Power());
+    Set(s, "maxPower", gm->MaxPower);
+    Set(s, "extraLives", gm->GulpoExtraLives);
+    Set(s, "multiplier", gm->ScoreMultiplier);
+    Set(s, "isPlaying", gm->IsPlaying);
+    Set(s, "skinData", gm->SkinData);
+    Set(s, "lastRewardTime", gm->LastRewardRecivedTime);
 }
 
-void AddSpawner(platform::Json& s) {
+void AddSpawner(Json& s) {
     Reference* ref = Reference::Instance.Get();
     Spawner* sp = ref ? ref->Spawner.Get() : nullptr;
     if (!sp) return;
-    platform::Json j = platform::Json::MakeObject();
-    j.Set("spawnPositionX", sp->SpawnPositionX());
-    j.Set("specialObjectSpawnPositionX", sp->SpecialObjectSpawnPositionX());
-    j.Set("trigger", sp->Trigger());
-    j.Set("canSpawnMultipleOnSameX", sp->CanSpawnMultipleOnSameX());
-    s.Set("spawner", std::move(j));
+    Json j = Json::object();
+    Set(j, "spawnPositionX", sp->SpawnPositionX());
+    Set(j, "specialObjectSpawnPositionX", sp->SpecialObjectSpawnPositionX());
+    Set(j, "trigger", sp->Trigger());
+    Set(j, "canSpawnMultipleOnSameX", sp->CanSpawnMultipleOnSameX());
+    Set(s, "spawner", std::move(j));
 }
 
 // World objects by tag (active, not templates), tags in name order.
-void AddObjectCounts(platform::Scene& scene, platform::Json& s) {
+void AddObjectCounts(platform::Scene& scene, Json& s) {
     std::map<std::string, int> counts;
     for (const auto& o : scene.objects())
         if (!o->tag.empty() && !o->IsBeingDestroyed() && o->ActiveInHierarchy() && !o->transform().parent())
             ++counts[o->tag];
-    platform::Json j = platform::Json::MakeObject();
-    for (const auto& [tag, n] : counts) j.Set(tag, n);
-    s.Set("objects", std::move(j));
+    Json j = Json::object();
+    for (const auto& [tag, n] : counts) Set(j, tag, n);
+    Set(s, "objects", std::move(j));
 }
 
-void AddScreens(platform::Json& s) {
+void AddScreens(Json& s) {
     Reference* ref = Reference::Instance.Get();
     UIManager* ui = ref ? ref->UIManager.Get() : nullptr;
     if (!ui) return;
-    platform::Json j = platform::Json::MakeObject();
+    Json j = Json::object();
     auto shown = [](const platform::Ref<platform::GameObject>& o) { return o && o->activeSelf(); };
-    j.Set("menu", shown(ui->MenuUI));
-    j.Set("game", shown(ui->GameUI));
-    j.Set("reset", shown(ui->ResetUI));
-    j.Set("pause", shown(ui->PauseUI));
-    j.Set("tapToPlay", shown(ui->TapToPlayUI));
-    s.Set("screens", std::move(j));
+    Set(j, "menu", shown(ui->MenuUI));
+    Set(j, "game", shown(ui->GameUI));
+    Set(j, "reset", shown(ui->ResetUI));
+    Set(j, "pause", shown(ui->PauseUI));
+    Set(j, "tapToPlay", shown(ui->TapToPlayUI));
+    Set(s, "screens", std::move(j));
 }
 
 // The buttons whose state a run changes, every registry text, and the info message.
-void AddButtonsAndTexts(platform::Json& s) {
+void AddButtonsAndTexts(Json& s) {
     GameObjects* objects = GameObjects::Instance.Get();
     if (!objects) return;
-    platform::Json buttons = platform::Json::MakeObject();
+    Json buttons = Json::object();
     for (auto* slot :
          {&objects->RestartUIRewardAddButton, &objects->PauseUIHomeButton, &objects->PauseUIResetButtom})
         if (auto* b = slot->Get() ? (*slot)->GetComponent<platform::UIButton>() : nullptr)
-            buttons.Set((*slot)->name, b->interactable);
-    if (objects->PauseButton) buttons.Set("PauseButtonShown", objects->PauseButton->activeSelf());
-    s.Set("buttons", std::move(buttons));
-    platform::Json texts = platform::Json::MakeObject();
+            Set(buttons, (*slot)->name, b->interactable);
+    if (objects->PauseButton) Set(buttons, "PauseButtonShown", objects->PauseButton->activeSelf());
+    Set(s, "buttons", std::move(buttons));
+    Json texts = Json::object();
     for (auto& [name, slot] : objects->Entries()) {
         platform::GameObject* o = slot->Get();
         if (!o) continue;
         auto* t = o->GetComponent<platform::UIText>();
         if (!t && o->transform().childCount() > 0)
             if (platform::GameObject* c = o->transform().GetChild(0)) t = c->GetComponent<platform::UIText>();
-        if (t) texts.Set(std::string(name), t->text);
+        if (t) Set(texts, std::string(name), t->text);
     }
-    s.Set("texts", std::move(texts));
+    Set(s, "texts", std::move(texts));
     if (auto* info = objects->InfoMessage ? objects->InfoMessage->GetComponent<platform::UIText>() : nullptr)
-        s.Set("info", info->text);
+        Set(s, "info", info->text);
 }
 
-void AddAudio(platform::Json& s) {
+void AddAudio(Json& s) {
     Reference* ref = Reference::Instance.Get();
     AudioManager* am = ref ? ref->AudioManager.Get() : nullptr;
     if (!am) return;
-    platform::Json a = platform::Json::MakeObject();
+    Json a = Json::object();
     for (const char* ch : {"normal", "special", "effect"}) {
         AudioManager::SourceState st = am->State(ch);
-        platform::Json j = platform::Json::MakeObject();
-        j.Set("clip", st.clip);
-        j.Set("playing", st.playing);
-        j.Set("paused", st.paused);
-        j.Set("pitch", st.pitch);
-        j.Set("mute", st.mute);
-        a.Set(ch, std::move(j));
+        Json j = Json::object();
+        Set(j, "clip", st.clip);
+        Set(j, "playing", st.playing);
+        Set(j, "paused", st.paused);
+        Set(j, "pitch", st.pitch);
+        Set(j, "mute", st.mute);
+        Set(a, ch, std::move(j));
     }
-    a.Set("whatIsPaused", am->whatIsPaused);
-    s.Set("audio", std::move(a));
+    Set(a, "whatIsPaused", am->whatIsPaused);
+    Set(s, "audio", std::move(a));
 }
 
 // Each element of the canvas that is drawn now, with the alpha it is drawn at (its colour's,
 // times its groups', dimmed when its button cannot be pressed). A name used twice is told apart
 // by its parent's.
-void AddDrawnCanvas(platform::Scene& scene, platform::Json& s) {
-    platform::Json ui = platform::Json::MakeObject();
+void AddDrawnCanvas(platform::Scene& scene, Json& s) {
+    Json ui = Json::object();
     std::map<std::string, int> seen;
     platform::UIRenderer::VisitCanvas(
         scene, [&](platform::GameObject& o, const platform::UIRenderer::Placement& at) {
@@ -207,91 +314,99 @@ void AddDrawnCanvas(platform::Scene& scene, platform::Json& s) {
             std::string key = o.name;
             if (seen[key]++ > 0)
                 if (platform::GameObject* p = o.transform().parent()) key = p->name + "/" + o.name;
-            ui.Set(key, platform::UIRenderer::Drawn(*c, at).a);
+            Set(ui, key, platform::UIRenderer::Drawn(*c, at).a);
         });
-    s.Set("ui", std::move(ui));
+    Set(s, "ui", std::move(ui));
 }
 
-void AddWheel(platform::Json& s) {
+void AddWheel(Json& s) {
     Reference* ref = Reference::Instance.Get();
     SpiningManager* wheel = ref ? ref->SpiningManager.Get() : nullptr;
     if (!wheel) return;
     // The prize is decided with the press; the turning only shows it.
-    platform::Json w = platform::Json::MakeObject();
-    w.Set("spinning", wheel->IsSpinning);
-    w.Set("decidedPrize", wheel->DecidedPrize());
-    w.Set("angle", wheel->transform().localRotation());
-    s.Set("wheel", std::move(w));
+    Json w = Json::object();
+    Set(w, "spinning", wheel->IsSpinning);
+    Set(w, "decidedPrize", wheel->DecidedPrize());
+    Set(w, "angle", wheel->transform().localRotation());
+    Set(s, "wheel", std::move(w));
 }
 
-void AddLeaderboard(platform::Json& s) {
+void AddLeaderboard(Json& s) {
     CloudOneServices* cloud = CloudOneServices::Instance.Get();
     if (!cloud) return;
-    platform::Json l = platform::Json::MakeObject();
+    Json l = Json::object();
     platform::Leaderboard* service = cloud->service;
-    l.Set("waiting", service ? service->waiting() : 0);
-    l.Set("online", service && service->online());
-    l.Set("player", service ? service->playerName() : "");
-    l.Set("url", service ? service->url() : "");
-    platform::Json rows = platform::Json::MakeArray();
+    Set(l, "waiting", service ? service->waiting() : 0);
+    Set(l, "online", service && service->online());
+    Set(l, "player", service ? service->playerName() : "");
+    Set(l, "url", service ? service->url() : "");
+    Json rows = Json::array();
     for (const auto& r : cloud->Rows) {
-        platform::Json row = platform::Json::MakeObject();
-        row.Set("rank", r.rank);
-        row.Set("name", r.name);
-        row.Set("score", r.score);
-        row.Set("mine", r.mine);
-        rows.Push(std::move(row));
+        Json row = Json::object();
+        Set(row, "rank", r.rank);
+        Set(row, "name", r.name);
+        Set(row, "score", r.score);
+        Set(row, "mine", r.mine);
+        Push(rows, std::move(row));
     }
-    l.Set("rows", std::move(rows));
+    Set(l, "rows", std::move(rows));
     LeaderboardPanel* panel = LeaderboardPanel::Instance.Get();
-    l.Set("panel", panel && panel->Panel && panel->Panel->activeSelf());
-    s.Set("leaderboard", std::move(l));
+    Set(l, "panel", panel && panel->Panel && panel->Panel->activeSelf());
+    Set(s, "leaderboard", std::move(l));
 }
 
-void AddErrorLines(platform::Json& s) {
-    platform::Json log = platform::Json::MakeArray();
-    for (const std::string& e : platform::Log::Errors()) log.Push(e);
-    s.Set("log", std::move(log));
+void AddErrorLines(Json& s) {
+    Json log = Json::array();
+    for (const std::string& e : platform::Log::Errors()) Push(log, e);
+    Set(s, "log", std::move(log));
 }
 
 // The player's settings as saved, and whether their panel is open.
-void AddSettings(platform::Json& s) {
+void AddSettings(Json& s) {
     TheGameManager* gm = TheGameManager::Instance.Get();
     if (!gm) return;
     const Settings& st = gm->Settings;
-    platform::Json j = platform::Json::MakeObject();
-    j.Set("musicVolume", st.MusicVolume);
-    j.Set("effectVolume", st.EffectVolume);
-    j.Set("showSpeedometer", st.ShowSpeedometer);
-    j.Set("muteEffects", st.MuteEffects);
-    j.Set("fullScreen", st.FullScreen);
+    Json j = Json::object();
+    Set(j, "musicVolume", st.MusicVolume);
+    Set(j, "effectVolume", st.EffectVolume);
+    Set(j, "showSpeedometer", st.ShowSpeedometer);
+    Set(j, "muteEffects", st.MuteEffects);
+    Set(j, "fullScreen", st.FullScreen);
     if (Reference* ref = Reference::Instance.Get())
-        if (SettingsManager* sm = ref->SettingsManager.Get()) j.Set("panelShown", sm->IsOpen());
-    s.Set("settings", std::move(j));
+        if (SettingsManager* sm = ref->SettingsManager.Get()) Set(j, "panelShown", sm->IsOpen());
+    Set(s, "settings", std::move(j));
 }
 
-void AddCamera(platform::Scene& scene, platform::Json& s) {
+void AddCamera(platform::Scene& scene, Json& s) {
     platform::Camera* cam = platform::Camera::Main(scene);
     if (!cam) return;
-    platform::Json c = platform::Json::MakeObject();
+    Json c = Json::object();
     platform::Vec3 p = cam->transform().position();
-    c.Set("x", p.x);
-    c.Set("y", p.y);
-    c.Set("size", cam->orthographicSize);
-    s.Set("camera", std::move(c));
+    Set(c, "x", p.x);
+    Set(c, "y", p.y);
+    Set(c, "size", cam->orthographicSize);
+    Set(s, "camera", std::move(c));
 }
 
 }  // namespace
 
+// The layout the state line has always had, which nlohmann-json's own dump does not give: ", "
+// and ": " between items, floats in their shortest form (1, not 1.0), text escaped byte by byte.
+std::string StateReport::Line(const Json& j) {
+    std::string out;
+    Print(j, out);
+    return out;
+}
+
 // One section after another, in the order the state line has always listed them: scripts and
 // tools that read it compare whole lines.
-platform::Json StateReport::Build(platform::Scene& scene) {
-    platform::Json s = platform::Json::MakeObject();
-    s.Set("frame", scene.frameCount());
-    s.Set("timeScale", scene.timeScale);
+Json StateReport::Build(platform::Scene& scene) {
+    Json s = Json::object();
+    Set(s, "frame", scene.frameCount());
+    Set(s, "timeScale", scene.timeScale);
     AddRun(s);
     if (Reference* ref = Reference::Instance.Get())
-        if (PlayerMotor* m = ref->PlayerMotor.Get()) s.Set("player", PlayerState(*m));
+        if (PlayerMotor* m = ref->PlayerMotor.Get()) Set(s, "player", PlayerState(*m));
     AddSpawner(s);
     AddObjectCounts(scene, s);
     AddScreens(s);
@@ -308,44 +423,44 @@ platform::Json StateReport::Build(platform::Scene& scene) {
 }
 
 // The opening transition, the adverts and the reminders.
-void StateReport::AddTransitionAndServices(platform::Scene& scene, platform::Json& s) {
+void StateReport::AddTransitionAndServices(platform::Scene& scene, Json& s) {
     if (platform::GameObject* o = scene.FindByName(GameScene::kTransitionObject))
         if (auto* t = o->GetComponent<GulpoTransition>()) {
             static const char* const kPhases[] = {"idle", "building", "scattering", "done"};
-            platform::Json j = platform::Json::MakeObject();
-            j.Set("phase", kPhases[int(t->phase())]);
-            j.Set("spawnCount", t->spawnCount);
-            j.Set("figuresAlive", t->FiguresAlive());
-            j.Set("skipped", t->skipped());
-            s.Set("transition", std::move(j));
+            Json j = Json::object();
+            Set(j, "phase", kPhases[int(t->phase())]);
+            Set(j, "spawnCount", t->spawnCount);
+            Set(j, "figuresAlive", t->FiguresAlive());
+            Set(j, "skipped", t->skipped());
+            Set(s, "transition", std::move(j));
         }
     if (Reference* ref = Reference::Instance.Get())
         if (AdManager* ads = ref->AdManager.Get()) {
-            platform::Json j = platform::Json::MakeObject();
-            j.Set("gameId", ads->gameId());
+            Json j = Json::object();
+            Set(j, "gameId", ads->gameId());
             auto* house = dynamic_cast<platform::HouseAdverts*>(ads->Service.Get());
-            j.Set("showing", house && house->IsShowing());
+            Set(j, "showing", house && house->IsShowing());
             if (house && house->IsShowing()) {
-                j.Set("placement", house->placement());
-                j.Set("secondsLeft", house->secondsLeft());
-                j.Set("poster", house->posterName());
+                Set(j, "placement", house->placement());
+                Set(j, "secondsLeft", house->secondsLeft());
+                Set(j, "poster", house->posterName());
             }
-            s.Set("advert", std::move(j));
+            Set(s, "advert", std::move(j));
         }
     if (NotificationManager* n = GameScene::Notifier(scene)) {
         platform::Notifications& service = n->Service();
-        platform::Json j = platform::Json::MakeObject();
-        j.Set("lastId", n->lastId());
-        j.Set("status", int(service.CheckStatus(n->lastId())));
-        platform::Json list = platform::Json::MakeArray();
+        Json j = Json::object();
+        Set(j, "lastId", n->lastId());
+        Set(j, "status", int(service.CheckStatus(n->lastId())));
+        Json list = Json::array();
         for (int id : service.Known()) {
-            platform::Json r = platform::Json::MakeObject();
-            r.Set("id", id);
-            r.Set("status", int(service.CheckStatus(id)));
-            list.Push(std::move(r));
+            Json r = Json::object();
+            Set(r, "id", id);
+            Set(r, "status", int(service.CheckStatus(id)));
+            Push(list, std::move(r));
         }
-        j.Set("reminders", std::move(list));
-        s.Set("notifications", std::move(j));
+        Set(j, "reminders", std::move(list));
+        Set(s, "notifications", std::move(j));
     }
 }
 

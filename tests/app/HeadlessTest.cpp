@@ -2,6 +2,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,8 @@
 
 #include "TestGame.hpp"
 #include "app/ScriptRunner.hpp"
+#include "platform/core/JsonFloat.hpp"
+#include "scene/StateReport.hpp"
 
 namespace {
 
@@ -52,6 +56,31 @@ TEST(HeadlessTest, StatePrintsOneJsonLineWithTheGameState) {
           "\"hp\": 30", "\"maxHp\": 30", "\"power\": 0", "\"maxPower\": 30", "\"extraLives\": 3",
           "\"multiplier\": 1", "\"isPlaying\": false", "\"skinData\": ", "\"lastRewardTime\": "})
         EXPECT_NE(r.out.find(key), std::string::npos) << key << " in " << r.out;
+}
+
+// The layout every line a script prints has always had: ", " and ": ", keys in the order set
+// (a key set again keeps its place), numbers in their shortest form, text escaped byte by byte.
+TEST(HeadlessTest, ScriptLinesKeepTheirLayout) {
+    using nlohmann::ordered_json;
+    ordered_json keys = ordered_json::object();
+    keys["b"] = 1;
+    keys["a"] = ordered_json::array({true, nullptr, "x"});
+    keys["b"] = 2;
+    struct Case {
+        ordered_json value;
+        std::string line;
+    } cases[] = {
+        {keys, R"({"b": 2, "a": [true, null, "x"]})"},
+        {ordered_json::object(), "{}"},
+        {ordered_json::array(), "[]"},
+        {ordered_json::array({1.0, 0.5, 1e20, 1e-7, -0.0, platform::JsonFloat::Of(0.1f)}),
+         "[1, 0.5, 1e+20, 1e-07, -0, 0.1]"},
+        {ordered_json::array({std::nan(""), INFINITY}), "[null, null]"},
+        {ordered_json::array({INT64_MIN, UINT64_MAX}), "[-9223372036854775808, 18446744073709551615]"},
+        {"q\"b\\n\n\r\t\x01\x08\x1f\x7f\xc3\xa9\xff",
+         "\"q\\\"b\\\\n\\n\\r\\t\\u0001\\u0008\\u001f\x7f\xc3\xa9\xff\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(gulpo::StateReport::Line(c.value), c.line);
 }
 
 TEST(HeadlessTest, StoreCommandsPrepareTheNextStart) {

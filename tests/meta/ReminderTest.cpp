@@ -70,7 +70,7 @@ TEST_F(ReminderTest, EachStartLeavesOneReminderEightHoursAhead) {
     }
     EXPECT_EQ(first.manager->lastId(), 2);
     EXPECT_EQ(first.service->CheckStatus(2), NotificationStatus::Scheduled);
-    std::string state = gulpo::StateReport::Build(*first.game->scene).Dump();
+    std::string state = gulpo::StateReport::Line(gulpo::StateReport::Build(*first.game->scene));
     EXPECT_NE(state.find("\"notifications\": {\"lastId\": 2, \"status\": 1, \"reminders\": [{\"id\": 2, \"status\": 1}]}"),
               std::string::npos)
         << state;

@@ -119,8 +119,8 @@ TEST_F(TransitionTest, MenuAndItsMusicOpenOneSecondAfterTheScatter) {
         auto* am = Reference::Instance->AudioManager.Get();
         EXPECT_EQ(am->State("normal").clip, "MenuSong");
         EXPECT_TRUE(am->IsPlaying("normal"));
-        platform::Json state = gulpo::StateReport::Build(*g.scene);
-        EXPECT_NE(state.Dump().find("\"transition\": {\"phase\": \"done\""), std::string::npos) << state.Dump();
+        std::string state = gulpo::StateReport::Line(gulpo::StateReport::Build(*g.scene));
+        EXPECT_NE(state.find("\"transition\": {\"phase\": \"done\""), std::string::npos) << state;
     }
 }
 
@@ -208,7 +208,7 @@ TEST(TransitionSkipTest, APressWhileBuildingScattersAtOnceAndTheMenuFollowsOneSe
         EXPECT_EQ(*buttonClicks, 0) << "the press that skipped clicked a control";
         EXPECT_TRUE(ui->GetUIStatus("menu"));
         EXPECT_FALSE(gulpo::TheGameManager::Instance->IsPlaying);
-        std::string state = gulpo::StateReport::Build(*g.scene).Dump();
+        std::string state = gulpo::StateReport::Line(gulpo::StateReport::Build(*g.scene));
         EXPECT_NE(state.find("\"transition\": {\"phase\": \"done\", \"spawnCount\": " + std::to_string(c.frame) +
                              ", \"figuresAlive\": 0, \"skipped\": true}"),
                   std::string::npos)

@@ -32,7 +32,7 @@ inline nlohmann::json Flown(const std::string& player, int weave, int period) {
         game.Frames(1);
     }
     EXPECT_TRUE(recorder.record().ended);
-    return nlohmann::json::parse(recorder.record().ToJson().Dump());
+    return nlohmann::json::parse(recorder.record().ToJson().dump());
 }
 
 inline bool Rewrite(std::string& text, const std::string& from, const std::string& to) {

@@ -150,7 +150,7 @@ TEST_P(GhostPathStorageTest, TheServedPathOfAVerifiedRunIsWhereThePlayerFlew) {
     const gulpo::RunRecord record = recorder.record();
     ASSERT_TRUE(record.ended);
     ASSERT_GT(flown.size(), 10u);
-    json run = json::parse(record.ToJson().Dump());
+    json run = json::parse(record.ToJson().dump());
     const std::string id = leaderboard::Credentials::RandomHex(16);
     run["id"] = id;
 

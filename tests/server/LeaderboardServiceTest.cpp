@@ -60,7 +60,7 @@ Flown RecordedRun() {
         game.scene->input().SetTouchCount(f < 900 ? (f / 41) % 2 : 1);
         game.Frames(1);
     }
-    json run = json::parse(recorder.record().ToJson().Dump());
+    json run = json::parse(recorder.record().ToJson().dump());
     run["id"] = leaderboard::Credentials::RandomHex(16);
     return {run, 1 - gm.GulpoExtraLives};
 }

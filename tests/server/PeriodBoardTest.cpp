@@ -213,7 +213,7 @@ json DailyRecord() {
         game.scene->input().SetTouchCount(f < 700 ? (f / 43) % 2 : 1);
         game.Frames(1);
     }
-    json run = json::parse(recorder.record().ToJson().Dump());
+    json run = json::parse(recorder.record().ToJson().dump());
     run["id"] = leaderboard::Credentials::RandomHex(16);
     return run;
 }

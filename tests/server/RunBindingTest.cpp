@@ -88,7 +88,7 @@ struct Replayer {
         done.wait(lock, [this] { return outcome.has_value(); });
         return *outcome;
     }
-    Verifier::Outcome Play(const RunRecord& r) { return Play(r.ToJson().Dump(), r.endFrame, r.score); }
+    Verifier::Outcome Play(const RunRecord& r) { return Play(r.ToJson().dump(), r.endFrame, r.score); }
     std::mutex mutex;
     std::condition_variable done;
     std::optional<Verifier::Outcome> outcome;
@@ -264,7 +264,7 @@ TEST(RunBindingTest, EachStartBoundAcceptsItsEdgeAndRefusesOnePast) {
         EXPECT_EQ(RunAdmission::Check(r, kPlayerA), sold ? "" : "a score multiplier the shop does not sell") << m;
     }
     // Money past its clamp does not even parse.
-    json past = json::parse(AtTheStart().ToJson().Dump());
+    json past = json::parse(AtTheStart().ToJson().dump());
     past["start"]["money"] = int64_t(INT_MAX) + 1;
     RunRecord parsed;
     std::string fault;
@@ -285,7 +285,7 @@ TEST(RunBindingTest, TheGameKeepsItsExtraLivesWithinTheBound) {
 }
 
 TEST(RunBindingTest, RecordsWithUnknownFieldsOrShortCheckpointsAreRefusedAtParse) {
-    const json good = json::parse(RecordOfA().ToJson().Dump());
+    const json good = json::parse(RecordOfA().ToJson().dump());
     size_t marks = good["checkpoints"].size();
     using Edit = std::function<void(json&)>;
     struct Case {
@@ -339,6 +339,89 @@ TEST(RunBindingTest, RecordsWithUnknownFieldsOrShortCheckpointsAreRefusedAtParse
         uint32_t endFrame, checkpoints;
     } covers[] = {{0, 0}, {1, 0}, {300, 0}, {301, 1}, {600, 1}, {601, 2}, {216000, 719}};
     for (Cover c : covers) EXPECT_EQ(RunRecord::CheckpointsFor(c.endFrame), c.checkpoints) << c.endFrame;
+}
+
+// Every field away from its default, so a field the writer or the reader leaves out shows.
+RunRecord EveryFieldSet() {
+    RunRecord r;
+    r.build = "b1";
+    r.player = kPlayerA;
+    r.nonce = "0123456789abcdef";
+    r.seed = (uint64_t(1) << 53) - 1;
+    r.daily = "2026-12-25";
+    r.ticket = "t\"1";
+    r.phase = RunRecord::StartPhase::InputStep;
+    r.clock = {1.25, 0.004, 1.0f / 60};
+    r.touchingAtStart = true;
+    r.maxHp = 31;
+    r.multiplier = 2;
+    r.extraLives = -1;
+    r.highScore = 40;
+    r.money = 7;
+    r.skinData = "ab";
+    r.skin = -2;
+    r.dezori = true;
+    r.carry = {0.1f, -2.5f, 5, 2700, 1e-7f, 7, 50};
+    r.levelUpScore = 10;
+    r.rivals = {3, 9};
+    r.inputs = {
+        {0, RunRecord::Code::TouchDown}, {12, RunRecord::Code::TouchUp}, {13, RunRecord::Code::PauseInFrame}};
+    r.checkpoints = {11, 4294967295u};
+    r.ended = true;
+    r.endFrame = 650;
+    r.score = 42;
+    return r;
+}
+
+TEST(RunBindingTest, TheRecordIsWrittenInItsOrderAndReadBackWhateverItsLayout) {
+    // The game's text: the fields in their order, each float with its own digits.
+    const std::string written =
+        R"({"build":"b1","player":"a1a1a1a1a1a1a1a1a1a1a1a1","nonce":"0123456789abcdef","seed":9007199254740991,)"
+        R"("daily":"2026-12-25","ticket":"t\"1","start":{"phase":"input","gameTime":1.25,)"
+        R"("physicsAccumulator":0.004,"frameDelta":0.016666668,"touching":true,"maxHp":31,"multiplier":2,)"
+        R"("extraLives":-1,"highScore":40,"money":7,"skinData":"ab","skin":-2,"dezori":true,)"
+        R"("carry":{"velocityX":0.1,"velocityY":-2.5,"gravity":5.0,"forceUp":2700.0,"forceDown":1e-07,)"
+        R"("nextLevelSpeed":7,"level":50},"levelUpScore":10,"rivals":[3,9]},"inputs":[[0,1],[12,0],[13,3]],)"
+        R"("checkpoints":[11,4294967295],"end":{"frame":650,"score":42}})";
+    EXPECT_EQ(EveryFieldSet().Text(), written);
+    RunRecord damaged = EveryFieldSet();
+    damaged.skinData = "a\xff";
+    EXPECT_EQ(json::parse(damaged.Text())["start"]["skinData"], "a\xef\xbf\xbd")
+        << "a damaged save's text still goes out";
+    // As older games wrote it (spaced, floats without a point), waiting in outboxes and on the
+    // service; an ordinary run has no daily fields.
+    const std::string older =
+        R"({"build": "b1", "player": "a1a1a1a1a1a1a1a1a1a1a1a1", "nonce": "0123456789abcdef", )"
+        R"("seed": 9007199254740991, "daily": "2026-12-25", "ticket": "t\"1", "start": {"phase": "input", )"
+        R"("gameTime": 1.25, "physicsAccumulator": 0.004, "frameDelta": 0.016666668, "touching": true, )"
+        R"("maxHp": 31, "multiplier": 2, "extraLives": -1, "highScore": 40, "money": 7, "skinData": "ab", )"
+        R"("skin": -2, "dezori": true, "carry": {"velocityX": 0.1, "velocityY": -2.5, "gravity": 5, )"
+        R"("forceUp": 2700, "forceDown": 1e-07, "nextLevelSpeed": 7, "level": 50}, "levelUpScore": 10, )"
+        R"("rivals": [3, 9]}, "inputs": [[0, 1], [12, 0], [13, 3]], "checkpoints": [11, 4294967295], )"
+        R"("end": {"frame": 650, "score": 42}})";
+    RunRecord ordinary = EveryFieldSet();
+    ordinary.daily = ordinary.ticket = "";
+    json plain = json::parse(written);
+    plain.erase("daily");
+    plain.erase("ticket");
+    struct Case {
+        const char* what;
+        std::string text;
+        RunRecord expected;
+    } cases[] = {
+        {"as the game writes it", written, EveryFieldSet()},
+        {"as older games wrote it", older, EveryFieldSet()},
+        {"an ordinary run", plain.dump(), ordinary},
+    };
+    for (const Case& c : cases) {
+        RunRecord r;
+        std::string fault;
+        ASSERT_TRUE(RecordJson::Parse(json::parse(c.text), r, fault)) << c.what << ": " << fault;
+        EXPECT_TRUE(r.ended) << c.what;
+        EXPECT_EQ(r.clock.frameDelta, 1.0f / 60) << c.what;
+        EXPECT_EQ(r.carry.forceDown, 1e-7f) << c.what;
+        EXPECT_EQ(r.ToJson(), c.expected.ToJson()) << c.what;
+    }
 }
 
 TEST(RunBindingTest, TheReplayBudgetRefusesAPlayerOrAnAddressThatSpentItsHour) {

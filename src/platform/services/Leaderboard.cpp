@@ -8,7 +8,6 @@
 #include <random>
 #include <stdexcept>
 
-#include "platform/core/Json.hpp"
 #include "platform/core/Log.hpp"
 
 #include <nlohmann/json.hpp>
@@ -87,7 +86,7 @@ Leaderboard::~Leaderboard() {
 
 PrefsStore::Alongside Leaderboard::Queue(const std::string& runId, const std::string& recordJson) {
     // The service takes the run's id inside its record object.
-    std::string body = "{\"id\":" + Json::Quote(runId) + (recordJson.size() > 2 ? "," : "") +
+    std::string body = "{\"id\":" + nlohmann::json(runId).dump() + (recordJson.size() > 2 ? "," : "") +
                        (recordJson.empty() ? "}" : recordJson.substr(1));
     return [this, runId, body](sqlite3* db) {
         if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
