@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "core/GameLimits.hpp"
+
 namespace gulpo {
 
 struct RunRecord;
@@ -18,7 +20,7 @@ struct RunStartBounds {
     // Money saturates at the int range.
     static constexpr int kMaxMoney = INT_MAX;
     // Gulpo's HP, and the high-score skins that raise it, each open from its high score on.
-    static constexpr int kBaseMaxHp = 30;
+    static constexpr int kBaseMaxHp = gulpo::kBaseMaxHp;
     struct HpSkin {
         int skin;
         float factor;

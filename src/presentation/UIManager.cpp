@@ -8,8 +8,6 @@
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
-#include "meta/DailyChallenge.hpp"
-#include "meta/RunRecorder.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/core/Text.hpp"
@@ -151,7 +149,7 @@ void UIManager::TapToPlayBtn() {
 
 void UIManager::StartPlaying() {
     // First, before anything draws from the random generator: the run is reseeded and recorded.
-    if (RunRecorder::Instance) RunRecorder::Instance->Begin();
+    if (Gm().Run.begin) Gm().Run.begin();
     if (scene().timeScale != 1) scene().timeScale = 1;
     Reference& ref = Ref();
     PlayerMotor& player = *ref.PlayerMotor;
@@ -209,7 +207,7 @@ void UIManager::ClearFloatingTexts() {
 void UIManager::HomeBtn() {
     if (scene().timeScale != 1) scene().timeScale = 1;
     // A daily run left from the pause panel gives the player's own state back.
-    if (DailyChallenge::Instance) DailyChallenge::Instance->Restore();
+    if (Gm().Run.leave) Gm().Run.leave();
     Reference& ref = Ref();
     Gm().ResetScore();
     ref.ParticleManager->DisableAllPlayerParticles();
@@ -233,7 +231,7 @@ void UIManager::SayWhyNotNow() {
 }
 
 void UIManager::PauseBtn() {
-    if (RunRecorder::Instance) RunRecorder::Instance->Pause();
+    if (Gm().Run.pause) Gm().Run.pause();
     GameUI->SetActive(!GameUI->activeSelf());
     PauseUI->SetActive(!PauseUI->activeSelf());
     Reference& ref = Ref();
