@@ -11,7 +11,6 @@
 #include "core/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
-#include "meta/RunStartBounds.hpp"
 #include "platform/core/Component.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/NumberFormat.hpp"
@@ -130,8 +129,8 @@ void UIDisplays::UpdateScoreColor(platform::Component& owner, const platform::Re
     auto& text = Objects().GameUIScoreText->Require<platform::UIText>();
     if (size_t(band) < scoreGradients.size()) text.gradient = scoreGradients[size_t(band)];
     if (s < triggerGameUIScoreAnimation) return;
-    // The run's start bounds hold the same list: a record carries where it stands.
-    triggerGameUIScoreAnimation = RunStartBounds::kLevelUps[band];
+    // The run's start bounds check against the same list: a record carries where it stands.
+    triggerGameUIScoreAnimation = kLevelUps[band];
     Reference& ref = Ref();
     ref.AnimationPlayer->PlayGameUIScoreAniamtiom();
     switch (band) {
