@@ -80,7 +80,7 @@ void UIManager::FixedUpdate() {
 
 void UIManager::EnableUI(const std::string& name) {
     platform::Log::Info("name : " + name);
-    Ref().AnimationPlayer->PlayTransitionImageAnimation();
+    Managers().AnimationPlayer->PlayTransitionImageAnimation();
     std::string n = platform::ToLower(name);
     if (n == "menu") {
         MenuUI->SetActive(true);
@@ -139,7 +139,7 @@ bool UIManager::GetUIStatus(const std::string& ui) {
 
 void UIManager::TapToPlayBtn() {
     EnableUI("none");
-    Ref().PlayerMotor->SetMode("zig_zag");
+    Managers().PlayerMotor->SetMode("zig_zag");
     platform::Camera* cam = platform::Camera::Main(scene());
     CameraMotor* motor = cam ? cam->gameObject().GetComponent<CameraMotor>() : nullptr;
     if (!motor) throw platform::NullReference("NullReferenceException: no camera motor");
@@ -149,9 +149,9 @@ void UIManager::TapToPlayBtn() {
 
 void UIManager::StartPlaying() {
     // First, before anything draws from the random generator: the run is reseeded and recorded.
-    if (Gm().Run.begin) Gm().Run.begin();
+    if (GameState().Run.begin) GameState().Run.begin();
     if (scene().timeScale != 1) scene().timeScale = 1;
-    Reference& ref = Ref();
+    Reference& ref = Managers();
     PlayerMotor& player = *ref.PlayerMotor;
     // Nothing of a run that is over reaches into this one.
     ref.Event->EndTimedEffects();
@@ -168,7 +168,7 @@ void UIManager::StartPlaying() {
     GameObjects& o = Objects();
     o.HPBar->Require<platform::Animator>().Play("BarGoGreenOnStart");
     o.GameUIGulpoOnHpBar->Require<platform::UIImage>().sprite = Resources::Instance->GulpoDrinkingBeerSprite;
-    TheGameManager& gm = Gm();
+    TheGameManager& gm = GameState();
     gm.ResetScore();
     gm.SetPower(0);
     gm.SetHP(float(gm.MaxHP));
@@ -207,9 +207,9 @@ void UIManager::ClearFloatingTexts() {
 void UIManager::HomeBtn() {
     if (scene().timeScale != 1) scene().timeScale = 1;
     // A daily run left from the pause panel gives the player's own state back.
-    if (Gm().Run.leave) Gm().Run.leave();
-    Reference& ref = Ref();
-    Gm().ResetScore();
+    if (GameState().Run.leave) GameState().Run.leave();
+    Reference& ref = Managers();
+    GameState().ResetScore();
     ref.ParticleManager->DisableAllPlayerParticles();
     ref.ParticleManager->SetPlayerParticle("normal");
     ref.ParticleManager->SetPlayerVomitingAlkohol(false);
@@ -227,14 +227,14 @@ void UIManager::HomeBtn() {
 }
 
 void UIManager::SayWhyNotNow() {
-    Ref().AnimationPlayer->PlayInfoMassageAnimation("Ne moze sad rodjak! Sacekaj da se mod zavrsi.");
+    Managers().AnimationPlayer->PlayInfoMassageAnimation("Ne moze sad rodjak! Sacekaj da se mod zavrsi.");
 }
 
 void UIManager::PauseBtn() {
-    if (Gm().Run.pause) Gm().Run.pause();
+    if (GameState().Run.pause) GameState().Run.pause();
     GameUI->SetActive(!GameUI->activeSelf());
     PauseUI->SetActive(!PauseUI->activeSelf());
-    Reference& ref = Ref();
+    Reference& ref = Managers();
     PlayerMotor& player = *ref.PlayerMotor;
     bool locked = player.AudiMode || player.Golf2Mode || player.ProteinMode || player.UltimateMode;
     EnableHomeButtonInPausePanel(!locked);
@@ -245,26 +245,26 @@ void UIManager::PauseBtn() {
         player.SetMode("freeze");
         ref.AudioManager->PauseAll(true);
         scene().timeScale = 0;
-        Gm().IsPlaying = false;
+        GameState().IsPlaying = false;
     } else if (GameUI->activeSelf()) {
         scene().timeScale = 1;
         // Every car mode drives on after a pause, also those that set no flag of their own.
         bool car = player.AudiMode || player.Golf2Mode || modeBeforePause == "car";
         player.SetMode(car ? "car" : "normal");
         ref.AudioManager->PauseAll(false);
-        Gm().IsPlaying = true;
+        GameState().IsPlaying = true;
     }
 }
 
 void UIManager::ShopUIGulpoDezoriButton() {
-    Ref().AudioManager->PlaySong("dezori");
-    Ref().AudioManager->Stop("normal");
+    Managers().AudioManager->PlaySong("dezori");
+    Managers().AudioManager->Stop("normal");
     StartSequence(ContinuePlayingMenuAfterGulpoDezoriSong());
 }
 
 platform::Sequence UIManager::ContinuePlayingMenuAfterGulpoDezoriSong() {
-    if (!Ref().AudioManager->IsPlaying("special")) {
-        if (GetUIStatus("menu")) Ref().AudioManager->PlaySong("menu");
+    if (!Managers().AudioManager->IsPlaying("special")) {
+        if (GetUIStatus("menu")) Managers().AudioManager->PlaySong("menu");
         co_return;
     }
     co_await platform::EndOfFrame{};
@@ -274,16 +274,16 @@ platform::Sequence UIManager::ContinuePlayingMenuAfterGulpoDezoriSong() {
 void UIManager::PauseUISpeedmoterCheckBoxClicked() {
     bool on = Objects().PauseUISpeedomterCheckbox->Require<platform::UICheckbox>().isOn;
     Objects().GameUISpeedometer->SetActive(on);
-    Gm().Settings.ShowSpeedometer = on;
-    Gm().Save();
+    GameState().Settings.ShowSpeedometer = on;
+    GameState().Save();
 }
 
 void UIManager::PauseUISoundEffectCheckBoxClicked() {
     bool on = Objects().PauseUIMuteCheckbox->Require<platform::UICheckbox>().isOn;
-    Ref().AudioManager->Mute("effect", on);
+    Managers().AudioManager->Mute("effect", on);
     platform::Log::Info(std::string("PAUSE : ") + (on ? "True" : "False"));
-    Gm().Settings.MuteEffects = on;
-    Gm().Save();
+    GameState().Settings.MuteEffects = on;
+    GameState().Save();
 }
 
 void UIManager::EnablePauseButton(bool enable) {
