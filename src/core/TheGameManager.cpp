@@ -7,20 +7,8 @@
 #include <string>
 
 #include "core/GameObjects.hpp"
-#include "core/Reference.hpp"
-#include "cues/AnimationPlayer.hpp"
-#include "cues/AudioManager.hpp"
-#include "events/Event.hpp"
-#include "meta/CloudOneServices.hpp"
-#include "meta/DailyChallenge.hpp"
-#include "meta/RunRecorder.hpp"
 #include "platform/core/LocalClock.hpp"
 #include "platform/core/Scene.hpp"
-#include "player/CameraZoomOut.hpp"
-#include "player/PlayerMotor.hpp"
-#include "presentation/ParticleManager.hpp"
-#include "presentation/UIManager.hpp"
-#include "world/Destroyer.hpp"
 
 namespace gulpo {
 
@@ -44,7 +32,7 @@ void TheGameManager::SetPower(float value) {
 
 void TheGameManager::SetHP(float value) {
     hp = std::clamp(value, 0.0f, float(MaxHP));
-    Reference::Instance->UIManager->SetHP();
+    if (Run.hpChanged) Run.hpChanged();
 }
 
 void TheGameManager::Awake() {
@@ -109,10 +97,10 @@ void TheGameManager::Save(const platform::PrefsStore::Alongside& alongside) {
     platform::PrefsStore& store = scene().prefs();
     store.SetInt("HighScore", HighScore);
     store.SetInt("FlownHighScore", FlownHighScore);
-    // A daily run holds the game's values for its equal start: the player's own are kept.
-    const DailyChallenge* daily = DailyChallenge::Instance.Get();
-    store.SetInt("Money", daily ? daily->SavedMoney(money) : money);
-    store.SetInt("GulpoExtraLives", daily ? daily->SavedLives(GulpoExtraLives) : GulpoExtraLives);
+    int savedMoney = money, savedLives = GulpoExtraLives;
+    if (Run.savedValues) Run.savedValues(savedMoney, savedLives);
+    store.SetInt("Money", savedMoney);
+    store.SetInt("GulpoExtraLives", savedLives);
     store.SetString("SkinData", SkinData);
     store.SetString("LastRewardRecivedTime", LastRewardRecivedTime);
     Settings.Write(store);
@@ -143,15 +131,7 @@ void TheGameManager::Update() {
 void TheGameManager::UseExtraLife() {
     GulpoExtraLives -= 1;
     SetHP(float(MaxHP));
-    Reference& ref = *Reference::Instance;
-    ref.Event->SoberUpOnRevive();
-    StartSequence(ref.PlayerMotor->EnableSaveMode());
-    ref.UIManager->SetGulpoExtraLife();
-    ref.PlayerMotor->SetSpeed(ref.PlayerMotor->GetSpeed() * 0.5f);
-    ref.AnimationPlayer->PlayInfoMassageAnimation("EXTRA ZIVOT SE UKLJUCIO!");
-    ref.AnimationPlayer->PlayUltimateGulpoOnHPBarGrowAnimation();
-    platform::Vec3 p = Player->transform().position();
-    ref.ParticleManager->SpawnUltimateExposion(p.x, p.y, p.z);
+    if (Run.extraLife) Run.extraLife();
     Save();
 }
 
@@ -161,78 +141,16 @@ void TheGameManager::ManageScore() {
     if (x <= float(scoreTrigger)) return;
     scoreTrigger = Saturate(int64_t(scoreTrigger) + scoreTriggerIncrement);
     SetScore(int64_t(score) + int64_t(ScoreMultiplier) * scoreIncrement);
-    Reference::Instance->UIManager->SetScore();
+    if (Run.scoreChanged) Run.scoreChanged();
 }
 
 void TheGameManager::Restart() {
-    if (RunRecorder::Instance) RunRecorder::Instance->End(score);
-    platform::GameObject* newImage = GameObjects::Instance->ResetUINewImage.Get();
-    DailyChallenge* daily = DailyChallenge::Instance.Get();
-    bool dailyRun = daily && daily->InRun();
-    if (dailyRun) {
-        // Its score is the day's, not the high score's (DailyChallenge::EndRun).
-        if (newImage) newImage->SetActive(false);
-        daily->EndRun(score);
-    } else if (newImage) {
-        newImage->SetActive(score > HighScore);
-    }
-    // A doubled score may stand above the best flown one: the leaderboard gets every run that
-    // beats what it can rank, the "new" mark only a run that beats the high score.
-    if (!dailyRun && score > FlownHighScore) {
-        FlownHighScore = score;
-        HighScore = std::max(HighScore, score);
-        // The run that proves it goes into the leaderboard's outbox in the same transaction.
-        Save(CloudOneServices::Instance->QueueHighScoreRun(score));
-        CloudOneServices::Instance->SubmitHighScore(score);
-    }
-    Reference& ref = *Reference::Instance;
-    ref.PlayerMotor->PufoMode = false;
-    // The modes still waiting for their end belong to this run: they end with it.
-    ref.Event->EndTimedEffects();
-    IsPlaying = false;
-    ScoreMultiplier = 1;
-    SetHP(float(MaxHP));
-    SetPower(0);
-    ref.Event->ChangeTheBackground();
-    ref.ParticleManager->SetPlayerVomitingAlkohol(true);
-    ref.ParticleManager->SetPlayerParticle("none");
-    ref.PlayerMotor->Reset();
-    ref.PlayerMotor->SetMode("dead_falling");
-    ref.AudioManager->Stop("normal");
-    ref.AudioManager->Stop("effect");
-    ref.AudioManager->PlaySong("jebiga");
-    ref.AudioManager->SetPitch("all", 1);
-    ref.UIManager->EnableUI("reset");
-    StartSequence(MenuSongAfterRunOverSong(++runOvers));
-    ref.UIManager->SetUltimateBar();
-    ref.UIManager->SetScoreMultiplier();
-    ref.UIManager->SetScore();
-    ref.UIManager->SetHighScore();
-    GameObjects::Instance->PauseButton->SetActive(false);
-    ref.Destroyer->DestroyFood();
-    ref.CameraZoomOut->Reset();
-    if (dailyRun) daily->Restore();
-}
-
-// The after-run screen is never silent: once the run-over song (or the advert's jingle) is over,
-// the menu song plays there.
-platform::Sequence TheGameManager::MenuSongAfterRunOverSong(int round) {
-    for (;;) {
-        co_await platform::EndOfFrame{};
-        if (round != runOvers) co_return;
-        UIManager& ui = *Reference::Instance->UIManager;
-        if (!ui.GetUIStatus("reset")) co_return;
-        AudioManager& am = *Reference::Instance->AudioManager;
-        AudioManager::SourceState special = am.State("special");
-        if (special.playing || special.paused || am.IsPlaying("normal")) continue;
-        am.PlaySong("menu");
-        co_return;
-    }
+    if (Run.end) Run.end();
 }
 
 void TheGameManager::PostScoreToLeaderboard() {
     // The board ranks only what a replay proves: the flown best, not a doubled one.
-    CloudOneServices::Instance->PostScore(FlownHighScore);
+    if (Run.postScore) Run.postScore(FlownHighScore);
 }
 
 void TheGameManager::DoubleScoreAfterRun() {
@@ -243,9 +161,7 @@ void TheGameManager::DoubleScoreAfterRun() {
         if (platform::GameObject* newImage = GameObjects::Instance->ResetUINewImage.Get()) newImage->SetActive(true);
     }
     Save();
-    Reference::Instance->UIManager->SetScore();
-    // The jingle that follows pauses the menu song: it comes back once the jingle is over.
-    StartSequence(MenuSongAfterRunOverSong(++runOvers));
+    if (Run.doubled) Run.doubled();
 }
 
 }  // namespace gulpo

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string>
 
+#include "core/GameLimits.hpp"
+#include "core/RunHooks.hpp"
 #include "core/Settings.hpp"
-#include "meta/RunStartBounds.hpp"
 #include "platform/core/Component.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Ref.hpp"
-#include "platform/core/Sequence.hpp"
 #include "platform/store/PrefsStore.hpp"
 
 namespace gulpo {
@@ -29,7 +29,7 @@ class TheGameManager : public platform::Behaviour<TheGameManager> {
     int FlownHighScore = 0;
     int MaxPower = 30;
     int MaxHP = 30;
-    int OriginalMaxHP = RunStartBounds::kBaseMaxHp;
+    int OriginalMaxHP = kBaseMaxHp;
     int HasPlayedBeforeNewUpdate = 0;
     int GulpoExtraLives = 0;
     std::string LastRewardRecivedTime;
@@ -37,6 +37,8 @@ class TheGameManager : public platform::Behaviour<TheGameManager> {
     platform::Ref<platform::GameObject> Player;
     // Volumes, the pause panel's boxes and full screen; saved with the rest by Save().
     gulpo::Settings Settings;
+    // What the rest of the game does at each moment of a run, joined by the scene.
+    RunHooks Run;
 
     // Clamping properties. Writes take 64-bit values so sums saturate instead of wrapping.
     int Money() const { return money; }
@@ -62,13 +64,16 @@ class TheGameManager : public platform::Behaviour<TheGameManager> {
     void Update() override;
 
     int ScoreTrigger() const { return scoreTrigger; }
+    // Counts the runs that ended (and the doubled scores): a wait for the menu song that belongs
+    // to an earlier one gives up.
+    int RunOvers() const { return runOvers; }
+    int NextRunOver() { return ++runOvers; }
 
   private:
     void Load();
     void Init();
     void ManageScore();
     void UseExtraLife();
-    platform::Sequence MenuSongAfterRunOverSong(int round);
     int runOvers = 0;
 
     int money = 0;

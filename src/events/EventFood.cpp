@@ -1,5 +1,4 @@
-#include <string_view>
-
+#include "core/FoodTable.hpp"
 #include "core/Resources.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
@@ -20,103 +19,10 @@ using namespace event_context;
 
 namespace {
 
-// HP one piece gives (good food) or takes (bad food), drawn from min to max - 1. An empty range
-// draws nothing, so a row without HP does not shift the game's other random draws.
-struct HpRange {
-    int min = 0, max = 0;
-    bool empty() const { return max <= min; }
-};
-
-// One range per food group.
-constexpr HpRange kBaklava{3, 5};
-constexpr HpRange kCevapi{2, 6};
-constexpr HpRange kSarma{2, 5};
-constexpr HpRange kSuhoMeso{2, 6};
-constexpr HpRange kBosanskiLonac{3, 7};
-constexpr HpRange kTorta{3, 5};
-constexpr HpRange kPita{3, 6};
-constexpr HpRange kTegla{2, 6};  // the jars
-constexpr HpRange kVoce{3, 9};
-constexpr HpRange kSendvic{2, 4};
-constexpr HpRange kKolacar{10, 15};
-constexpr HpRange kCake{4, 15};  // cakes and pastries
-constexpr HpRange kMuffin{3, 6};
-constexpr HpRange kMeat{6, 12};
-constexpr HpRange kChicken{6, 11};
-constexpr HpRange kFastFood{4, 10};
-constexpr HpRange kPiva{3, 6};
-constexpr HpRange kRakija{5, 10};
-constexpr HpRange kGajba{10, 15};  // a crate of beer
-
-struct GoodFood {
-    std::string_view name;  // lower case
-    HpRange gain;
-    const char* effectInNormalFlight = nullptr;  // a sound played before the gain, in true normal mode
-};
-
-constexpr GoodFood kGoodFood[] = {
-    {"baklava", kBaklava},
-    {"cevapi1", kCevapi},
-    {"cevapi2", kCevapi},
-    {"pekara", kCake},
-    {"voce", kVoce},
-    {"kolacar1", kKolacar, "cudonevidjeno"},
-    {"kolacar2", kKolacar, "cudonevidjeno"},
-    {"kolacar3", kKolacar, "cudonevidjeno"},
-    {"sendvic1", kSendvic},
-    {"sendvic2", kSendvic},
-    {"sarma", kSarma},
-    {"bosanskilonac", kBosanskiLonac},
-    {"suhomeso", kSuhoMeso},
-    {"torta", kTorta},
-    {"pita1", kPita},
-    {"pita2", kPita},
-    {"cake", kCake},
-    {"tulumba", kCake},
-    {"kadaif", kCake},
-    {"hurmasica", kCake},
-    {"ajvar", kTegla},
-    {"pekmez", kTegla},
-    {"med", kTegla},
-    {"chicken", kChicken},
-    {"chickendrumstick", kChicken},
-    {"hamburger", kFastFood},
-    {"pizza", kFastFood},
-    {"beef", kMeat},
-    {"lobster", kMeat},
-    {"muffin", kMuffin},
-};
-
-struct BadFood {
-    std::string_view name;  // lower case
-    HpRange loss;
-    bool poisons = false;  // the pig: HP goes by the tick instead (PoisonedByBig)
-};
-
-constexpr BadFood kBadFood[] = {
-    {"gajba1", kGajba},   {"gajba2", kGajba},   {"rakija1", kRakija}, {"rakija2", kRakija},
-    {"rakija3", kRakija}, {"rakija4", kRakija}, {"rakija5", kRakija}, {"rakija6", kRakija},
-    {"rakija7", kRakija}, {"piva1", kPiva},     {"piva2", kPiva},     {"piva3", kPiva},
-    {"piva4", kPiva},     {"svinja", {}, true},
-};
-
-// KM notes and coins; the names are case-sensitive.
-struct Note {
-    std::string_view name;
-    int value;
-};
-
-constexpr Note kNotes[] = {{"1KM1", 1},   {"1KM2", 1},     {"5KM1", 5},     {"10KM1", 10},
-                           {"10KM2", 10}, {"20KM1", 20},   {"20KM2", 20},   {"50KM1", 50},
-                           {"50KM2", 50}, {"100KM1", 100}, {"100KM2", 100}, {"200KM1", 200}};
-
-// The row of that name, or none: a name no table lists changes nothing.
-template <typename Row, size_t N>
-const Row* Find(const Row (&table)[N], std::string_view name) {
-    for (const Row& row : table)
-        if (row.name == name) return &row;
-    return nullptr;
-}
+using food::Find;
+using food::kBadFood;
+using food::kGoodFood;
+using food::kNotes;
 
 }  // namespace
 
@@ -126,17 +32,17 @@ int Event::RandomHalfOpen(int min, int max) {
 }
 
 int Event::GoodFoodGain(const std::string& lowerName) {
-    const GoodFood* food = Find(kGoodFood, lowerName);
+    const food::GoodFood* food = Find(kGoodFood, lowerName);
     return food && !food->gain.empty() ? RandomHalfOpen(food->gain.min, food->gain.max) : 0;
 }
 
 int Event::BadFoodLoss(const std::string& lowerName) {
-    const BadFood* food = Find(kBadFood, lowerName);
+    const food::BadFood* food = Find(kBadFood, lowerName);
     return food && !food->loss.empty() ? RandomHalfOpen(food->loss.min, food->loss.max) : 0;
 }
 
 void Event::SoberUp() {
-    Reference& ref = Ref();
+    Reference& ref = Managers();
     ref.PlayerMotor->SetSprite("normal");
     SetFace(Resources::Instance->GulpoDrinkingBeerSprite);
     ref.ParticleManager->SetPlayerParticle("normal");
@@ -150,7 +56,7 @@ void Event::SoberUp() {
 
 void Event::SoberUpOnRevive() {
     if (!isPlayerAlreadyInDrunkMode) return;
-    PlayerMotor& player = *Ref().PlayerMotor;
+    PlayerMotor& player = *Managers().PlayerMotor;
     // In a mode its own look and song play; its end brings back the game music.
     if (player.GetMode() != "normal" || player.ProteinMode || player.UltimateMode || player.Golf2Mode ||
         player.AudiMode || player.PufoMode) {
@@ -163,11 +69,11 @@ void Event::SoberUpOnRevive() {
 // Long because one contact's effects come in a fixed order: the random draws and the cues must
 // keep it, or a seeded run plays differently.
 void Event::GoodFoodOnTriggerEnter(const std::string& foodName, const std::string& col) {
-    Reference& ref = Ref();
-    TheGameManager& gm = Gm();
+    Reference& ref = Managers();
+    TheGameManager& gm = GameState();
     PlayerMotor& player = *ref.PlayerMotor;
     std::string n = platform::ToLower(foodName);
-    const GoodFood* food = Find(kGoodFood, n);
+    const food::GoodFood* food = Find(kGoodFood, n);
     if (food && food->effectInNormalFlight && player.IsInTrueNormalMode())
         ref.AudioManager->PlayEffect(food->effectInNormalFlight);
     int gain = GoodFoodGain(n);
@@ -195,12 +101,12 @@ void Event::GoodFoodOnTriggerEnter(const std::string& foodName, const std::strin
 
 // Long for the same reason as the good food's handler: a fixed order of draws and cues.
 void Event::BadFoodOnTriggerEnter(const std::string& name) {
-    Reference& ref = Ref();
-    TheGameManager& gm = Gm();
+    Reference& ref = Managers();
+    TheGameManager& gm = GameState();
     PlayerMotor& player = *ref.PlayerMotor;
     std::string n = platform::ToLower(name);
     int loss = BadFoodLoss(n);
-    const BadFood* food = Find(kBadFood, n);
+    const food::BadFood* food = Find(kBadFood, n);
     if (food && food->poisons && player.IsInTrueNormalMode()) {
         StartSequence(PoisonedByBig(pigPoisonTick));
         GameObjects::Instance->GameUIToxicFlashing->SetActive(true);
@@ -235,10 +141,10 @@ void Event::BadFoodOnTriggerEnter(const std::string& name) {
 }
 
 void Event::MoneyOnTriggerEnter(const std::string& name) {
-    const Note* note = Find(kNotes, name);
+    const food::Note* note = Find(kNotes, name);
     int value = note ? note->value : 0;
-    Reference& ref = Ref();
-    TheGameManager& gm = Gm();
+    Reference& ref = Managers();
+    TheGameManager& gm = GameState();
     gm.SetMoney(int64_t(gm.Money()) + value);
     platform::Vec3 at = Player->transform().position();
     ref.ParticleManager->SpawnZumbarExplosion(at.x, at.y, at.z);
@@ -253,13 +159,13 @@ platform::Sequence Event::PoisonedByBig(float tick) {
     const int round = effectRound;
     co_await platform::WaitSeconds{tick};
     if (round != effectRound) co_return;
-    TheGameManager& gm = Gm();
+    TheGameManager& gm = GameState();
     gm.SetHP(gm.HP() - 1);
-    PlayerMotor& player = *Ref().PlayerMotor;
+    PlayerMotor& player = *Managers().PlayerMotor;
     if (pigPoisonTime < pigPoisonDuration && !player.IsDead() && player.IsInTrueNormalMode()) {
         pigPoisonTime += tick;
         StartSequence(PoisonedByBig(tick));
-        Ref().AnimationPlayer->PlayHPBarAnimation("pig");
+        Managers().AnimationPlayer->PlayHPBarAnimation("pig");
         SpawnPigPoisonText(1);
     } else {
         pigPoisonTime = 0;
@@ -271,11 +177,11 @@ platform::Sequence Event::PoisonedByBig(float tick) {
 void Event::SpawnPigPoisonText(int damage) {
     platform::GameObject& text =
         scene().Instantiate(*Resources::Instance->PigPoisonTextPrefab, {-560, -150, 1}, 0);
-    text.transform().SetParent(Ref().UIManager->GetUI("game"));
+    text.transform().SetParent(Managers().UIManager->GetUI("game"));
     // On the left, clear of the money and burn texts, high enough that its fall ends inside the canvas.
     text.transform().SetLocalPosition({-560, -150, 1});
     // Each tick costs one HP; shown against the HP capacity like every other HP percentage.
-    int percent = AnimationPlayer::RoundedPercent(float(damage), Gm().MaxHP);
+    int percent = AnimationPlayer::RoundedPercent(float(damage), GameState().MaxHP);
     if (auto* t = text.GetComponent<platform::UIText>()) t->text = "-" + std::to_string(percent) + "%";
 }
 

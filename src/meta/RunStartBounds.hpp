@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "core/GameLimits.hpp"
+
 namespace gulpo {
 
 struct RunRecord;
@@ -18,7 +20,7 @@ struct RunStartBounds {
     // Money saturates at the int range.
     static constexpr int kMaxMoney = INT_MAX;
     // Gulpo's HP, and the high-score skins that raise it, each open from its high score on.
-    static constexpr int kBaseMaxHp = 30;
+    static constexpr int kBaseMaxHp = gulpo::kBaseMaxHp;
     struct HpSkin {
         int skin;
         float factor;
@@ -26,8 +28,8 @@ struct RunStartBounds {
     };
     static constexpr HpSkin kHpSkins[] = {{10, 1.25f, 25000}, {11, 1.5f, 50000}, {12, 1.75f, 100000}};
     // The score of the first level-up, then the ones each band of scores moves it to.
-    static constexpr int kFirstLevelUp = 5;
-    static constexpr int kLevelUps[] = {25001, 35001, 50001, 75001, 100001, 125001, 150001, INT_MAX};
+    static constexpr int kFirstLevelUp = gulpo::kFirstLevelUp;
+    static constexpr const auto& kLevelUps = gulpo::kLevelUps;
     // The game clock at a run's start: thirty days of one game left open.
     static constexpr double kMaxGameTime = 30.0 * 24 * 3600;
     // The rivals the game loads around its player, lowest first.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "meta/RunStartBounds.hpp"
+#include "core/GameLimits.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Ref.hpp"
 #include "platform/ui/Gradient.hpp"
@@ -46,7 +46,7 @@ class UIDisplays {
 
     std::vector<platform::GradientRef> scoreGradients;
     std::vector<int> changeScoreCollorTriggers;
-    int triggerGameUIScoreAnimation = RunStartBounds::kFirstLevelUp;
+    int triggerGameUIScoreAnimation = kFirstLevelUp;
 };
 
 }  // namespace gulpo

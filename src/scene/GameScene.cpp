@@ -49,6 +49,7 @@
 #include "scene/OpeningTransition.hpp"
 #include "scene/ResourceWiring.hpp"
 #include "scene/RunInFlight.hpp"
+#include "scene/RunLifecycle.hpp"
 #include "scene/WorldTemplates.hpp"
 #include "scene/ui/DailyLayout.hpp"
 #include "scene/ui/AdvertLayout.hpp"
@@ -175,7 +176,7 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, 
     }
 
     GameObject& managers = scene.CreateObject("Managers");
-    managers.AddComponent<TheGameManager>();
+    RunLifecycle::Wire(managers.AddComponent<TheGameManager>());
     managers.AddComponent<CloudOneServices>();
     managers.AddComponent<RunRecorder>().BuildId = BuildId::Text();
     managers.AddComponent<RivalTape>();

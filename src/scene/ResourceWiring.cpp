@@ -1,18 +1,21 @@
 #include "scene/ResourceWiring.hpp"
 
-#include <initializer_list>
 #include <string>
 
+#include "core/FoodTable.hpp"
 #include "core/Resources.hpp"
 #include "platform/render/SpriteLibrary.hpp"
 
 namespace gulpo {
 namespace {
 
-std::vector<platform::SpriteRef> List(platform::SpriteLibrary& lib,
-                                      std::initializer_list<const char*> names) {
+// The good foods that stand in one of the lists, by their place in it.
+std::vector<platform::SpriteRef> FoodList(platform::SpriteLibrary& lib, int food::GoodFood::*slot) {
     std::vector<platform::SpriteRef> out;
-    for (const char* n : names) out.push_back(lib.Get(n));
+    const int n = food::Slots(food::kGoodFood, slot);
+    for (int i = 0; i < n; ++i)
+        for (const food::GoodFood& row : food::kGoodFood)
+            if (row.*slot == i) out.push_back(lib.Get(row.sprite));
     return out;
 }
 
@@ -33,19 +36,13 @@ void ResourceWiring::WireSprites(Resources& r, platform::SpriteLibrary& lib) {
     // Player looks: the asset names are the entry names.
     for (auto& [name, slot] : r.Sprites()) *slot = lib.Get(name);
 
-    r.MoneySprites = List(lib, {"1KM1", "1KM2", "5KM1", "10KM1", "10KM2", "20KM1", "20KM2", "50KM1", "50KM2",
-                                "100KM1", "100KM2", "200KM1"});
-    r.GoodFoodSprites =
-        List(lib, {"baklava",   "cevapi1", "cevapi2",       "pekara",   "voce",    "sendvic1",
-                   "sendvic2",  "sarma",   "bosanskilonac", "suhomeso", "torta",   "pita1",
-                   "pita2",     "ajvar",   "pekmez",        "med",      "chicken", "chickendrumstick",
-                   "hamburger", "pizza",   "muffin",        "cake",     "tulumba", "kadaif",
-                   "hurmasica", "kolacar1"});
-    r.SpecialGoodFoodSprites =
-        List(lib, {"kolacar1", "kolacar2", "kolacar3", "lobster", "beef", "baklava", "torta", "cake",
-                   "tulumba", "kadaif", "hurmasica", "bosanskilonac"});
-    r.BadFoodSprites = List(lib, {"gajba1", "gajba2", "rakija1", "rakija2", "rakija3", "rakija4", "rakija5",
-                                  "rakija6", "rakija7", "piva1", "piva2", "piva3", "piva4", "svinja"});
+    // Food and money from their tables, each list in its own order.
+    r.MoneySprites.clear();
+    for (const food::Note& note : food::kNotes) r.MoneySprites.push_back(lib.Get(note.sprite));
+    r.GoodFoodSprites = FoodList(lib, &food::GoodFood::goodSlot);
+    r.SpecialGoodFoodSprites = FoodList(lib, &food::GoodFood::specialSlot);
+    r.BadFoodSprites.clear();
+    for (const food::BadFood& bad : food::kBadFood) r.BadFoodSprites.push_back(lib.Get(bad.sprite));
     r.GulpoSkinSprites = Numbered(lib, "GulpoSkin", 0, 13, 2);
     r.WeaponSprites = Numbered(lib, "Weapon", 1, 3);
     r.BackgroundSprites = Numbered(lib, "background", 1, 4);

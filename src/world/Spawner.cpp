@@ -3,6 +3,7 @@
 #include <climits>
 #include <optional>
 
+#include "core/FoodTable.hpp"
 #include "core/Reference.hpp"
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
@@ -180,10 +181,11 @@ void Spawner::SpawnFood(float x, float y, float z) {
         platform::GameObject& o = Place(r.GoodFoodPrefab, {x, y, z});
         o.name = std::to_string(index);
         SetLook(o, look);
-        std::string n = look ? platform::ToLower(look->name) : "";
-        if (n == "kolacar1" || n == "kolacar2" || n == "kolacar3") {
+        const food::GoodFood* row =
+            look ? food::Find(food::kGoodFood, platform::ToLower(look->name)) : nullptr;
+        if (row && row->scale != 1) {
             platform::Vec3 s = o.transform().localScale();
-            o.transform().SetLocalScale({s.x * 3, s.y * 3, s.z * 3});
+            o.transform().SetLocalScale({s.x * row->scale, s.y * row->scale, s.z * row->scale});
         }
     }
     index = index == INT_MAX ? 0 : index + 1;
