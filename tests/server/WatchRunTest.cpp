@@ -42,7 +42,7 @@ const json& FlownOnce() {
             game.scene->input().SetTouchCount(f < 800 ? (f / 37) % 2 : 1);
             game.Frames(1);
         }
-        return json::parse(recorder.record().ToJson().Dump());
+        return json::parse(recorder.record().Text());
     }();
     return run;
 }
