@@ -29,12 +29,10 @@ using gulpo::test::InfoMessage;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 
-class EncounterTest : public ::testing::Test {
+class EncounterTest : public gulpo::test::StartedGame {
   protected:
-    EncounterTest() : game(dir.str()) {
-        game.StartQuietRun();
+    EncounterTest() : gulpo::test::StartedGame(Start::QuietRun) {
         ev = Reference::Instance->Event.Get();
-        gm = TheGameManager::Instance.Get();
         player = Reference::Instance->PlayerMotor.Get();
     }
     const std::string& Look() {
@@ -46,10 +44,7 @@ class EncounterTest : public ::testing::Test {
         if (sprite) o.GetComponent<platform::SpriteRenderer>()->sprite = game.sprites.Get(sprite);
         return o.ref();
     }
-    TempDir dir;
-    TestGame game;
     gulpo::Event* ev = nullptr;
-    TheGameManager* gm = nullptr;
     gulpo::PlayerMotor* player = nullptr;
 };
 

@@ -28,12 +28,10 @@ using gulpo::TheGameManager;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 
-class FoodTest : public ::testing::Test {
+class FoodTest : public gulpo::test::StartedGame {
   protected:
-    FoodTest() : game(dir.str()) {
-        game.StartQuietRun();
+    FoodTest() : gulpo::test::StartedGame(Start::QuietRun) {
         ev = Reference::Instance->Event.Get();
-        gm = TheGameManager::Instance.Get();
         player = Reference::Instance->PlayerMotor.Get();
     }
     // A copy of a template with the given look, placed on the player so the next step touches it.
@@ -50,10 +48,7 @@ class FoodTest : public ::testing::Test {
     const std::string& Look() {
         return player->gameObject().GetComponent<platform::SpriteRenderer>()->spriteName();
     }
-    TempDir dir;
-    TestGame game;
     gulpo::Event* ev = nullptr;
-    TheGameManager* gm = nullptr;
     gulpo::PlayerMotor* player = nullptr;
 };
 

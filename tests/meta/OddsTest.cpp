@@ -23,10 +23,9 @@ using gulpo::TheGameManager;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 
-class OddsTest : public ::testing::Test {
+class OddsTest : public gulpo::test::StartedGame {
   protected:
-    OddsTest() : game(dir.str()) {
-        game.Frames(1);
+    OddsTest() {
         wheel = Reference::Instance->SpiningManager.Get();
     }
     // The lines after the heading, label to percent text.
@@ -43,8 +42,6 @@ class OddsTest : public ::testing::Test {
         }
         return shown;
     }
-    TempDir dir;
-    TestGame game;
     SpiningManager* wheel = nullptr;
 };
 

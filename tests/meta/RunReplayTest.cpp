@@ -58,15 +58,13 @@ RunRecord PlayRun(TestGame& game, int weavingFrames, bool pauseOnce) {
     return recorder.record();
 }
 
-class RunReplayTest : public ::testing::Test {
+class RunReplayTest : public gulpo::test::StartedGame {
   protected:
-    RunReplayTest() : game(dir.str(), gulpo::test::TestSeed(), true) { game.Frames(1); }
+    RunReplayTest() : gulpo::test::StartedGame(Start::FirstFrame, true) {}
     RunReplay::Result Replay(const RunRecord& r) {
         return RunReplay::Play(r, game.sprites, &game.clips, replayDir.str() + "/replay");
     }
-    TempDir dir;
     TempDir replayDir;
-    TestGame game;
 };
 
 TEST_F(RunReplayTest, ARecordedRunEndsTheSameWhenPlayedAgainAndAnEditedOneDoesNot) {

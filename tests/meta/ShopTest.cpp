@@ -24,22 +24,17 @@ using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 using gulpo::test::TextOf;
 
-class ShopTest : public ::testing::Test {
+class ShopTest : public gulpo::test::StartedGame {
   protected:
-    ShopTest() : game(dir.str()) {
-        game.Frames(1);
+    ShopTest() {
         shop = Reference::Instance->ShopManager.Get();
-        gm = TheGameManager::Instance.Get();
         player = Reference::Instance->PlayerMotor.Get();
         shop->OpenShop();
     }
     const std::string& Look() {
         return player->gameObject().GetComponent<platform::SpriteRenderer>()->spriteName();
     }
-    TempDir dir;
-    TestGame game;
     gulpo::ShopManager* shop = nullptr;
-    TheGameManager* gm = nullptr;
     gulpo::PlayerMotor* player = nullptr;
 };
 

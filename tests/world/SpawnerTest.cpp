@@ -27,10 +27,9 @@ const char* const kSpecialTags[] = {"Money",  "Korida",  "Tarmun",        "Prote
                                     "Kamion", "Lisanor", "GulpoCurrency", "Magnet",  "Audi", "Golf2",
                                     "Police", "Hodza",   "GulpoSlowDown", "GulpoBMW"};
 
-class SpawnerTest : public ::testing::Test {
+class SpawnerTest : public gulpo::test::StartedGame {
   protected:
-    explicit SpawnerTest(uint64_t seed = gulpo::test::TestSeed()) : game(dir.str(), seed) {
-        game.Frames(1);
+    explicit SpawnerTest(uint64_t seed = gulpo::test::TestSeed()) : gulpo::test::StartedGame(Start::FirstFrame, false, seed) {
         spawner = Reference::Instance->Spawner.Get();
         player = &Reference::Instance->PlayerMotor->gameObject();
     }
@@ -42,8 +41,6 @@ class SpawnerTest : public ::testing::Test {
     }
     std::vector<platform::GameObject*> Tagged(const char* tag) { return game.scene->FindAllWithTag(tag); }
 
-    TempDir dir;
-    TestGame game;
     Spawner* spawner = nullptr;
     platform::GameObject* player = nullptr;
 };
