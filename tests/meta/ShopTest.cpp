@@ -8,6 +8,7 @@
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
 #include "meta/ShopManager.hpp"
+#include "platform/core/Random.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UIImage.hpp"
@@ -105,17 +106,11 @@ TEST_F(ShopTest, GambleNeedsElevenAndPaysTwentyTimesOrNothing) {
     EXPECT_GT(wins, 149);
     EXPECT_LT(wins, 251);
     // A win past the 32-bit limit stops at the limit instead of wrapping to a loss.
-    bool sawWin = false;
-    for (int i = 0; i < 100 && !sawWin; ++i) {
-        gm->SetMoney(200000000);
-        shop->GamlingButton();
-        if (gm->Money() != 0) {
-            EXPECT_EQ(gm->Money(), INT_MAX);
-            EXPECT_EQ(InfoMessage(), "SADA IMAS +2.147.483.647KM!!!");
-            sawWin = true;
-        }
-    }
-    EXPECT_TRUE(sawWin);
+    gm->SetMoney(200000000);
+    game.scene->random().Script({0});  // the first draw: a win
+    shop->GamlingButton();
+    EXPECT_EQ(gm->Money(), INT_MAX);
+    EXPECT_EQ(InfoMessage(), "SADA IMAS +2.147.483.647KM!!!");
 }
 
 TEST_F(ShopTest, LivesAndMultipliers) {
