@@ -119,4 +119,28 @@ class TestGame {
     platform::Scene* const scene;
 };
 
+// The preamble most game tests share: the whole game in a fresh folder, its first frame run (or a
+// quiet run started), and the two components they reach for most. Base is the GoogleTest fixture
+// kind (TestWithParam for parameterised cases).
+template <typename Base = ::testing::Test>
+class StartedGameOn : public Base {
+  protected:
+    enum class Start { FirstFrame, QuietRun };
+    explicit StartedGameOn(Start start = Start::FirstFrame, bool withSound = false, uint64_t seed = TestSeed())
+        : game(dir.str(), seed, withSound) {
+        if (start == Start::QuietRun)
+            game.StartQuietRun();
+        else
+            game.Frames(1);
+        gm = TheGameManager::Instance.Get();
+        ui = Reference::Instance->UIManager.Get();
+    }
+    // First: the game keeps its files in it.
+    TempDir dir;
+    TestGame game;
+    TheGameManager* gm = nullptr;
+    UIManager* ui = nullptr;
+};
+using StartedGame = StartedGameOn<>;
+
 }  // namespace gulpo::test

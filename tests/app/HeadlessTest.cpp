@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "TestGame.hpp"
 #include "app/ScriptRunner.hpp"
@@ -124,11 +125,30 @@ TEST(HeadlessTest, SettingsAreReachedByCallAndShownInTheStateAcrossStarts) {
         << second.out;
 }
 
-TEST(HeadlessTest, BadLinesStopWithTheirLineNumber) {
-    struct Case {
-        const char* script;
-        const char* message;
-    } cases[] = {
+// Each bad line is its own case, so the program's starts run side by side.
+struct BadLine {
+    const char* script;
+    const char* message;
+};
+// The script's lines joined by " | ": a case's name stays on one line.
+void PrintTo(const BadLine& c, std::ostream* os) {
+    std::string lines = c.script;
+    while (!lines.empty() && lines.back() == '\n') lines.pop_back();
+    for (size_t at; (at = lines.find('\n')) != std::string::npos;) lines.replace(at, 1, " | ");
+    *os << lines;
+}
+class HeadlessBadLineTest : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(HeadlessBadLineTest, StopsWithItsLineNumber) {
+    const BadLine& c = GetParam();
+    TempDir dir;
+    RunResult r = RunGulpo(dir, std::string(c.script) + "state\n");
+    EXPECT_EQ(r.exitCode, 2) << c.script;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << " -> " << r.err;
+    EXPECT_EQ(r.out.find("\"frame\""), std::string::npos) << "the run stops at the bad line";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachBadLine, HeadlessBadLineTest, ::testing::ValuesIn(std::vector<BadLine>{
         {"frames 1\nfly away\n", "script line 2: unknown command fly"},
         {"frames -3\n", "script line 1: usage: frames N"},
         {"call PlayerMotor.Nope\n", "script line 1: PlayerMotor.Nope: unknown operation"},
@@ -153,15 +173,7 @@ TEST(HeadlessTest, BadLinesStopWithTheirLineNumber) {
         {"frames 1\nscreenshot /no-such-folder/shot.png\n", "script line 2: cannot write the screenshot"},
         {"screenshot shot.png 800\n", "usage: screenshot FILE [WIDTH HEIGHT]"},
         {"screenshot shot.png 8 360\n", "usage: screenshot FILE [WIDTH HEIGHT]"},
-    };
-    for (const Case& c : cases) {
-        TempDir dir;
-        RunResult r = RunGulpo(dir, std::string(c.script) + "state\n");
-        EXPECT_EQ(r.exitCode, 2) << c.script;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << " -> " << r.err;
-        EXPECT_EQ(r.out.find("\"frame\""), std::string::npos) << "the run stops at the bad line";
-    }
-}
+}));
 
 // A screenshot is half the canvas unless it is given the size of a screen, which then shows the
 // canvas letterboxed as that screen would.

@@ -218,6 +218,40 @@ TEST_F(TheGameManagerTest, RunEndSavesOnlyANewHighScore) {
     EXPECT_EQ(gulpo::CloudOneServices::Instance->lastSubmitted, 250);
 }
 
+// Only a score above the record is a new one: a tie neither marks "new" nor stores, submits or
+// queues anything, at the run's end or after the doubling advert.
+TEST_F(TheGameManagerTest, ATiedScoreIsNoNewRecord) {
+    struct Case {
+        int score;
+        bool doubled;  // the score comes from the advert's doubling instead of the flight
+        bool isNew;
+    } cases[] = {{249, false, false}, {250, false, false}, {251, false, true},
+                 {124, true, false},  {125, true, false},  {126, true, true}};
+    for (const Case& c : cases) {
+        TempDir d;
+        StoreBeforeStart(d.str(), {{"HighScore", 250}, {"FlownHighScore", 250}, {"HasPlayedBeforeNewUpdate", 1}});
+        TestGame g(d.str());
+        TheGameManager& gm = *TheGameManager::Instance;
+        platform::GameObject& newImage = *GameObjects::Instance->ResetUINewImage;
+        ASSERT_EQ(gm.HighScore, 250);
+        gm.GulpoExtraLives = 0;
+        gm.IsPlaying = true;
+        gm.SetScore(c.score);
+        gm.SetHP(0);
+        g.Frames(1);
+        if (c.doubled) gm.DoubleScoreAfterRun();
+        int final = c.doubled ? 2 * c.score : c.score;
+        SCOPED_TRACE(testing::Message() << "score " << final << (c.doubled ? " doubled" : ""));
+        EXPECT_EQ(newImage.activeSelf(), c.isNew);
+        EXPECT_EQ(gm.HighScore, c.isNew ? final : 250);
+        EXPECT_EQ(g.prefs.GetInt("HighScore"), gm.HighScore);
+        // Only a flown record goes to the leaderboard.
+        bool flownRecord = c.isNew && !c.doubled;
+        EXPECT_EQ(gm.FlownHighScore, flownRecord ? final : 250);
+        EXPECT_EQ(gulpo::CloudOneServices::Instance->lastSubmitted, flownRecord ? final : -1);
+    }
+}
+
 TEST_F(TheGameManagerTest, ScoreStepsOncePerUnitBeyondFive) {
     TestGame g(dir.str());
     TheGameManager& gm = *TheGameManager::Instance;

@@ -20,10 +20,9 @@ using gulpo::Reference;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 
-class AnimationPlayerTest : public ::testing::Test {
+class AnimationPlayerTest : public gulpo::test::StartedGame {
   protected:
-    AnimationPlayerTest() : game(dir.str()) {
-        game.Frames(1);
+    AnimationPlayerTest() {
         cues = Reference::Instance->AnimationPlayer.Get();
     }
     platform::UIText& Text(const platform::Ref<platform::GameObject>& o) {
@@ -32,8 +31,6 @@ class AnimationPlayerTest : public ::testing::Test {
     int Plays(const platform::Ref<platform::GameObject>& o, const char* state) {
         return o->GetComponent<platform::Animator>()->playCount(state);
     }
-    TempDir dir;
-    TestGame game;
     gulpo::AnimationPlayer* cues = nullptr;
 };
 

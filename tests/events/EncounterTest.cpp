@@ -29,12 +29,10 @@ using gulpo::test::InfoMessage;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 
-class EncounterTest : public ::testing::Test {
+class EncounterTest : public gulpo::test::StartedGame {
   protected:
-    EncounterTest() : game(dir.str()) {
-        game.StartQuietRun();
+    EncounterTest() : gulpo::test::StartedGame(Start::QuietRun) {
         ev = Reference::Instance->Event.Get();
-        gm = TheGameManager::Instance.Get();
         player = Reference::Instance->PlayerMotor.Get();
     }
     const std::string& Look() {
@@ -46,10 +44,7 @@ class EncounterTest : public ::testing::Test {
         if (sprite) o.GetComponent<platform::SpriteRenderer>()->sprite = game.sprites.Get(sprite);
         return o.ref();
     }
-    TempDir dir;
-    TestGame game;
     gulpo::Event* ev = nullptr;
-    TheGameManager* gm = nullptr;
     gulpo::PlayerMotor* player = nullptr;
 };
 
@@ -278,121 +273,133 @@ TEST_F(EncounterTest, CurrencyClearsTheWorldAndRainsItsCoinsOneEveryTenthOfASeco
 // early: once every one has ended he has the speed he would have had without the slow-down, and
 // nothing of it (nor of a fast run) reaches the menu or the next run. Speeds are read with the
 // growth in flight held still ("freeze"), so the speed without any slow-down is 20 throughout.
-TEST(ModeSaves, WhatEachEndGivesBack) {
-    using gulpo::PlayerMotor;
-    auto fullBar = [](TestGame& g) {
-        TheGameManager& gm = *TheGameManager::Instance;
-        gm.SetHP(float(gm.MaxHP));
-        gm.SetPower(float(gm.MaxPower));
-        g.Frames(1);
-        ASSERT_TRUE(Reference::Instance->PlayerMotor->UltimateMode);
-    };
-    struct Case {
-        const char* what;
-        // Begins a second after the slow-down, in true normal flight.
-        std::function<void(TestGame&, gulpo::Event&)> overlap;
-        // Expected just after it began, after the slow-down's end, after every end (-1: unread).
-        float begun, slowDownOver, allOver;
-    } cases[] = {
-        {"protein", [](TestGame&, gulpo::Event& e) { e.ProteinOnTriggerEnter(); }, 10, 40, 20},
-        {"a car mode", [](TestGame&, gulpo::Event& e) { e.Golf2OnTriggerEnter(); }, -1, -1, 20},
-        {"the power mode", [&](TestGame& g, gulpo::Event&) { fullBar(g); }, 10, 40, 20},
-        {"protein, then the power mode",
-         [&](TestGame& g, gulpo::Event& e) {
-             e.ProteinOnTriggerEnter();
-             fullBar(g);
-         },
-         20, 80, 20},
-        {"a second slow-down", [](TestGame&, gulpo::Event& e) { e.GulpoSlowDownOnTriggerEnter(); }, 1.25f, 16.25f,
-         20},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempDir dir;
-        TestGame game(dir.str(), gulpo::test::TestSeed(), true);
-        game.StartQuietRun();
-        gulpo::Event& ev = *Reference::Instance->Event;
-        PlayerMotor& player = *Reference::Instance->PlayerMotor;
-        auto wait = [&](int frames) {
-            for (int i = 0; i < frames; ++i) {
-                game.Frames(1);
-                if (player.GetMode() == "normal") player.SetMode("freeze");
-                // Nothing to eat meanwhile: only the ends change him.
-                Reference::Instance->Destroyer->DestroyFood();
-                Reference::Instance->Destroyer->DestroySpecialObjects();
-            }
-        };
-        auto expectSpeed = [&](float speed, const char* when) {
-            if (speed >= 0) {
-                EXPECT_NEAR(player.GetSpeed(), speed, 0.05f) << when;  // a frame of growth at most
-            }
-        };
-        player.SetSpeed(20);
-        ev.GulpoSlowDownOnTriggerEnter();
-        ASSERT_EQ(player.GetSpeed(), 5);
-        wait(60);
-        player.SetMode("normal");
-        c.overlap(game, ev);
-        if (player.GetMode() == "normal") player.SetMode("freeze");
-        expectSpeed(c.begun, "begun");
-        wait(560);  // the slow-down's end is due after 600 frames, the overlap's 60 later
-        expectSpeed(c.slowDownOver, "the slow-down is over");
-        wait(80);
-        expectSpeed(c.allOver, "all is over");
-        EXPECT_FALSE(player.ProteinMode || player.UltimateMode || player.Golf2Mode) << "every mode has ended";
-        EXPECT_EQ(Reference::Instance->AudioManager->State("normal").pitch, 1);
-    }
-
-    // Home from the pause panel: the menu music at its pitch, the next run from ordinary lift and
-    // sink, boosted again as the first run of the launch was.
-    struct Early {
-        const char* what;
-        std::function<void(TestGame&, gulpo::Event&, PlayerMotor&)> during;
-    } early[] = {
-        {"during a slow-down",
-         [](TestGame& g, gulpo::Event& e, PlayerMotor& p) {
-             p.SetSpeed(20);
-             e.GulpoSlowDownOnTriggerEnter();
-             g.Frames(5);
-             ASSERT_LT(Reference::Instance->AudioManager->State("normal").pitch, 1);
-         }},
-        {"in a fast run",
-         [](TestGame& g, gulpo::Event&, PlayerMotor& p) {
-             float up = p.ForceUp();
-             p.SetSpeed(25.5f);
-             g.Frames(2);
-             ASSERT_GT(p.ForceUp(), up) << "boosted at 25";
-         }},
-    };
-    for (const Early& c : early) {
-        SCOPED_TRACE(c.what);
-        TempDir dir;
-        TestGame game(dir.str(), gulpo::test::TestSeed(), true);
-        game.Frames(1);
-        gulpo::UIManager& ui = *Reference::Instance->UIManager;
-        PlayerMotor& player = *Reference::Instance->PlayerMotor;
-        gulpo::AudioManager& am = *Reference::Instance->AudioManager;
-        const float up0 = player.ForceUp(), down0 = player.ForceDown();
-        ui.StartPlaying();
-        game.Frames(1);
-        const float up1 = player.ForceUp(), down1 = player.ForceDown();
-        c.during(game, *Reference::Instance->Event, player);
-        ui.PauseBtn();
-        ui.HomeBtn();
-        game.Frames(1);
-        EXPECT_EQ(am.State("normal").clip, "MenuSong");
-        EXPECT_EQ(am.State("normal").pitch, 1);
-        EXPECT_EQ(am.State("special").pitch, 1);
-        game.Frames(11 * 60);
-        EXPECT_EQ(am.State("normal").pitch, 1) << "the slow-down's end changes nothing later";
-        ui.StartPlaying();
-        EXPECT_EQ(player.ForceUp(), up0);
-        EXPECT_EQ(player.ForceDown(), down0);
-        game.Frames(1);
-        EXPECT_EQ(player.ForceUp(), up1) << "the first boost again";
-        EXPECT_EQ(player.ForceDown(), down1);
-    }
+void FullBar(TestGame& g) {
+    TheGameManager& gm = *TheGameManager::Instance;
+    gm.SetHP(float(gm.MaxHP));
+    gm.SetPower(float(gm.MaxPower));
+    g.Frames(1);
+    ASSERT_TRUE(Reference::Instance->PlayerMotor->UltimateMode);
 }
+
+struct ModeSaveCase {
+    const char* what;
+    // Begins a second after the slow-down, in true normal flight.
+    void (*overlap)(TestGame&, gulpo::Event&);
+    // Expected just after it began, after the slow-down's end, after every end (-1: unread).
+    float begun, slowDownOver, allOver;
+};
+const ModeSaveCase kModeSaveCases[] = {
+    {"protein", [](TestGame&, gulpo::Event& e) { e.ProteinOnTriggerEnter(); }, 10, 40, 20},
+    {"a car mode", [](TestGame&, gulpo::Event& e) { e.Golf2OnTriggerEnter(); }, -1, -1, 20},
+    {"the power mode", [](TestGame& g, gulpo::Event&) { FullBar(g); }, 10, 40, 20},
+    {"protein, then the power mode",
+     [](TestGame& g, gulpo::Event& e) {
+         e.ProteinOnTriggerEnter();
+         FullBar(g);
+     },
+     20, 80, 20},
+    {"a second slow-down", [](TestGame&, gulpo::Event& e) { e.GulpoSlowDownOnTriggerEnter(); }, 1.25f, 16.25f,
+     20},
+};
+void PrintTo(const ModeSaveCase& c, std::ostream* os) { *os << c.what; }
+class ModeSaves : public ::testing::TestWithParam<ModeSaveCase> {};
+
+TEST_P(ModeSaves, WhatEachEndGivesBack) {
+    using gulpo::PlayerMotor;
+    const ModeSaveCase& c = GetParam();
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    TestGame game(dir.str(), gulpo::test::TestSeed(), true);
+    game.StartQuietRun();
+    gulpo::Event& ev = *Reference::Instance->Event;
+    PlayerMotor& player = *Reference::Instance->PlayerMotor;
+    auto wait = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            game.Frames(1);
+            if (player.GetMode() == "normal") player.SetMode("freeze");
+            // Nothing to eat meanwhile: only the ends change him.
+            Reference::Instance->Destroyer->DestroyFood();
+            Reference::Instance->Destroyer->DestroySpecialObjects();
+        }
+    };
+    auto expectSpeed = [&](float speed, const char* when) {
+        if (speed >= 0) {
+            EXPECT_NEAR(player.GetSpeed(), speed, 0.05f) << when;  // a frame of growth at most
+        }
+    };
+    player.SetSpeed(20);
+    ev.GulpoSlowDownOnTriggerEnter();
+    ASSERT_EQ(player.GetSpeed(), 5);
+    wait(60);
+    player.SetMode("normal");
+    c.overlap(game, ev);
+    if (player.GetMode() == "normal") player.SetMode("freeze");
+    expectSpeed(c.begun, "begun");
+    wait(560);  // the slow-down's end is due after 600 frames, the overlap's 60 later
+    expectSpeed(c.slowDownOver, "the slow-down is over");
+    wait(80);
+    expectSpeed(c.allOver, "all is over");
+    EXPECT_FALSE(player.ProteinMode || player.UltimateMode || player.Golf2Mode) << "every mode has ended";
+    EXPECT_EQ(Reference::Instance->AudioManager->State("normal").pitch, 1);
+}
+INSTANTIATE_TEST_SUITE_P(EachOverlap, ModeSaves, ::testing::ValuesIn(kModeSaveCases));
+
+// Home from the pause panel: the menu music at its pitch, the next run from ordinary lift and
+// sink, boosted again as the first run of the launch was.
+struct EarlyHomeCase {
+    const char* what;
+    void (*during)(TestGame&, gulpo::Event&, gulpo::PlayerMotor&);
+};
+const EarlyHomeCase kEarlyHomeCases[] = {
+    {"during a slow-down",
+     [](TestGame& g, gulpo::Event& e, gulpo::PlayerMotor& p) {
+         p.SetSpeed(20);
+         e.GulpoSlowDownOnTriggerEnter();
+         g.Frames(5);
+         ASSERT_LT(Reference::Instance->AudioManager->State("normal").pitch, 1);
+     }},
+    {"in a fast run",
+     [](TestGame& g, gulpo::Event&, gulpo::PlayerMotor& p) {
+         float up = p.ForceUp();
+         p.SetSpeed(25.5f);
+         g.Frames(2);
+         ASSERT_GT(p.ForceUp(), up) << "boosted at 25";
+     }},
+};
+void PrintTo(const EarlyHomeCase& c, std::ostream* os) { *os << c.what; }
+class ModeSavesHome : public ::testing::TestWithParam<EarlyHomeCase> {};
+
+TEST_P(ModeSavesHome, HomeEarlyGivesBackTheMenuAndTheFirstBoost) {
+    using gulpo::PlayerMotor;
+    const EarlyHomeCase& c = GetParam();
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    TestGame game(dir.str(), gulpo::test::TestSeed(), true);
+    game.Frames(1);
+    gulpo::UIManager& ui = *Reference::Instance->UIManager;
+    PlayerMotor& player = *Reference::Instance->PlayerMotor;
+    gulpo::AudioManager& am = *Reference::Instance->AudioManager;
+    const float up0 = player.ForceUp(), down0 = player.ForceDown();
+    ui.StartPlaying();
+    game.Frames(1);
+    const float up1 = player.ForceUp(), down1 = player.ForceDown();
+    c.during(game, *Reference::Instance->Event, player);
+    ui.PauseBtn();
+    ui.HomeBtn();
+    game.Frames(1);
+    EXPECT_EQ(am.State("normal").clip, "MenuSong");
+    EXPECT_EQ(am.State("normal").pitch, 1);
+    EXPECT_EQ(am.State("special").pitch, 1);
+    game.Frames(11 * 60);
+    EXPECT_EQ(am.State("normal").pitch, 1) << "the slow-down's end changes nothing later";
+    ui.StartPlaying();
+    EXPECT_EQ(player.ForceUp(), up0);
+    EXPECT_EQ(player.ForceDown(), down0);
+    game.Frames(1);
+    EXPECT_EQ(player.ForceUp(), up1) << "the first boost again";
+    EXPECT_EQ(player.ForceDown(), down1);
+}
+INSTANTIATE_TEST_SUITE_P(EachEarlyEnd, ModeSavesHome, ::testing::ValuesIn(kEarlyHomeCases));
 
 TEST_F(EncounterTest, HodzaHealsAndTurnsBadFoodGood) {
     auto& r = *Resources::Instance;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include "TestGame.hpp"
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
@@ -7,6 +11,7 @@
 #include "core/TheGameManager.hpp"
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
+#include "platform/core/Random.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
 #include "platform/render/SpriteLibrary.hpp"
 #include "platform/render/SpriteRenderer.hpp"
@@ -23,12 +28,10 @@ using gulpo::TheGameManager;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 
-class FoodTest : public ::testing::Test {
+class FoodTest : public gulpo::test::StartedGame {
   protected:
-    FoodTest() : game(dir.str()) {
-        game.StartQuietRun();
+    FoodTest() : gulpo::test::StartedGame(Start::QuietRun) {
         ev = Reference::Instance->Event.Get();
-        gm = TheGameManager::Instance.Get();
         player = Reference::Instance->PlayerMotor.Get();
     }
     // A copy of a template with the given look, placed on the player so the next step touches it.
@@ -45,26 +48,75 @@ class FoodTest : public ::testing::Test {
     const std::string& Look() {
         return player->gameObject().GetComponent<platform::SpriteRenderer>()->spriteName();
     }
-    TempDir dir;
-    TestGame game;
     gulpo::Event* ev = nullptr;
-    TheGameManager* gm = nullptr;
     gulpo::PlayerMotor* player = nullptr;
 };
 
-TEST_F(FoodTest, GoodFoodHealsWithinItsRangeAnyCase) {
+// Every food's HP range, walked draw by draw with one step past its top: both ends must come out
+// exactly, or a range moved by one goes unseen. Names are matched in any case; unknown food draws
+// nothing and changes nothing.
+TEST_F(FoodTest, EveryFoodGivesOrTakesExactlyItsHpRange) {
     struct Case {
         const char* name;
-        int lo, hi;
-    } cases[] = {
-        {"Baklava", 3, 4}, {"cevapi2", 2, 5}, {"KOLACAR1", 10, 14}, {"lobster", 6, 11}, {"salata", 0, 0}};
-    for (const Case& c : cases) {
-        for (int i = 0; i < 20; ++i) {
+        int lo, hi;  // both included
+    };
+    const Case good[] = {
+        {"baklava", 3, 4},       {"cevapi1", 2, 5},   {"cevapi2", 2, 5},    {"pekara", 4, 14},
+        {"voce", 3, 8},          {"kolacar1", 10, 14}, {"kolacar2", 10, 14}, {"kolacar3", 10, 14},
+        {"sendvic1", 2, 3},      {"sendvic2", 2, 3},  {"sarma", 2, 4},      {"bosanskilonac", 3, 6},
+        {"suhomeso", 2, 5},      {"torta", 3, 4},     {"pita1", 3, 5},      {"pita2", 3, 5},
+        {"cake", 4, 14},         {"tulumba", 4, 14},  {"kadaif", 4, 14},    {"hurmasica", 4, 14},
+        {"ajvar", 2, 5},         {"pekmez", 2, 5},    {"med", 2, 5},        {"chicken", 6, 10},
+        {"chickendrumstick", 6, 10}, {"hamburger", 4, 9}, {"pizza", 4, 9},  {"beef", 6, 11},
+        {"lobster", 6, 11},      {"muffin", 3, 5},    {"Baklava", 3, 4},    {"KOLACAR1", 10, 14},
+    };
+    const Case bad[] = {
+        {"gajba1", 10, 14}, {"gajba2", 10, 14}, {"rakija1", 5, 9}, {"rakija2", 5, 9}, {"rakija3", 5, 9},
+        {"rakija4", 5, 9},  {"rakija5", 5, 9},  {"rakija6", 5, 9}, {"rakija7", 5, 9}, {"piva1", 3, 5},
+        {"piva2", 3, 5},    {"piva3", 3, 5},    {"piva4", 3, 5},   {"Rakija3", 5, 9},
+    };
+    platform::Random& rng = game.scene->random();
+    auto walk = [&](const Case& c, auto eat) {
+        for (int step = 0; step <= c.hi - c.lo + 1; ++step) {
+            rng.Script({uint64_t(step)});
+            int change = eat();
+            EXPECT_EQ(change, c.lo + std::min(step, c.hi - c.lo)) << c.name << " at step " << step;
+            EXPECT_EQ(rng.ScriptedSpans(), std::vector<uint64_t>{uint64_t(c.hi - c.lo + 1)}) << c.name;
+        }
+    };
+    for (const Case& c : good)
+        walk(c, [&] {
             gm->SetHP(1);
             ev->GoodFoodOnTriggerEnter(c.name, "Player");
-            EXPECT_GE(gm->HP(), 1 + c.lo) << c.name;
-            EXPECT_LE(gm->HP(), 1 + c.hi) << c.name;
-        }
+            return int(gm->HP()) - 1;
+        });
+    for (const Case& c : bad)
+        walk(c, [&] {
+            gm->SetHP(float(gm->MaxHP));
+            ev->BadFoodOnTriggerEnter(c.name);
+            return gm->MaxHP - int(gm->HP());
+        });
+    // Unknown food and the pig change no HP.
+    for (const char* name : {"salata", "svinja"}) {
+        gm->SetHP(10);
+        if (std::string_view(name) == "salata")
+            ev->GoodFoodOnTriggerEnter(name, "Player");
+        else
+            ev->BadFoodOnTriggerEnter(name);
+        EXPECT_EQ(gm->HP(), 10) << name;
+    }
+}
+
+// Eating at full HP gives 1 to 3 power, each of them.
+TEST_F(FoodTest, FullHpFoodGivesOneToThreePowerEachPossible) {
+    platform::Random& rng = game.scene->random();
+    for (int step = 0; step <= 3; ++step) {
+        gm->SetHP(float(gm->MaxHP));
+        gm->SetPower(0);
+        rng.Script({0, uint64_t(step)});
+        ev->GoodFoodOnTriggerEnter("baklava", "Player");
+        EXPECT_EQ(gm->Power(), 1 + std::min(step, 2)) << "step " << step;
+        EXPECT_EQ(rng.ScriptedSpans(), (std::vector<uint64_t>{2, 3}));
     }
 }
 
@@ -159,7 +211,9 @@ TEST_F(FoodTest, MoneyNamesAreExactAndEveryPickupIsSaved) {
     struct Case {
         const char* name;
         int value;
-    } cases[] = {{"50KM1", 50}, {"200KM1", 200}, {"1KM2", 1}, {"50km1", 0}, {"7KM1", 0}};
+    } cases[] = {{"1KM1", 1},     {"1KM2", 1},     {"5KM1", 5},     {"10KM1", 10},  {"10KM2", 10},
+                 {"20KM1", 20},   {"20KM2", 20},   {"50KM1", 50},   {"50KM2", 50},  {"100KM1", 100},
+                 {"100KM2", 100}, {"200KM1", 200}, {"50km1", 0},    {"7KM1", 0}};
     for (const Case& c : cases) {
         int before = gm->Money();
         ev->MoneyOnTriggerEnter(c.name);

@@ -29,13 +29,11 @@ using gulpo::test::InfoMessage;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 
-class AdvertTest : public ::testing::Test {
+class AdvertTest : public gulpo::test::StartedGame {
   protected:
-    explicit AdvertTest(bool withSound = false) : game(dir.str(), gulpo::test::TestSeed(), withSound) {
-        game.Frames(1);
+    explicit AdvertTest(bool withSound = false) : gulpo::test::StartedGame(Start::FirstFrame, withSound) {
         ads = Reference::Instance->AdManager.Get();
         house = dynamic_cast<platform::HouseAdverts*>(ads->Service.Get());
-        gm = TheGameManager::Instance.Get();
     }
     bool RewardButtonOn() {
         return GameObjects::Instance->RestartUIRewardAddButton->GetComponent<platform::UIButton>()->interactable;
@@ -55,11 +53,8 @@ class AdvertTest : public ::testing::Test {
         ASSERT_FALSE(gm->IsPlaying);
     }
 
-    TempDir dir;
-    TestGame game;
     AdManager* ads = nullptr;
     platform::HouseAdverts* house = nullptr;
-    TheGameManager* gm = nullptr;
 };
 
 class RewardedAdvertTest : public AdvertTest {

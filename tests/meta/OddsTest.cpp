@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -11,6 +11,7 @@
 #include "meta/ShopManager.hpp"
 #include "meta/SpiningManager.hpp"
 #include "platform/core/LocalClock.hpp"
+#include "platform/core/Random.hpp"
 #include "platform/ui/UIText.hpp"
 
 namespace {
@@ -22,10 +23,9 @@ using gulpo::TheGameManager;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 
-class OddsTest : public ::testing::Test {
+class OddsTest : public gulpo::test::StartedGame {
   protected:
-    OddsTest() : game(dir.str()) {
-        game.Frames(1);
+    OddsTest() {
         wheel = Reference::Instance->SpiningManager.Get();
     }
     // The lines after the heading, label to percent text.
@@ -42,8 +42,6 @@ class OddsTest : public ::testing::Test {
         }
         return shown;
     }
-    TempDir dir;
-    TestGame game;
     SpiningManager* wheel = nullptr;
 };
 
@@ -124,20 +122,20 @@ TEST_F(OddsTest, TheGambleTellsItsChanceAndKeepsIt) {
     ShopManager& shop = *Reference::Instance->ShopManager;
     EXPECT_EQ(ShopManager::GambleOdds(), "Šansa 20%: pare ti se 20x uvećaju.\nInače ode sve (80%)!");
     EXPECT_EQ(shop.GambleOddsText->Require<platform::UIText>().text, ShopManager::GambleOdds());
+    // Every draw of 1 to 100, and one step past it: the first twenty win, the rest lose.
     TheGameManager& gm = *TheGameManager::Instance;
-    const int n = 2000;
+    platform::Random& rng = game.scene->random();
     int wins = 0;
-    for (int i = 0; i < n; ++i) {
+    for (int step = 0; step <= 100; ++step) {
         gm.SetMoney(11);
+        rng.Script({uint64_t(step)});
         shop.GamlingButton();
-        if (gm.Money() == 11 * ShopManager::kGambleFactor)
-            ++wins;
-        else
-            ASSERT_EQ(gm.Money(), 0);
+        ASSERT_EQ(rng.ScriptedSpans(), std::vector<uint64_t>{100});
+        int draw = std::min(step, 99) + 1;
+        EXPECT_EQ(gm.Money(), draw <= 20 ? 11 * 20 : 0) << "draw " << draw;
+        wins += step < 100 && gm.Money() != 0;
     }
-    // Within 4.5 standard deviations of the stated chance.
-    double p = double(ShopManager::kGambleWins) / ShopManager::kGambleDraws;
-    EXPECT_NEAR(double(wins) / n, p, 4.5 * std::sqrt(p * (1 - p) / n));
+    EXPECT_EQ(wins, 20);
 }
 
 }  // namespace

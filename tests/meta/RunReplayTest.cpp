@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "TestGame.hpp"
@@ -58,15 +59,13 @@ RunRecord PlayRun(TestGame& game, int weavingFrames, bool pauseOnce) {
     return recorder.record();
 }
 
-class RunReplayTest : public ::testing::Test {
+class RunReplayTest : public gulpo::test::StartedGame {
   protected:
-    RunReplayTest() : game(dir.str(), gulpo::test::TestSeed(), true) { game.Frames(1); }
+    RunReplayTest() : gulpo::test::StartedGame(Start::FirstFrame, true) {}
     RunReplay::Result Replay(const RunRecord& r) {
         return RunReplay::Play(r, game.sprites, &game.clips, replayDir.str() + "/replay");
     }
-    TempDir dir;
     TempDir replayDir;
-    TestGame game;
 };
 
 TEST_F(RunReplayTest, ARecordedRunEndsTheSameWhenPlayedAgainAndAnEditedOneDoesNot) {
@@ -170,49 +169,53 @@ TEST_F(RunReplayTest, RecordsOutsideWhatTheGameCanProduceAreRefused) {
 namespace {
 
 // A run restarted from the pause panel while a timed mode of the run before still waits for its
-// end: the new run plays again from its record alone.
-TEST(RunReplayModesTest, ARunRestartedDuringATimedModePlaysAgain) {
-    using Handler = void (gulpo::Event::*)();
-    struct Case {
-        const char* name;
-        Handler enter;
-    } cases[] = {{"Golf2", &gulpo::Event::Golf2OnTriggerEnter},
-                 {"Protein", &gulpo::Event::ProteinOnTriggerEnter},
-                 {"Pufo", &gulpo::Event::PufoOnTriggerEnter},
-                 {"Lisanor", &gulpo::Event::LisanorOnTriggerEnter},
-                 {"Korida", &gulpo::Event::KoridaOnTriggerEnter},
-                 {"Magnet", &gulpo::Event::MagnetOnTriggerEnter},
-                 {"SlowDown", &gulpo::Event::GulpoSlowDownOnTriggerEnter},
-                 {"Audi", &gulpo::Event::AudiOnTriggerEnter},
-                 {"Police", &gulpo::Event::PoliceOnTriggerEnter},
-                 {"Kamion", &gulpo::Event::KamionOnTriggerEnter}};
-    for (const Case& c : cases) {
-        TempDir dir, replayDir;
-        TestGame game(dir.str(), gulpo::test::TestSeed(), true);
-        game.Frames(1);
-        TheGameManager::Instance->GulpoExtraLives = 0;
-        gulpo::UIManager& ui = *Reference::Instance->UIManager;
-        ui.TapToPlayBtn();
-        game.scene->input().SetTouchCount(1);
-        game.Frames(400);
-        (Reference::Instance->Event.Get()->*c.enter)();
-        game.Frames(100);
-        ui.PauseBtn();
-        game.Frames(30);
-        PressInFrame click;
-        click.press = [&ui] { ui.StartPlaying(); };
-        game.scene->AddSystem(&click);
-        game.Frames(1);
-        game.scene->RemoveSystem(&click);
-        ASSERT_TRUE(RunRecorder::Instance->recording()) << c.name;
-        FlyToTheEnd(game, 1000, false);
-        const RunRecord& run = RunRecorder::Instance->record();
-        RunReplay::Result again =
-            RunReplay::Play(run, game.sprites, &game.clips, replayDir.str() + "/replay");
-        EXPECT_EQ(again.reason, "") << c.name;
-        EXPECT_EQ(again.endFrame, run.endFrame) << c.name;
-        EXPECT_EQ(again.score, run.score) << c.name;
-    }
+// end: the new run plays again from its record alone. One case per mode, so they run side by side.
+struct TimedModeCase {
+    const char* name;
+    void (gulpo::Event::*enter)();
+};
+void PrintTo(const TimedModeCase& c, std::ostream* os) { *os << c.name; }
+class RunReplayModesTest : public ::testing::TestWithParam<TimedModeCase> {};
+
+TEST_P(RunReplayModesTest, ARunRestartedDuringATimedModePlaysAgain) {
+    const TimedModeCase& c = GetParam();
+    TempDir dir, replayDir;
+    TestGame game(dir.str(), gulpo::test::TestSeed(), true);
+    game.Frames(1);
+    TheGameManager::Instance->GulpoExtraLives = 0;
+    gulpo::UIManager& ui = *Reference::Instance->UIManager;
+    ui.TapToPlayBtn();
+    game.scene->input().SetTouchCount(1);
+    game.Frames(400);
+    (Reference::Instance->Event.Get()->*c.enter)();
+    game.Frames(100);
+    ui.PauseBtn();
+    game.Frames(30);
+    PressInFrame click;
+    click.press = [&ui] { ui.StartPlaying(); };
+    game.scene->AddSystem(&click);
+    game.Frames(1);
+    game.scene->RemoveSystem(&click);
+    ASSERT_TRUE(RunRecorder::Instance->recording());
+    FlyToTheEnd(game, 1000, false);
+    const RunRecord& run = RunRecorder::Instance->record();
+    RunReplay::Result again = RunReplay::Play(run, game.sprites, &game.clips, replayDir.str() + "/replay");
+    EXPECT_EQ(again.reason, "");
+    EXPECT_EQ(again.endFrame, run.endFrame);
+    EXPECT_EQ(again.score, run.score);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachTimedMode, RunReplayModesTest,
+                         ::testing::Values(TimedModeCase{"Golf2", &gulpo::Event::Golf2OnTriggerEnter},
+                                           TimedModeCase{"Protein", &gulpo::Event::ProteinOnTriggerEnter},
+                                           TimedModeCase{"Pufo", &gulpo::Event::PufoOnTriggerEnter},
+                                           TimedModeCase{"Lisanor", &gulpo::Event::LisanorOnTriggerEnter},
+                                           TimedModeCase{"Korida", &gulpo::Event::KoridaOnTriggerEnter},
+                                           TimedModeCase{"Magnet", &gulpo::Event::MagnetOnTriggerEnter},
+                                           TimedModeCase{"SlowDown", &gulpo::Event::GulpoSlowDownOnTriggerEnter},
+                                           TimedModeCase{"Audi", &gulpo::Event::AudiOnTriggerEnter},
+                                           TimedModeCase{"Police", &gulpo::Event::PoliceOnTriggerEnter},
+                                           TimedModeCase{"Kamion", &gulpo::Event::KamionOnTriggerEnter}),
+                         [](const ::testing::TestParamInfo<TimedModeCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
 #include "meta/ShopManager.hpp"
+#include "platform/core/Random.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UIImage.hpp"
@@ -24,22 +25,17 @@ using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 using gulpo::test::TextOf;
 
-class ShopTest : public ::testing::Test {
+class ShopTest : public gulpo::test::StartedGame {
   protected:
-    ShopTest() : game(dir.str()) {
-        game.Frames(1);
+    ShopTest() {
         shop = Reference::Instance->ShopManager.Get();
-        gm = TheGameManager::Instance.Get();
         player = Reference::Instance->PlayerMotor.Get();
         shop->OpenShop();
     }
     const std::string& Look() {
         return player->gameObject().GetComponent<platform::SpriteRenderer>()->spriteName();
     }
-    TempDir dir;
-    TestGame game;
     gulpo::ShopManager* shop = nullptr;
-    TheGameManager* gm = nullptr;
     gulpo::PlayerMotor* player = nullptr;
 };
 
@@ -110,17 +106,11 @@ TEST_F(ShopTest, GambleNeedsElevenAndPaysTwentyTimesOrNothing) {
     EXPECT_GT(wins, 149);
     EXPECT_LT(wins, 251);
     // A win past the 32-bit limit stops at the limit instead of wrapping to a loss.
-    bool sawWin = false;
-    for (int i = 0; i < 100 && !sawWin; ++i) {
-        gm->SetMoney(200000000);
-        shop->GamlingButton();
-        if (gm->Money() != 0) {
-            EXPECT_EQ(gm->Money(), INT_MAX);
-            EXPECT_EQ(InfoMessage(), "SADA IMAS +2.147.483.647KM!!!");
-            sawWin = true;
-        }
-    }
-    EXPECT_TRUE(sawWin);
+    gm->SetMoney(200000000);
+    game.scene->random().Script({0});  // the first draw: a win
+    shop->GamlingButton();
+    EXPECT_EQ(gm->Money(), INT_MAX);
+    EXPECT_EQ(InfoMessage(), "SADA IMAS +2.147.483.647KM!!!");
 }
 
 TEST_F(ShopTest, LivesAndMultipliers) {

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <set>
+#include <vector>
 
 #include "platform/core/Random.hpp"
 
@@ -34,6 +35,24 @@ TEST(RandomTest, FloatRangeStaysInsideAndSameSeedRepeats) {
         EXPECT_EQ(v, b.Range(0.5f, 1.0f));
     }
     EXPECT_EQ(a.Range(2.0f, 2.0f), 2.0f);
+}
+
+// Scripted draws take their steps from the range's low end, stop at its top, record each range's
+// size, and leave the generator's own sequence untouched.
+TEST(RandomTest, ScriptedDrawsWalkARangeAndLeaveTheGeneratorAlone) {
+    platform::Random scripted(5), plain(5);
+    scripted.Script({0, 4, 5, 9, 0, platform::Random::kFloatSteps, 3});
+    EXPECT_EQ(scripted.Range(3, 7), 3);
+    EXPECT_EQ(scripted.Range(3, 7), 7);
+    EXPECT_EQ(scripted.Range(7, 3), 7) << "past the top gives the top";
+    EXPECT_EQ(scripted.Range(INT_MAX - 1, INT_MAX), INT_MAX);
+    EXPECT_EQ(scripted.Range(0.5f, 1.0f), 0.5f);
+    EXPECT_EQ(scripted.Range(0.5f, 1.0f), 1.0f);
+    EXPECT_EQ(scripted.Index(10), 3);
+    EXPECT_FALSE(scripted.Scripted());
+    EXPECT_EQ(scripted.ScriptedSpans(),
+              (std::vector<uint64_t>{5, 5, 5, 2, platform::Random::kFloatSteps + 1, platform::Random::kFloatSteps + 1, 10}));
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(scripted.Range(1, 1000), plain.Range(1, 1000));
 }
 
 }  // namespace

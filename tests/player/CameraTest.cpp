@@ -18,15 +18,12 @@ using gulpo::Reference;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 
-class CameraTest : public ::testing::Test {
+class CameraTest : public gulpo::test::StartedGame {
   protected:
-    CameraTest() : game(dir.str()) {
-        game.Frames(1);
+    CameraTest() {
         camera = platform::Camera::Main(*game.scene);
         motor = camera->gameObject().GetComponent<CameraMotor>();
     }
-    TempDir dir;
-    TestGame game;
     platform::Camera* camera = nullptr;
     CameraMotor* motor = nullptr;
 };

@@ -17,10 +17,9 @@ using gulpo::Resources;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 
-class PlayerMotorTest : public ::testing::Test {
+class PlayerMotorTest : public gulpo::test::StartedGame {
   protected:
-    PlayerMotorTest() : game(dir.str()) {
-        game.Frames(1);
+    PlayerMotorTest() {
         motor = Reference::Instance->PlayerMotor.Get();
         body = motor->gameObject().GetComponent<platform::Rigidbody2D>();
     }
@@ -40,8 +39,6 @@ class PlayerMotorTest : public ::testing::Test {
         return motor->gameObject().GetComponent<platform::SpriteRenderer>()->spriteName();
     }
 
-    TempDir dir;
-    TestGame game;
     PlayerMotor* motor = nullptr;
     platform::Rigidbody2D* body = nullptr;
 };

@@ -24,12 +24,9 @@ using gulpo::Reference;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 
-class BackKeyTest : public ::testing::Test {
+class BackKeyTest : public gulpo::test::StartedGame {
   protected:
-    BackKeyTest() : game(dir.str()) {
-        game.Frames(1);
-        ui = Reference::Instance->UIManager.Get();
-    }
+    BackKeyTest() {}
     void PlayFromMenu() {
         ui->EnableUI("taptoplayui");
         ui->TapToPlayBtn();
@@ -41,9 +38,6 @@ class BackKeyTest : public ::testing::Test {
         return used;
     }
     std::string State() { return GameScene::PlayState(*game.scene); }
-    TempDir dir;
-    TestGame game;
-    gulpo::UIManager* ui = nullptr;
 };
 
 TEST_F(BackKeyTest, ARunPausesThenResumesAndTheMenuLetsTheAppLeave) {

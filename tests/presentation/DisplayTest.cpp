@@ -22,21 +22,13 @@ using gulpo::test::TempDir;
 using gulpo::test::TextOf;
 using gulpo::test::TestGame;
 
-class DisplayTest : public ::testing::Test {
+class DisplayTest : public gulpo::test::StartedGame {
   protected:
-    DisplayTest() : game(dir.str()) {
-        game.Frames(1);
-        ui = Reference::Instance->UIManager.Get();
-        gm = TheGameManager::Instance.Get();
-    }
+    DisplayTest() {}
     int ScoreCues() {
         return GameObjects::Instance->GameUIScoreText->GetComponent<platform::Animator>()->playCount(
             "ScoreNewStageAnimation");
     }
-    TempDir dir;
-    TestGame game;
-    gulpo::UIManager* ui = nullptr;
-    TheGameManager* gm = nullptr;
 };
 
 TEST_F(DisplayTest, NumbersInTheirFormats) {

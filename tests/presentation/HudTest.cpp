@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CanvasBox.hpp"
 #include "TestGame.hpp"
 #include "core/GameFacts.hpp"
 #include "core/GameObjects.hpp"
@@ -38,28 +39,17 @@ namespace {
 
 using gulpo::GameObjects;
 using gulpo::Reference;
+using gulpo::test::Box;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 using platform::GameObject;
 using platform::UIRenderer;
 using platform::Vec2;
 
-struct Box {
-    Vec2 min, max;
-    bool Overlaps(const Box& o) const {
-        return min.x < o.max.x && max.x > o.min.x && min.y < o.max.y && max.y > o.min.y;
-    }
-    bool Inside(const Box& o) const {
-        return min.x >= o.min.x && max.x <= o.max.x && min.y >= o.min.y && max.y <= o.max.y;
-    }
-};
-
 // What the screens show, read as the UI drawer places it.
-class HudTest : public ::testing::Test {
+class HudTest : public gulpo::test::StartedGame {
   protected:
-    HudTest() : game(dir.str()) {
-        game.Frames(1);
-        ui = Reference::Instance->UIManager.Get();
+    HudTest() {
         player = Reference::Instance->PlayerMotor.Get();
         o = GameObjects::Instance.Get();
     }
@@ -93,9 +83,6 @@ class HudTest : public ::testing::Test {
         platform::Vec3 eye = cam->transform().position();
         player->SetPosition({eye.x + canvas.x / unit, eye.y + canvas.y / unit, 1});
     }
-    TempDir dir;
-    TestGame game;
-    gulpo::UIManager* ui = nullptr;
     gulpo::PlayerMotor* player = nullptr;
     GameObjects* o = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CanvasBox.hpp"
 #include "TestGame.hpp"
 #include "core/GameFacts.hpp"
 #include "core/GameObjects.hpp"
@@ -34,6 +35,7 @@ namespace {
 
 using gulpo::GameObjects;
 using gulpo::Reference;
+using gulpo::test::Box;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 using platform::GameObject;
@@ -67,19 +69,8 @@ bool IsSmallOnPurpose(const std::string& name) {
 // Below this alpha a text is fading in or out, not to be read.
 constexpr float kReadableAlpha = 0.5f;
 
-struct Box {
-    Vec2 min, max;
-    bool Overlaps(const Box& o) const {
-        return min.x < o.max.x && max.x > o.min.x && min.y < o.max.y && max.y > o.min.y;
-    }
-    bool Inside(const Box& o) const {
-        return min.x >= o.min.x - 0.5f && max.x <= o.max.x + 0.5f && min.y >= o.min.y - 0.5f &&
-               max.y <= o.max.y + 0.5f;
-    }
-};
-std::ostream& operator<<(std::ostream& os, const Box& b) {
-    return os << "[" << b.min.x << "," << b.min.y << " .. " << b.max.x << "," << b.max.y << "]";
-}
+// A text's box measured from the font may stand half a unit past the edge it is laid against.
+constexpr float kMeasureSlack = 0.5f;
 
 // A text as the player sees it: its words, its drawn size, its box, and the panel it lies on.
 struct Shown {
@@ -138,11 +129,9 @@ const platform::UIImage* PanelImage(const GameObject& o) {
 
 // Every screen and panel as a 18.5 : 9 screen shows the canvas, and as a 16 : 9 one does (the
 // canvas letterboxed to the width, so each unit is drawn smaller).
-class LayoutTest : public ::testing::TestWithParam<float> {
+class LayoutTest : public gulpo::test::StartedGameOn<::testing::TestWithParam<float>> {
   protected:
-    LayoutTest() : game(dir.str()), font(gulpo::GameFacts::FontPaths()) {
-        game.Frames(1);
-        ui = Reference::Instance->UIManager.Get();
+    LayoutTest() : font(gulpo::GameFacts::FontPaths()) {
         o = GameObjects::Instance.Get();
     }
     // Output pixels per canvas unit for a 1080-pixel-high screen of that width.
@@ -192,7 +181,7 @@ class LayoutTest : public ::testing::TestWithParam<float> {
                 if (const auto* b = up->GetComponent<platform::UIButton>(); b && Placed(*up, p)) {
                     Vec2 half{b->size.x * 0.5f * std::fabs(p.scale.x), b->size.y * 0.5f * std::fabs(p.scale.y)};
                     Box plate{{p.position.x - half.x, p.position.y - half.y}, {p.position.x + half.x, p.position.y + half.y}};
-                    if (!plate.Overlaps(s.panel) && s.box.Inside(plate)) s.onPanel = false;
+                    if (!plate.Overlaps(s.panel) && s.box.Inside(plate, kMeasureSlack)) s.onPanel = false;
                 }
             }
             shown.push_back(s);
@@ -271,12 +260,12 @@ class LayoutTest : public ::testing::TestWithParam<float> {
             if (sizes && !IsSmallOnPurpose(s.obj->name)) {
                 EXPECT_GE(s.size, kSmallestReadable) << who;
             }
-            EXPECT_TRUE(s.box.Inside(canvas)) << who << " " << s.box;
+            EXPECT_TRUE(s.box.Inside(canvas, kMeasureSlack)) << who << " " << s.box;
             if (s.onPanel) {
-                EXPECT_TRUE(s.box.Inside(s.panel)) << who << " " << s.box << " off " << s.panel;
+                EXPECT_TRUE(s.box.Inside(s.panel, kMeasureSlack)) << who << " " << s.box << " off " << s.panel;
             }
             if (s.obj == o->InfoMessage.Get() && board) {
-                EXPECT_TRUE(s.box.Inside(board->panel)) << who << " " << s.box << " off " << board->panel;
+                EXPECT_TRUE(s.box.Inside(board->panel, kMeasureSlack)) << who << " " << s.box << " off " << board->panel;
             }
             for (size_t j = i + 1; j < texts.size(); ++j) {
                 if (s.obj->name == texts[j].obj->name && IsStream(s.obj->name)) continue;
@@ -303,10 +292,7 @@ class LayoutTest : public ::testing::TestWithParam<float> {
     }
     void Say(const std::string& m) { Reference::Instance->AnimationPlayer->PlayInfoMassageAnimation(m); }
 
-    TempDir dir;
-    TestGame game;
     platform::Font font;
-    gulpo::UIManager* ui = nullptr;
     GameObjects* o = nullptr;
     int checked = 0;
 };

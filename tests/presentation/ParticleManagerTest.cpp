@@ -20,10 +20,9 @@ using gulpo::Reference;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 
-class ParticleManagerTest : public ::testing::Test {
+class ParticleManagerTest : public gulpo::test::StartedGame {
   protected:
-    ParticleManagerTest() : game(dir.str()) {
-        game.Frames(1);
+    ParticleManagerTest() {
         pm = Reference::Instance->ParticleManager.Get();
         player = Reference::Instance->PlayerMotor.Get();
     }
@@ -34,8 +33,6 @@ class ParticleManagerTest : public ::testing::Test {
             if (o->name == "PlayerBurningText" && o->ActiveInHierarchy() && !o->IsBeingDestroyed()) ++n;
         return n;
     }
-    TempDir dir;
-    TestGame game;
     gulpo::ParticleManager* pm = nullptr;
     gulpo::PlayerMotor* player = nullptr;
 };

@@ -27,12 +27,9 @@ using gulpo::TheGameManager;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 
-class ScreensTest : public ::testing::Test {
+class ScreensTest : public gulpo::test::StartedGame {
   protected:
-    ScreensTest() : game(dir.str()) {
-        game.Frames(1);
-        ui = Reference::Instance->UIManager.Get();
-        gm = TheGameManager::Instance.Get();
+    ScreensTest() {
         player = Reference::Instance->PlayerMotor.Get();
     }
     bool Shown(const platform::Ref<platform::GameObject>& o) { return o->activeSelf(); }
@@ -47,10 +44,6 @@ class ScreensTest : public ::testing::Test {
         gm->SetHP(0);
         game.Frames(1);
     }
-    TempDir dir;
-    TestGame game;
-    gulpo::UIManager* ui = nullptr;
-    TheGameManager* gm = nullptr;
     gulpo::PlayerMotor* player = nullptr;
 };
 

@@ -6,6 +6,7 @@
 
 #include "Credentials.hpp"
 #include "DailyTickets.hpp"
+#include "DailyFixture.hpp"
 #include "ServerFixture.hpp"
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
@@ -31,7 +32,6 @@ using leaderboard::Storage;
 using nlohmann::json;
 
 constexpr int64_t kChristmas = 1798156800;  // 2026-12-25 00:00 UTC
-const std::string kKey = "a test key of the daily tickets, 32+ bytes";
 const std::string kFlyer = "90509050905090509050";
 
 // A path through a whole flight's range: a run at top speed with the height swinging border to
@@ -117,11 +117,7 @@ TEST_P(GhostPathStorageTest, APathIsKeptWithItsRunAndTheDaysBestRunIsNamed) {
 // The whole way: a daily run flown in the game, verified by the service, whose path the day's
 // board names and serves; it is where the player flew, and what a local replay of the record makes.
 TEST_P(GhostPathStorageTest, TheServedPathOfAVerifiedRunIsWhereThePlayerFlew) {
-    std::atomic<int64_t> now{kChristmas + 3600};
-    leaderboard::LeaderboardService::Config config;
-    config.clock = [&now] { return now.load(); };
-    config.ticketKey = kKey;
-    ServiceUnderTest s(GetParam(), config);
+    gulpo::test::DailyService s(GetParam(), kChristmas + 3600);
     ASSERT_TRUE(s.ready);
     const std::string secret(64, '7');
     ASSERT_EQ(s.store->AddPlayer({kFlyer, "Duh", leaderboard::Credentials::Hash(secret)}),
@@ -132,13 +128,7 @@ TEST_P(GhostPathStorageTest, TheServedPathOfAVerifiedRunIsWhereThePlayerFlew) {
     TempDir dir, replayDir;
     TestGame game(dir.str(), gulpo::test::TestSeed(), true);
     game.Frames(1);
-    gulpo::CloudOneServices::Instance->localPlayerId = kFlyer;
-    gulpo::DailyChallenge::Instance->KeepTicket("2026-12-25",
-                                                leaderboard::DailyTickets(kKey).Ticket(kFlyer, "2026-12-25"));
-    game.scene->FindByName(gulpo::UiNames::kDailyButton)->Require<platform::UIButton>().Click();
-    gulpo::Reference::Instance->UIManager->TapToPlayBtn();
-    gulpo::RunRecorder& recorder = *gulpo::RunRecorder::Instance;
-    for (int i = 0; i < 200 && !recorder.recording(); ++i) game.Frames(1);
+    gulpo::RunRecorder& recorder = gulpo::test::StartDailyRun(game, kFlyer, "2026-12-25");
     std::vector<std::pair<uint32_t, platform::Vec3>> flown;
     for (int f = 0; recorder.recording() && f < 20000; ++f) {
         if (recorder.RunFrame() % GhostPath::kStep == 0)

@@ -6,6 +6,7 @@
 #include "Credentials.hpp"
 #include "DailyTickets.hpp"
 #include "Periods.hpp"
+#include "DailyFixture.hpp"
 #include "ServerFixture.hpp"
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
@@ -32,7 +33,6 @@ using nlohmann::json;
 
 constexpr int64_t kChristmas = 1798156800;  // Friday 2026-12-25 00:00 UTC, in 2026-W52
 constexpr int64_t kMonday = kChristmas + 3 * 86400;  // 2026-12-28, the first second of 2026-W53
-const std::string kKey = "a test key of the daily tickets, 32+ bytes";
 const std::string kFlyer = "da11da11da11da11da11da11";
 
 TEST(PeriodsTest, WeeksAreIsoWeeksFromMondayAndDaysAreUtcDays) {
@@ -111,11 +111,8 @@ TEST_P(PeriodBoardTest, EachPeriodKeepsEveryPlayersBestAndOldPeriodsArePruned) {
 }
 
 TEST_P(PeriodBoardTest, TheBoardsApiAnswersAndRefusesBadQueries) {
-    std::atomic<int64_t> now{kChristmas + 3600};
-    leaderboard::LeaderboardService::Config config;
-    config.clock = [&now] { return now.load(); };
-    config.ticketKey = kKey;
-    ServiceUnderTest s(GetParam(), config);
+    gulpo::test::DailyService s(GetParam(), kChristmas + 3600);
+    std::atomic<int64_t>& now = s.now;
     ASSERT_TRUE(s.ready);
     ASSERT_EQ(s.store->AddPlayer({"bb01", "Neko", "h"}), Storage::AddResult::Added);
     ASSERT_TRUE(s.store->AddPeriodScore("weekly", "2026-W52", "bb01", 40, 1, 0));
@@ -159,15 +156,12 @@ TEST_P(PeriodBoardTest, TheBoardsApiAnswersAndRefusesBadQueries) {
 }
 
 TEST_P(PeriodBoardTest, DailyTicketsAreGivenForTodayAndTomorrowOnly) {
-    std::atomic<int64_t> now{kChristmas + 3600};
-    leaderboard::LeaderboardService::Config config;
-    config.clock = [&now] { return now.load(); };
-    config.ticketKey = kKey;
-    ServiceUnderTest s(GetParam(), config);
+    gulpo::test::DailyService s(GetParam(), kChristmas + 3600);
+    std::atomic<int64_t>& now = s.now;
     ASSERT_TRUE(s.ready);
     auto p = s.Register();
     ASSERT_FALSE(p.token.empty());
-    leaderboard::DailyTickets tickets(kKey);
+    leaderboard::DailyTickets tickets(gulpo::test::kDailyKey);
     auto get = [&](const std::string& q, const std::string& token) {
         return s.client->Get(("/v1/daily" + q).c_str(), s.Auth(token));
     };
@@ -201,14 +195,9 @@ json DailyRecord() {
     TempDir dir;
     TestGame game(dir.str(), gulpo::test::TestSeed(), true);
     game.Frames(1);
-    gulpo::CloudOneServices::Instance->localPlayerId = kFlyer;
-    gulpo::DailyChallenge::Instance->KeepTicket("2026-12-25", leaderboard::DailyTickets(kKey).Ticket(kFlyer, "2026-12-25"));
     gulpo::TheGameManager::Instance->GulpoExtraLives = 2;
     gulpo::TheGameManager::Instance->ScoreMultiplier = 3;
-    game.scene->FindByName(gulpo::UiNames::kDailyButton)->Require<platform::UIButton>().Click();
-    gulpo::Reference::Instance->UIManager->TapToPlayBtn();
-    gulpo::RunRecorder& recorder = *gulpo::RunRecorder::Instance;
-    for (int i = 0; i < 200 && !recorder.recording(); ++i) game.Frames(1);
+    gulpo::RunRecorder& recorder = gulpo::test::StartDailyRun(game, kFlyer, "2026-12-25");
     for (int f = 0; recorder.recording() && f < 20000; ++f) {
         game.scene->input().SetTouchCount(f < 700 ? (f / 43) % 2 : 1);
         game.Frames(1);
@@ -229,11 +218,8 @@ const json& DailyOnce() {
 }
 
 TEST_P(PeriodBoardTest, ADailyRunCountsOnlyForItsDayItsPlayerAndItsDaysBoard) {
-    std::atomic<int64_t> now{kChristmas + 7200};
-    leaderboard::LeaderboardService::Config config;
-    config.clock = [&now] { return now.load(); };
-    config.ticketKey = kKey;
-    ServiceUnderTest s(GetParam(), config);
+    gulpo::test::DailyService s(GetParam(), kChristmas + 7200);
+    std::atomic<int64_t>& now = s.now;
     ASSERT_TRUE(s.ready);
     const std::string secret(64, '5');
     ASSERT_EQ(s.store->AddPlayer({kFlyer, "Dnevni", leaderboard::Credentials::Hash(secret)}),
@@ -317,11 +303,7 @@ TEST_P(PeriodBoardTest, ADailyRunCountsOnlyForItsDayItsPlayerAndItsDaysBoard) {
 // The whole way, as a player goes it: the game online at its start fetches its tickets and keeps
 // them, the daily run flown goes out through the outbox with its ticket, and the day's board has it.
 TEST(DailyChallengeOnlineTest, TheGameFetchesItsTicketAndItsDailyRunIsRankedOnTheDaysBoard) {
-    std::atomic<int64_t> now{kChristmas + 600};
-    leaderboard::LeaderboardService::Config config;
-    config.clock = [&now] { return now.load(); };
-    config.ticketKey = kKey;
-    ServiceUnderTest s("sqlite", config);
+    gulpo::test::DailyService s("sqlite", kChristmas + 600);
     ASSERT_TRUE(s.ready);
     platform::LocalClock::SetFixedUtc(kChristmas + 600);
     {
@@ -338,7 +320,7 @@ TEST(DailyChallengeOnlineTest, TheGameFetchesItsTicketAndItsDailyRunIsRankedOnTh
         const std::string me = board.playerId();
         ASSERT_FALSE(me.empty());
         gulpo::DailyChallenge& daily = *gulpo::DailyChallenge::Instance;
-        leaderboard::DailyTickets tickets(kKey);
+        leaderboard::DailyTickets tickets(gulpo::test::kDailyKey);
         EXPECT_EQ(daily.TicketFor("2026-12-25"), tickets.Ticket(me, "2026-12-25"));
         EXPECT_EQ(daily.TicketFor("2026-12-26"), tickets.Ticket(me, "2026-12-26")) << "tomorrow's, ahead of time";
 

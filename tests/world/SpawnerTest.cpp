@@ -9,6 +9,7 @@
 #include "core/Reference.hpp"
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
+#include "platform/core/Random.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "player/PlayerMotor.hpp"
 #include "world/Destroyer.hpp"
@@ -26,10 +27,9 @@ const char* const kSpecialTags[] = {"Money",  "Korida",  "Tarmun",        "Prote
                                     "Kamion", "Lisanor", "GulpoCurrency", "Magnet",  "Audi", "Golf2",
                                     "Police", "Hodza",   "GulpoSlowDown", "GulpoBMW"};
 
-class SpawnerTest : public ::testing::Test {
+class SpawnerTest : public gulpo::test::StartedGame {
   protected:
-    explicit SpawnerTest(uint64_t seed = gulpo::test::TestSeed()) : game(dir.str(), seed) {
-        game.Frames(1);
+    explicit SpawnerTest(uint64_t seed = gulpo::test::TestSeed()) : gulpo::test::StartedGame(Start::FirstFrame, false, seed) {
         spawner = Reference::Instance->Spawner.Get();
         player = &Reference::Instance->PlayerMotor->gameObject();
     }
@@ -41,8 +41,6 @@ class SpawnerTest : public ::testing::Test {
     }
     std::vector<platform::GameObject*> Tagged(const char* tag) { return game.scene->FindAllWithTag(tag); }
 
-    TempDir dir;
-    TestGame game;
     Spawner* spawner = nullptr;
     platform::GameObject* player = nullptr;
 };
@@ -145,6 +143,69 @@ TEST_F(SpawnerTest, SpecialSlotTableGivesEachObjectItsShare) {
         }
     EXPECT_FALSE(spawner->SpecialObjectFor(0));
     EXPECT_FALSE(spawner->SpecialObjectFor(131));
+}
+
+// The food rules walked draw by draw on the first column of a batch, whose draws come in this
+// order: height, food or not, slot or not, good or bad, its look, and for single bad food whether
+// it moves. Each row is one step count of the draw it walks, one step past the end included.
+TEST_F(SpawnerTest, FoodRulesWalkedDrawByDraw) {
+    gulpo::TheGameManager& gm = *gulpo::TheGameManager::Instance;
+    platform::Random& rng = game.scene->random();
+    // The food of the next batch's first column, its draws starting with these steps; none if it
+    // has none.
+    auto firstColumn = [&](const std::vector<uint64_t>& steps) -> platform::GameObject* {
+        Reference::Instance->Destroyer->DestroyAll();
+        game.Frames(1);
+        float x = spawner->SpawnPositionX();
+        rng.Script(steps);
+        SpawnOneBatch();
+        std::vector<uint64_t> spans = rng.ScriptedSpans();
+        spans.resize(std::min(spans.size(), size_t(4)));
+        std::vector<uint64_t> expected = {platform::Random::kFloatSteps + 1, 100, 100, 100};
+        expected.resize(spans.size());
+        EXPECT_EQ(spans, expected) << "the column's draws in their order";
+        for (const char* tag : {"GoodFood", "BadFood"})
+            for (platform::GameObject* o : Tagged(tag))
+                if (std::abs(o->transform().position().x - x) < 0.5f) return o;
+        return nullptr;
+    };
+    auto draw = [](uint64_t step) { return int(std::min<uint64_t>(step, 99)) + 1; };
+
+    int food = 0;
+    for (uint64_t step = 0; step <= 100; ++step) {
+        bool has = firstColumn({0, step, 99}) != nullptr;
+        EXPECT_EQ(has, draw(step) <= 95) << "food draw " << draw(step);
+        food += has && step < 100;
+    }
+    EXPECT_EQ(food, 95);
+
+    // Good food is 20 in 100 at full HP and 35 while hurt, by however little.
+    const std::pair<float, int> shares[] = {{float(gm.MaxHP), 20}, {float(gm.MaxHP) - 1, 35}, {1, 35}};
+    for (const auto& [hp, share] : shares) {
+        int good = 0;
+        for (uint64_t step = 0; step <= 100; ++step) {
+            gm.SetHP(hp);
+            platform::GameObject* o = firstColumn({0, 0, 99, step});
+            ASSERT_NE(o, nullptr);
+            bool isGood = o->tag == "GoodFood";
+            EXPECT_EQ(isGood, draw(step) <= share) << "HP " << hp << ", kind draw " << draw(step);
+            good += isGood && step < 100;
+        }
+        EXPECT_EQ(good, share) << "HP " << hp;
+    }
+
+    // A single bad food moves 20 in 100.
+    gm.SetHP(float(gm.MaxHP));
+    int moving = 0;
+    for (uint64_t step = 0; step <= 100; ++step) {
+        platform::GameObject* o = firstColumn({0, 0, 99, 99, 0, step});
+        ASSERT_NE(o, nullptr);
+        ASSERT_EQ(o->tag, "BadFood");
+        bool moves = o->GetComponent<gulpo::EnemyMovement>() != nullptr;
+        EXPECT_EQ(moves, draw(step) <= 20) << "movement draw " << draw(step);
+        moving += moves && step < 100;
+    }
+    EXPECT_EQ(moving, 20);
 }
 
 // Over many batches the shares must match the chances. Tolerances are at least 4 sigma of the

@@ -22,10 +22,9 @@ using gulpo::Reference;
 using gulpo::test::TempDir;
 using gulpo::test::TestGame;
 
-class WorldTest : public ::testing::Test {
+class WorldTest : public gulpo::test::StartedGame {
   protected:
-    WorldTest() : game(dir.str()) {
-        game.Frames(1);
+    WorldTest() {
         player = &Reference::Instance->PlayerMotor->gameObject();
     }
     std::vector<float> TileXs() {
@@ -38,8 +37,6 @@ class WorldTest : public ::testing::Test {
         o.AddComponent<EnemyMovement>().ChooseType(type);
         return o;
     }
-    TempDir dir;
-    TestGame game;
     platform::GameObject* player = nullptr;
 };
 

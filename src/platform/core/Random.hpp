@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <random>
+#include <vector>
 
 namespace platform {
 
@@ -20,8 +22,22 @@ class Random {
     // A new seed below 2^53, so it survives any JSON reader's numbers.
     uint64_t NextSeed() { return engine_() >> 11; }
 
+    // For tests that walk every draw of a rule: the next Range draws take these steps above their
+    // range's low end instead of the generator's (a float range has kFloatSteps + 1 steps, the last
+    // one its upper end); a step past the range's end gives that end. Each scripted draw's number of
+    // possible steps is kept in ScriptedSpans(), so a test sees which range the rule asked for.
+    // NextSeed is never scripted. Once the script is used up the generator goes on where it was.
+    static constexpr uint64_t kFloatSteps = uint64_t(1) << 24;
+    void Script(std::vector<uint64_t> steps);
+    bool Scripted() const { return !script_.empty(); }
+    const std::vector<uint64_t>& ScriptedSpans() const { return spans_; }
+
   private:
+    uint64_t NextScripted(uint64_t span);
+
     std::mt19937_64 engine_;
+    std::deque<uint64_t> script_;
+    std::vector<uint64_t> spans_;
 };
 
 }  // namespace platform

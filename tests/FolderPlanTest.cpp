@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+// The folder plan: which folder of src/ (and server/) may include which. Every #include "..." of
+// the sources is read and checked against it, so the plan stays true without anyone minding it.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// "platform/*": every engine domain; "subsystems": the game's folders between core and scene.
+// A folder always includes itself; platform/X/internal counts as platform/X, scene/ui as scene.
+struct Rule {
+    std::string folder;
+    std::vector<std::string> mayInclude;
+};
+const std::vector<Rule> kPlan = {
+    // The engine: core is the ground floor and stands on nothing; domains stand on it, a few on
+    // one another in one direction. None includes the game.
+    {"platform/core", {}},
+    {"platform/audio", {"platform/core"}},
+    {"platform/input", {"platform/core"}},
+    {"platform/physics", {"platform/core"}},
+    {"platform/store", {"platform/core"}},
+    {"platform/render", {"platform/core", "platform/input"}},
+    {"platform/ui", {"platform/core", "platform/render"}},
+    {"platform/services", {"platform/core", "platform/store", "platform/ui"}},
+    // The game: core at the bottom, the subsystems on it, scene/ wires them all, app/ runs it.
+    {"core", {"platform/*"}},
+    {"player", {"platform/*", "core", "subsystems"}},
+    {"world", {"platform/*", "core", "subsystems"}},
+    {"events", {"platform/*", "core", "subsystems"}},
+    {"presentation", {"platform/*", "core", "subsystems"}},
+    {"cues", {"platform/*", "core", "subsystems"}},
+    {"meta", {"platform/*", "core", "subsystems"}},
+    {"scene", {"platform/*", "core", "subsystems"}},
+    {"app", {"platform/*", "core", "subsystems", "scene"}},
+    // The service replays runs with the game's scene and reads records with meta/.
+    {"server", {"platform/audio", "platform/core", "platform/render", "meta", "scene"}},
+};
+const std::set<std::string> kSubsystems = {"player", "world", "events", "presentation", "cues", "meta"};
+
+// Today's breaks of the plan, each a file and the folder it may not include. They are being
+// taken out; an entry that no longer breaks anything fails too, so the list only shrinks.
+struct Break {
+    std::string file, folder;
+};
+const std::vector<Break> kKnownBreaks = {
+    // The scene owns the input, the store and the physics world.
+    {"platform/core/Scene.hpp", "platform/input"},
+    {"platform/core/Scene.hpp", "platform/store"},
+    {"platform/core/Scene.cpp", "platform/physics"},
+    // The animator drives UI images and texts; the controller moves the UI focus.
+    {"platform/render/Animator.cpp", "platform/ui"},
+    {"platform/input/GameController.cpp", "platform/ui"},
+    // The game manager ends the run itself, and knows the bounds of a run's start.
+    {"core/TheGameManager.hpp", "meta"},
+    {"core/TheGameManager.cpp", "cues"},
+    {"core/TheGameManager.cpp", "events"},
+    {"core/TheGameManager.cpp", "meta"},
+    {"core/TheGameManager.cpp", "player"},
+    {"core/TheGameManager.cpp", "presentation"},
+    {"core/TheGameManager.cpp", "world"},
+};
+
+// The plan's folder of a path inside src/ (or "server/..."): platform/X, else the first folder.
+std::string FolderOf(const std::string& path) {
+    size_t first = path.find('/');
+    if (first == std::string::npos) return "";
+    std::string top = path.substr(0, first);
+    if (top != "platform") return top;
+    size_t second = path.find('/', first + 1);
+    return second == std::string::npos ? "" : path.substr(0, second);
+}
+
+bool Allowed(const Rule& rule, const std::string& to) {
+    if (to == rule.folder) return true;
+    for (const std::string& may : rule.mayInclude) {
+        if (may == to) return true;
+        if (may == "platform/*" && to.starts_with("platform/")) return true;
+        if (may == "subsystems" && kSubsystems.count(to)) return true;
+    }
+    return false;
+}
+
+struct Include {
+    std::string file;  // relative to src/, or server/...
+    int line;
+    std::string target;
+};
+
+std::vector<Include> ReadIncludes(const fs::path& root, const std::string& prefix) {
+    static const std::regex kInclude(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    std::vector<Include> out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        std::string ext = e.path().extension().string();
+        if (!e.is_regular_file() || (ext != ".cpp" && ext != ".hpp" && ext != ".h")) continue;
+        std::string file = prefix + fs::relative(e.path(), root).generic_string();
+        std::ifstream in(e.path());
+        std::string text;
+        std::smatch m;
+        for (int n = 1; std::getline(in, text); ++n)
+            if (std::regex_search(text, m, kInclude)) out.push_back({file, n, m[1]});
+    }
+    return out;
+}
+
+TEST(FolderPlan, EveryIncludeFollowsThePlan) {
+    const fs::path tree = GULPO_SOURCE_TREE;
+    std::vector<Include> includes = ReadIncludes(tree / "src", "");
+    std::vector<Include> server = ReadIncludes(tree / "server", "server/");
+    includes.insert(includes.end(), server.begin(), server.end());
+    ASSERT_GT(includes.size(), 500u) << "the sources were not found under " << tree;
+
+    std::set<std::pair<std::string, std::string>> known, seen;
+    for (const Break& b : kKnownBreaks) known.insert({b.file, b.folder});
+    for (const Include& inc : includes) {
+        std::string from = FolderOf(inc.file);
+        // A bare name is a header beside the file (or one the build writes there).
+        if (inc.target.find('/') == std::string::npos) continue;
+        std::string to = FolderOf(inc.target);
+        auto rule = std::find_if(kPlan.begin(), kPlan.end(), [&](const Rule& r) { return r.folder == from; });
+        if (rule == kPlan.end()) {
+            ADD_FAILURE() << inc.file << ": the folder " << from << " is not in the plan";
+            continue;
+        }
+        if (Allowed(*rule, to)) continue;
+        if (known.count({inc.file, to})) {
+            seen.insert({inc.file, to});
+            continue;
+        }
+        ADD_FAILURE() << inc.file << ":" << inc.line << ": " << from << " may not include " << inc.target;
+    }
+    for (const auto& [file, folder] : known)
+        EXPECT_TRUE(seen.count({file, folder})) << "the known break " << file << " -> " << folder
+                                                << " is gone: take it off the list";
+}
+
+}  // namespace
