@@ -32,16 +32,18 @@ const std::vector<Rule> kPlan = {
     {"platform/render", {"platform/core", "platform/input"}},
     {"platform/ui", {"platform/core", "platform/render"}},
     {"platform/services", {"platform/core", "platform/store", "platform/ui"}},
-    // The game: core at the bottom, the subsystems on it, scene/ wires them all, app/ runs it.
+    // The game: core (the registries and the state) at the bottom and on nothing of the game; the
+    // subsystems in layers above it (player and cues beside each other); scene/ wires them all and
+    // app/ runs the wired scene.
     {"core", {"platform/*"}},
-    {"player", {"platform/*", "core", "subsystems"}},
-    {"world", {"platform/*", "core", "subsystems"}},
-    {"events", {"platform/*", "core", "subsystems"}},
-    {"presentation", {"platform/*", "core", "subsystems"}},
-    {"cues", {"platform/*", "core", "subsystems"}},
-    {"meta", {"platform/*", "core", "subsystems"}},
+    {"player", {"platform/*", "core", "cues"}},
+    {"cues", {"platform/*", "core", "player"}},
+    {"world", {"platform/*", "core", "player"}},
+    {"presentation", {"platform/*", "core", "player", "cues"}},
+    {"events", {"platform/*", "core", "player", "cues", "world", "presentation"}},
+    {"meta", {"platform/*", "core", "player", "cues", "presentation"}},
     {"scene", {"platform/*", "core", "subsystems"}},
-    {"app", {"platform/*", "core", "subsystems", "scene"}},
+    {"app", {"platform/*", "core", "scene"}},
     // The service replays runs with the game's scene and reads records with meta/.
     {"server", {"platform/audio", "platform/core", "platform/render", "meta", "scene"}},
 };
@@ -60,14 +62,6 @@ const std::vector<Break> kKnownBreaks = {
     // The animator drives UI images and texts; the controller moves the UI focus.
     {"platform/render/Animator.cpp", "platform/ui"},
     {"platform/input/GameController.cpp", "platform/ui"},
-    // The game manager ends the run itself, and knows the bounds of a run's start.
-    {"core/TheGameManager.hpp", "meta"},
-    {"core/TheGameManager.cpp", "cues"},
-    {"core/TheGameManager.cpp", "events"},
-    {"core/TheGameManager.cpp", "meta"},
-    {"core/TheGameManager.cpp", "player"},
-    {"core/TheGameManager.cpp", "presentation"},
-    {"core/TheGameManager.cpp", "world"},
 };
 
 // The plan's folder of a path inside src/ (or "server/..."): platform/X, else the first folder.

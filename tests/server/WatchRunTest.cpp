@@ -178,7 +178,11 @@ TEST_P(WatchRunTest, BoardsFromBeforeAnswerWithoutARunUntilANewBestNamesOne) {
     httplib::Client client("127.0.0.1", service.port());
     auto rows = [&](const std::string& query) {
         auto r = client.Get(("/v1/leaderboard" + query).c_str());
-        return r && r->status == 200 ? json::parse(r->body)["entries"] : json();
+        if (!r || r->status != 200) {
+            ADD_FAILURE() << query << ": " << (r ? std::to_string(r->status) + " " + r->body : "no answer");
+            return json();
+        }
+        return json::parse(r->body)["entries"];
     };
     auto row = [](int64_t score, int multiplier, int extraLives) {
         return json{{"rank", 1},         {"name", "Mujo"},         {"score", score},
