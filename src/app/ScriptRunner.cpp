@@ -12,6 +12,8 @@
 #include "platform/core/Json.hpp"
 #include "platform/render/Renderer.hpp"
 #include "scene/StateReport.hpp"
+#include "platform/input/Input.hpp"
+#include "platform/store/PrefsStore.hpp"
 
 namespace gulpo {
 
@@ -159,7 +161,7 @@ std::string ScriptRunner::Execute(const std::vector<ScriptValue>& t, bool& quit)
     if (cmd == "touch") {
         if (t.size() != 2 || (t[1].text != "down" && t[1].text != "up"))
             return "usage: touch down | touch up";
-        session_.scene().input().SetTouchCount(t[1].text == "down" ? 1 : 0);
+        platform::Input::Of(session_.scene()).SetTouchCount(t[1].text == "down" ? 1 : 0);
         return {};
     }
     if (cmd == "state") {

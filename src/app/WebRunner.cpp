@@ -12,6 +12,7 @@
 
 #include "platform/core/Log.hpp"
 #include "scene/GameScene.hpp"
+#include "platform/input/Input.hpp"
 
 namespace gulpo {
 namespace {
@@ -152,7 +153,7 @@ void WebRunner::Tick() {
     lastTick_ = now;
     ++refreshes_;
     platform::Scene& scene = session_->scene();
-    window_.PumpEvents(scene.input());
+    window_.PumpEvents(platform::Input::Of(scene));
     // Late refreshes are caught up (up to two seconds; a longer gap is a stall, such as a hidden
     // tab, and is dropped): the game's time never slows, only frames are not drawn.
     int steps = clock_.Advance(elapsed);

@@ -13,6 +13,7 @@
 #include "platform/ui/UIInput.hpp"
 #include "platform/ui/UIKeys.hpp"
 #include "scene/GameScene.hpp"
+#include "platform/input/Input.hpp"
 
 namespace gulpo {
 
@@ -45,7 +46,7 @@ int WindowRunner::Run() {
         };
         const Uint64 started = SDL_GetPerformanceCounter();
         uint64_t frames = 0;
-        while (window.PumpEvents(scene.input())) {
+        while (window.PumpEvents(platform::Input::Of(scene))) {
             scene.Frame();
             window.Present();
             window.WaitForNextFrame();

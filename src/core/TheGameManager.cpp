@@ -21,6 +21,7 @@
 #include "presentation/ParticleManager.hpp"
 #include "presentation/UIManager.hpp"
 #include "world/Destroyer.hpp"
+#include "platform/store/PrefsStore.hpp"
 
 namespace gulpo {
 
@@ -49,7 +50,7 @@ void TheGameManager::SetHP(float value) {
 
 void TheGameManager::Awake() {
     Instance = SelfRef<TheGameManager>();
-    platform::PrefsStore& store = scene().prefs();
+    platform::PrefsStore& store = platform::PrefsStore::Of(scene());
     Settings.Load(store);
     // Only a store without a single key is new: one unreadable value must not reset the rest.
     if (!store.IsEmpty()) {
@@ -70,7 +71,7 @@ void TheGameManager::Awake() {
 }
 
 void TheGameManager::Load() {
-    platform::PrefsStore& store = scene().prefs();
+    platform::PrefsStore& store = platform::PrefsStore::Of(scene());
     HighScore = store.GetInt("HighScore");
     // Saves made before doubled scores were kept hold only flown high scores.
     FlownHighScore = std::clamp(store.HasKey("FlownHighScore") ? store.GetInt("FlownHighScore") : HighScore, 0,
@@ -106,7 +107,7 @@ void TheGameManager::Init() {
 }
 
 void TheGameManager::Save(const platform::PrefsStore::Alongside& alongside) {
-    platform::PrefsStore& store = scene().prefs();
+    platform::PrefsStore& store = platform::PrefsStore::Of(scene());
     store.SetInt("HighScore", HighScore);
     store.SetInt("FlownHighScore", FlownHighScore);
     // A daily run holds the game's values for its equal start: the player's own are kept.

@@ -14,6 +14,7 @@
 #include "platform/render/Camera.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "player/CameraMotor.hpp"
+#include "platform/input/Input.hpp"
 
 namespace gulpo {
 namespace {
@@ -64,7 +65,7 @@ void PlayerMotor::Update() {
     float size = cam->gameObject().GetComponent<platform::Camera>()->orthographicSize;
     borderSlack = lastViewSize > 0 && size > lastViewSize ? size - lastViewSize + 1e-4f : 0;
     lastViewSize = size;
-    bool touching = scene().input().IsTouching();
+    bool touching = platform::Input::Of(scene()).IsTouching();
     if (mode == "normal") {
         NormalFlight(touching);
     } else if (mode == "car") {

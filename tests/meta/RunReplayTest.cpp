@@ -12,6 +12,7 @@
 #include "presentation/UIManager.hpp"
 #include "scene/BuildId.hpp"
 #include "scene/RunReplay.hpp"
+#include "platform/input/Input.hpp"
 
 namespace {
 
@@ -35,7 +36,7 @@ struct PressInFrame : platform::FrameSystem {
 void FlyToTheEnd(TestGame& game, int weavingFrames, bool pauseOnce) {
     gulpo::UIManager& ui = *Reference::Instance->UIManager;
     RunRecorder& recorder = *RunRecorder::Instance;
-    platform::Input& input = game.scene->input();
+    platform::Input& input = platform::Input::Of(*game.scene);
     for (int f = 0; recorder.recording() && f < 20000; ++f) {
         bool up = f < weavingFrames ? (f / 37) % 2 == 0 : true;
         input.SetTouchCount(up ? 1 : 0);
@@ -110,7 +111,7 @@ TEST_F(RunReplayTest, ARunRestartedFromThePausePanelPlaysAgain) {
     TheGameManager::Instance->GulpoExtraLives = 0;
     gulpo::UIManager& ui = *Reference::Instance->UIManager;
     ui.TapToPlayBtn();
-    game.scene->input().SetTouchCount(1);
+    platform::Input::Of(*game.scene).SetTouchCount(1);
     game.Frames(500);
     ui.PauseBtn();
     game.Frames(30);
@@ -193,7 +194,7 @@ TEST(RunReplayModesTest, ARunRestartedDuringATimedModePlaysAgain) {
         TheGameManager::Instance->GulpoExtraLives = 0;
         gulpo::UIManager& ui = *Reference::Instance->UIManager;
         ui.TapToPlayBtn();
-        game.scene->input().SetTouchCount(1);
+        platform::Input::Of(*game.scene).SetTouchCount(1);
         game.Frames(400);
         (Reference::Instance->Event.Get()->*c.enter)();
         game.Frames(100);

@@ -8,6 +8,7 @@
 #include "platform/render/Camera.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "player/PlayerMotor.hpp"
+#include "platform/input/Input.hpp"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_F(PlayerMotorTest, SpeedAboveTheCapIsCutBackOnlyInOrdinaryFlight) {
 
 TEST_F(PlayerMotorTest, HeldTouchRisesTiltsAndStopsAtTheTopBorder) {
     StartFlight();
-    game.scene->input().SetTouchCount(1);
+    platform::Input::Of(*game.scene).SetTouchCount(1);
     game.Frames(30);
     EXPECT_GT(motor->transform().rotation(), 5) << "nose up while touching";
     EXPECT_GT(motor->transform().position().y, 0.5f);
@@ -99,7 +100,7 @@ TEST_F(PlayerMotorTest, HeldTouchRisesTiltsAndStopsAtTheTopBorder) {
     EXPECT_GE(motor->transform().position().y, motor->MaxY - 0.3f);
     EXPECT_LE(body->velocity().y, 0.5f) << "no lift beyond the top";
     EXPECT_NEAR(motor->transform().rotation(), rot, 1.0f) << "no turning at the border";
-    game.scene->input().SetTouchCount(0);
+    platform::Input::Of(*game.scene).SetTouchCount(0);
     game.Frames(30);
     EXPECT_NEAR(motor->transform().rotation(), rot - 7.5f, 0.3f) << "nose down at 15 degrees a second";
     game.Frames(20);
@@ -108,7 +109,7 @@ TEST_F(PlayerMotorTest, HeldTouchRisesTiltsAndStopsAtTheTopBorder) {
 
 TEST_F(PlayerMotorTest, BelowTheBottomBorderSnapsBackWithALiftWhileTouching) {
     StartFlight();
-    game.scene->input().SetTouchCount(1);
+    platform::Input::Of(*game.scene).SetTouchCount(1);
     motor->SetPosition({0, -8, 10});
     game.Frames(1);
     EXPECT_FLOAT_EQ(motor->transform().position().y, motor->MinY);

@@ -12,6 +12,7 @@
 #include "presentation/ParticleManager.hpp"
 #include "presentation/UIManager.hpp"
 #include "world/Destroyer.hpp"
+#include "platform/input/Input.hpp"
 
 namespace {
 
@@ -133,7 +134,7 @@ TEST_F(ParticleManagerTest, ARunStartsUnburntAndAtABorderHeBurnsEveryFrame) {
     } borders[] = {{"bottom", 0}, {"top", 1}};
     for (const Border& b : borders) {
         SCOPED_TRACE(b.name);
-        game.scene->input().SetTouchCount(b.touches);
+        platform::Input::Of(*game.scene).SetTouchCount(b.touches);
         int counted = 0, burnt = 0;
         for (int i = 0; i < 600; ++i) {
             gm.SetHP(float(gm.MaxHP));  // never drunk or dead meanwhile

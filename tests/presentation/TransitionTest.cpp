@@ -14,6 +14,7 @@
 #include "platform/ui/UIRenderer.hpp"
 #include "presentation/GulpoTransition.hpp"
 #include "scene/StateReport.hpp"
+#include "platform/input/Input.hpp"
 
 namespace {
 
@@ -131,7 +132,7 @@ namespace {
 // How the window hands a press to the game: a control under the point takes it, else it is a finger.
 enum class Press { Mouse, Finger, Key, Pad };
 void SetHeld(gulpo::test::TestGame& g, platform::UIInput& clicks, Press kind, platform::Vec2 at, bool held) {
-    platform::Input& in = g.scene->input();
+    platform::Input& in = platform::Input::Of(*g.scene);
     switch (kind) {
         case Press::Mouse:
             if (!held) in.SetMouseHeld(false);
@@ -220,7 +221,7 @@ TEST(TransitionSkipTest, APressWhileBuildingScattersAtOnceAndTheMenuFollowsOneSe
 TEST_F(TransitionTest, APressDuringTheScatterOrAfterTheMenuChangesNothing) {
     while (transition->phase() != GulpoTransition::Phase::Scattering) game.Frames(1);
     uint64_t scatterFrame = game.scene->frameCount();
-    platform::Input& in = game.scene->input();
+    platform::Input& in = platform::Input::Of(*game.scene);
     for (int i = 0; i < 20; ++i) {
         in.SetTouchCount(i % 2 == 0 ? 1 : 0);
         game.Frames(1);

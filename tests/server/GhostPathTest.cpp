@@ -20,6 +20,7 @@
 #include "presentation/UIManager.hpp"
 #include "scene/RunReplay.hpp"
 #include "scene/ui/UiNames.hpp"
+#include "platform/input/Input.hpp"
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST_P(GhostPathStorageTest, TheServedPathOfAVerifiedRunIsWhereThePlayerFlew) {
     for (int f = 0; recorder.recording() && f < 20000; ++f) {
         if (recorder.RunFrame() % GhostPath::kStep == 0)
             flown.emplace_back(recorder.RunFrame(), gulpo::Reference::Instance->PlayerMotor->transform().position());
-        game.scene->input().SetTouchCount(f < 700 ? (f / 41) % 2 : 1);
+        platform::Input::Of(*game.scene).SetTouchCount(f < 700 ? (f / 41) % 2 : 1);
         game.Frames(1);
     }
     platform::LocalClock::SetFixedUtc(std::nullopt);

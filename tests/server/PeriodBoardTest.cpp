@@ -20,6 +20,7 @@
 #include "presentation/UIManager.hpp"
 #include "scene/GameScene.hpp"
 #include "scene/ui/UiNames.hpp"
+#include "platform/input/Input.hpp"
 
 namespace {
 
@@ -210,7 +211,7 @@ json DailyRecord() {
     gulpo::RunRecorder& recorder = *gulpo::RunRecorder::Instance;
     for (int i = 0; i < 200 && !recorder.recording(); ++i) game.Frames(1);
     for (int f = 0; recorder.recording() && f < 20000; ++f) {
-        game.scene->input().SetTouchCount(f < 700 ? (f / 43) % 2 : 1);
+        platform::Input::Of(*game.scene).SetTouchCount(f < 700 ? (f / 43) % 2 : 1);
         game.Frames(1);
     }
     json run = json::parse(recorder.record().ToJson().Dump());
@@ -347,7 +348,7 @@ TEST(DailyChallengeOnlineTest, TheGameFetchesItsTicketAndItsDailyRunIsRankedOnTh
         gulpo::RunRecorder& recorder = *gulpo::RunRecorder::Instance;
         for (int i = 0; i < 200 && !recorder.recording(); ++i) game.Frames(1);
         for (int f = 0; recorder.recording() && f < 20000; ++f) {
-            game.scene->input().SetTouchCount(f < 600 ? (f / 39) % 2 : 1);
+            platform::Input::Of(*game.scene).SetTouchCount(f < 600 ? (f / 39) % 2 : 1);
             game.Frames(1);
         }
         ASSERT_TRUE(recorder.record().ended);

@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.hpp"
 #include "platform/ui/UIFocus.hpp"
+#include "platform/input/Input.hpp"
 
 namespace platform {
 
@@ -85,7 +86,7 @@ void GameController::Remove(SDL_JoystickID id) {
 
 void GameController::UpdateFinger() {
     bool held = std::any_of(pads_.begin(), pads_.end(), [](const Pad& p) { return p.southIsFinger; });
-    scene_.input().SetPadHeld(held);
+    Input::Of(scene_).SetPadHeld(held);
 }
 
 void GameController::South(Pad& pad, bool down) {

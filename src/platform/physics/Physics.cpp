@@ -208,6 +208,11 @@ void Physics::Deliver() {
     pending_.clear();
 }
 
+Physics& Physics::Of(Scene& scene) {
+    if (Physics* p = scene.Find<Physics>()) return *p;
+    return scene.Adopt(std::make_unique<Physics>(scene), true);
+}
+
 void Physics::OnPhysicsStep() {
     ++steps_;
     SyncToBodies();

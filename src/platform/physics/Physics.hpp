@@ -29,8 +29,11 @@ class Physics : public FrameSystem {
   public:
     explicit Physics(Scene& scene);
     ~Physics() override;
+    // The scene's physics world, made on first use; it steps before any other system.
+    static Physics& Of(Scene& scene);
 
     void OnPhysicsStep() override;
+    void OnParked(GameObject& o, bool parked) override { SetParked(o, parked); }
 
     // Bodies in the world, the colliders' own static ones included.
     int bodyCount() const;

@@ -15,6 +15,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/Scene.hpp"
+
 struct sqlite3;
 
 namespace platform {
@@ -27,14 +29,19 @@ namespace platform {
 // leaves the contents of some save handed over, never a mix. A save is confirmed (confirmed()
 // counts it) when its transaction is on the disk. A save that fails keeps its changes (and its
 // alongside writes) pending for the next one.
-class PrefsStore {
+class PrefsStore : public FrameSystem {
   public:
     using Value = std::variant<int64_t, std::string>;
     // Extra writes of the engine (queues, caches) that must commit with the values or not at all.
     using Alongside = std::function<bool(sqlite3* db)>;
 
     PrefsStore() = default;
-    ~PrefsStore();
+    ~PrefsStore() override;
+    // The store the game state loads and saves, lent to the scene by its owner (scene.Lend).
+    static PrefsStore& Of(const Scene& scene) {
+        if (PrefsStore* p = scene.Find<PrefsStore>()) return *p;
+        throw NullReference("NullReferenceException: no preferences store");
+    }
     PrefsStore(const PrefsStore&) = delete;
     PrefsStore& operator=(const PrefsStore&) = delete;
 
@@ -81,6 +88,7 @@ class PrefsStore {
     uint64_t confirmed() const { return confirmed_.load(); }
     // Passes the writer's log lines on (the log is the game thread's); the scene calls it each frame.
     void DeliverNotes();
+    void AfterInput() override { DeliverNotes(); }
 
     const std::map<std::string, Value>& values() const { return values_; }
 
