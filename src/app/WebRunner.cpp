@@ -107,9 +107,9 @@ bool WebRunner::OpenView() {
     window_.onKeyDown = [this, &scene](SDL_Keycode key) {
         return GameScene::KeyDown(scene, *keys_, platform::UIKeys::FromKeycode(key));
     };
-    pads_ = std::make_unique<platform::GameController>(scene, *focus_);
+    pads_ = std::make_unique<platform::GameController>(scene);
+    GameScene::ConnectController(scene, *pads_, *focus_);
     pads_->Open();
-    GameScene::ConnectController(scene, *pads_);
     window_.onOtherEvent = [this](const SDL_Event& e) { pads_->HandleEvent(e); };
     window_.onFocusLost = [this, &scene] {
         pads_->ReleaseAll();

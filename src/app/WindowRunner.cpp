@@ -32,9 +32,9 @@ int WindowRunner::Run() {
             GameScene::ToggleFullScreen(scene);
             return true;
         };
-        platform::GameController pads(scene, focus);
+        platform::GameController pads(scene);
+        GameScene::ConnectController(scene, pads, focus);
         pads.Open();
-        GameScene::ConnectController(scene, pads);
         window.onOtherEvent = [&](const SDL_Event& e) { pads.HandleEvent(e); };
         window.onFocusLost = [&] {
             pads.ReleaseAll();

@@ -5,7 +5,7 @@
 
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
-#include "platform/render/Animator.hpp"
+#include "platform/animation/Animator.hpp"
 
 namespace gulpo {
 namespace {

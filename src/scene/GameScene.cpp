@@ -24,6 +24,7 @@
 #include "meta/TimedReward.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/input/GameController.hpp"
+#include "platform/ui/UIFocus.hpp"
 #include "platform/physics/Collider2D.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
 #include "platform/render/Camera.hpp"
@@ -332,8 +333,13 @@ void GameScene::ToggleFullScreen(platform::Scene&) {
     Reference::Instance->SettingsManager->ToggleFullScreen();
 }
 
-void GameScene::ConnectController(platform::Scene& scene, platform::GameController& controller) {
+void GameScene::ConnectController(platform::Scene& scene, platform::GameController& controller,
+                                  platform::UIFocus& focus) {
     platform::Scene* s = &scene;
+    platform::UIFocus* f = &focus;
+    controller.onFocusShown = [f](bool shown) { f->SetShown(shown); };
+    controller.onFocusPress = [f] { return f->Press(); };
+    controller.onFocusMove = [f](platform::Vec2 direction) { f->Move(direction); };
     controller.onStart = [s] { PauseKey(*s); };
     controller.onUnplugged = [s] { FocusLost(*s); };
 }

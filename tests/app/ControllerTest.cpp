@@ -61,9 +61,9 @@ class VirtualPad {
 
 class ControllerTest : public ::testing::Test {
   protected:
-    ControllerTest() : game(dir.str()), focus(*game.scene), pads(*game.scene, focus) {
+    ControllerTest() : game(dir.str()), focus(*game.scene), pads(*game.scene) {
+        gulpo::GameScene::ConnectController(*game.scene, pads, focus);
         EXPECT_TRUE(pads.Open());
-        gulpo::GameScene::ConnectController(*game.scene, pads);
         ui = Reference::Instance->UIManager.Get();
         gm = TheGameManager::Instance.Get();
     }

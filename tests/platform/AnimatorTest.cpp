@@ -7,7 +7,7 @@
 
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
-#include "platform/render/Animator.hpp"
+#include "platform/animation/Animator.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/ui/UIImage.hpp"
 #include "platform/ui/UIText.hpp"

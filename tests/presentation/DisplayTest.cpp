@@ -8,7 +8,7 @@
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
 #include "platform/core/NumberFormat.hpp"
-#include "platform/render/Animator.hpp"
+#include "platform/animation/Animator.hpp"
 #include "platform/ui/UIText.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"

@@ -4,14 +4,11 @@
 #include <string>
 
 #include "platform/core/Log.hpp"
-#include "platform/ui/UIFocus.hpp"
 #include "platform/input/Input.hpp"
 
 namespace platform {
 
-GameController::GameController(Scene& scene, UIFocus& focus) : scene_(scene), focus_(focus) {
-    scene_.AddSystem(this);
-}
+GameController::GameController(Scene& scene) : scene_(scene) { scene_.AddSystem(this); }
 
 GameController::~GameController() {
     Close();
@@ -35,7 +32,7 @@ void GameController::Close() {
     for (Pad& p : pads_) SDL_GameControllerClose(p.controller);
     pads_.clear();
     pending_.clear();
-    focus_.SetShown(false);
+    ShowFocus(false);
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     open_ = false;
 }
@@ -89,12 +86,20 @@ void GameController::UpdateFinger() {
     Input::Of(scene_).SetPadHeld(held);
 }
 
+void GameController::ShowFocus(bool shown) {
+    if (onFocusShown) onFocusShown(shown);
+}
+
+void GameController::MoveFocus(Vec2 direction) {
+    if (onFocusMove) onFocusMove(direction);
+}
+
 void GameController::South(Pad& pad, bool down) {
     if (down == pad.southDown) return;
     pad.southDown = down;
     if (down) {
         // A press on the UI while it has something to press; otherwise a finger for flying.
-        pad.southIsFinger = !focus_.Press();
+        pad.southIsFinger = !(onFocusPress && onFocusPress());
     } else {
         pad.southIsFinger = false;
     }
@@ -110,7 +115,7 @@ void GameController::Stick(int& last, int value, bool horizontal) {
     if (push == last) return;
     last = push;
     // SDL's stick y grows downwards; the canvas's upwards.
-    focus_.Move(horizontal ? Vec2{float(push), 0} : Vec2{0, float(-push)});
+    MoveFocus(horizontal ? Vec2{float(push), 0} : Vec2{0, float(-push)});
 }
 
 void GameController::Handle(const SDL_Event& e) {
@@ -134,16 +139,16 @@ void GameController::Handle(const SDL_Event& e) {
                     if (down && onStart) onStart();
                     break;
                 case SDL_CONTROLLER_BUTTON_DPAD_UP:
-                    if (down) focus_.Move({0, 1});
+                    if (down) MoveFocus({0, 1});
                     break;
                 case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-                    if (down) focus_.Move({0, -1});
+                    if (down) MoveFocus({0, -1});
                     break;
                 case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-                    if (down) focus_.Move({-1, 0});
+                    if (down) MoveFocus({-1, 0});
                     break;
                 case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-                    if (down) focus_.Move({1, 0});
+                    if (down) MoveFocus({1, 0});
                     break;
                 default:
                     break;
@@ -176,10 +181,10 @@ void GameController::BeforeInput() {
     // Handlers may change the canvas (and so what the focus may reach): take this frame's first.
     std::vector<SDL_Event> events;
     events.swap(pending_);
-    focus_.SetShown(!pads_.empty());
+    ShowFocus(!pads_.empty());
     for (const SDL_Event& e : events) {
         Handle(e);
-        focus_.SetShown(!pads_.empty());
+        ShowFocus(!pads_.empty());
     }
 }
 

@@ -5,16 +5,16 @@
 #include <functional>
 #include <vector>
 
+#include "platform/core/Math.hpp"
 #include "platform/core/Scene.hpp"
 
 namespace platform {
 
-class UIFocus;
-
 // Game controllers through SDL's game controller interface (in the browser, its gamepads): every
 // controller plugged in is opened, before the start or at any time after. The south button (A) is
 // a finger held on the screen, except while the UI has a reachable control: then it presses the
-// focused one. The d-pad and the left stick move the focus; Start calls onStart. Takes part in the
+// focused one (the UI's focus, reached through the focus callbacks the wiring connects). The d-pad
+// and the left stick move the focus; Start calls onStart. Takes part in the
 // frame as a system: events are handled at the start of the input step, so they count in that frame.
 class GameController : public FrameSystem {
   public:
@@ -23,7 +23,7 @@ class GameController : public FrameSystem {
     static constexpr int kStickPush = 16000;
     static constexpr int kStickRelease = 8000;
 
-    GameController(Scene& scene, UIFocus& focus);
+    explicit GameController(Scene& scene);
     ~GameController() override;
     GameController(const GameController&) = delete;
     GameController& operator=(const GameController&) = delete;
@@ -42,6 +42,12 @@ class GameController : public FrameSystem {
 
     void BeforeInput() override;
 
+    // The UI focus: shown while controllers are plugged in; a press of the focused control (false
+    // when nothing is focused: A is then a finger); a move in a direction (y up). Unset, nothing
+    // is focused.
+    std::function<void(bool shown)> onFocusShown;
+    std::function<bool()> onFocusPress;
+    std::function<void(Vec2 direction)> onFocusMove;
     // Start pressed on any controller.
     std::function<void()> onStart;
     // A controller was unplugged (the game pauses a run, as when the window loses the focus).
@@ -63,8 +69,10 @@ class GameController : public FrameSystem {
     void Stick(int& last, int value, bool horizontal);
     void UpdateFinger();
 
+    void ShowFocus(bool shown);
+    void MoveFocus(Vec2 direction);
+
     Scene& scene_;
-    UIFocus& focus_;
     bool open_ = false;
     std::vector<Pad> pads_;
     std::vector<SDL_Event> pending_;

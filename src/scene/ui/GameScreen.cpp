@@ -5,7 +5,7 @@
 
 #include "core/GameObjects.hpp"
 #include "platform/core/GameObject.hpp"
-#include "platform/render/Animator.hpp"
+#include "platform/animation/Animator.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UIImage.hpp"
 #include "platform/ui/UIText.hpp"

@@ -2,7 +2,7 @@
 
 #include "core/GameObjects.hpp"
 #include "platform/core/GameObject.hpp"
-#include "platform/render/Animator.hpp"
+#include "platform/animation/Animator.hpp"
 #include "platform/ui/UIText.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/AnimationStates.hpp"
