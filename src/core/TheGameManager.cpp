@@ -106,7 +106,7 @@ void TheGameManager::Init() {
     scoreTriggerCopy = scoreTrigger;
 }
 
-void TheGameManager::Save(const platform::PrefsStore::Alongside& alongside) {
+void TheGameManager::Save(platform::PrefsStore::Rows outbox) {
     platform::PrefsStore& store = platform::PrefsStore::Of(scene());
     store.SetInt("HighScore", HighScore);
     store.SetInt("FlownHighScore", FlownHighScore);
@@ -117,7 +117,7 @@ void TheGameManager::Save(const platform::PrefsStore::Alongside& alongside) {
     store.SetString("SkinData", SkinData);
     store.SetString("LastRewardRecivedTime", LastRewardRecivedTime);
     Settings.Write(store);
-    store.Save(alongside);
+    store.Save(std::move(outbox));
 }
 
 void TheGameManager::ResetScore() {

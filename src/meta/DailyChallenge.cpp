@@ -142,7 +142,7 @@ bool DailyChallenge::EndRun(int score) {
     std::string day = run.daily.empty() ? Today() : run.daily;
     int best = BestOf(day);
     bool beaten = score > 0 && score > best;
-    platform::PrefsStore::Alongside outbox;
+    platform::PrefsStore::Rows outbox;
     if (beaten) {
         platform::PrefsStore& store = platform::PrefsStore::Of(scene());
         store.SetString(kBestDayKey, day);
@@ -153,7 +153,7 @@ bool DailyChallenge::EndRun(int score) {
         if (cloud && cloud->service && run.ended && run.score == score && !run.daily.empty() && !run.ticket.empty())
             outbox = cloud->service->Queue(platform::Leaderboard::NewRunId(), run.ToJson().Dump());
     }
-    TheGameManager::Instance->Save(outbox);
+    TheGameManager::Instance->Save(std::move(outbox));
     if (beaten && CloudOneServices::Instance && CloudOneServices::Instance->service)
         CloudOneServices::Instance->service->Flush();
     std::string line = beaten ? "NOVI NAJBOLJI DANAS: " + std::to_string(score) + "!"
