@@ -104,13 +104,11 @@ bool WebRunner::OpenView() {
     clicks_ = std::make_unique<platform::UIInput>(scene);
     focus_ = std::make_unique<platform::UIFocus>(scene);
     keys_ = std::make_unique<platform::UIKeys>(scene, *focus_);
-    window_.onKeyDown = [this, &scene](SDL_Keycode key) {
-        return GameScene::KeyDown(scene, *keys_, platform::UIKeys::FromKeycode(key));
-    };
+    window_.onKeyDown = [this, &scene](platform::Key key) { return GameScene::KeyDown(scene, *keys_, key); };
     pads_ = std::make_unique<platform::GameController>(scene);
     GameScene::ConnectController(scene, *pads_, *focus_);
     pads_->Open();
-    window_.onOtherEvent = [this](const SDL_Event& e) { pads_->HandleEvent(e); };
+    window_.onDeviceEvent = [this](const platform::DeviceEvent& e) { pads_->HandleEvent(e); };
     window_.onFocusLost = [this, &scene] {
         pads_->ReleaseAll();
         GameScene::FocusLost(scene);

@@ -27,15 +27,15 @@ int WindowRunner::Run() {
         GameScene::ConnectFullScreen(scene, [&window](bool on) { window.SetFullscreen(on); });
         platform::UIFocus focus(scene);
         platform::UIKeys keys(scene, focus);
-        window.onKeyDown = [&](SDL_Keycode key) {
-            if (key != SDLK_F11) return GameScene::KeyDown(scene, keys, platform::UIKeys::FromKeycode(key));
+        window.onKeyDown = [&](platform::Key key) {
+            if (key != platform::Key::FullScreen) return GameScene::KeyDown(scene, keys, key);
             GameScene::ToggleFullScreen(scene);
             return true;
         };
         platform::GameController pads(scene);
         GameScene::ConnectController(scene, pads, focus);
         pads.Open();
-        window.onOtherEvent = [&](const SDL_Event& e) { pads.HandleEvent(e); };
+        window.onDeviceEvent = [&](const platform::DeviceEvent& e) { pads.HandleEvent(e); };
         window.onFocusLost = [&] {
             pads.ReleaseAll();
             GameScene::FocusLost(scene);

@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.hpp"
 #include "platform/input/Input.hpp"
+#include "platform/input/internal/DeviceEvent.hpp"
 
 namespace platform {
 
@@ -37,7 +38,8 @@ void GameController::Close() {
     open_ = false;
 }
 
-bool GameController::HandleEvent(const SDL_Event& e) {
+bool GameController::HandleEvent(const DeviceEvent& event) {
+    const SDL_Event& e = event.sdl;
     if (e.type < SDL_CONTROLLERAXISMOTION || e.type > SDL_CONTROLLERSENSORUPDATE) return false;
     if (open_) pending_.push_back(e);
     return true;

@@ -10,6 +10,8 @@
 
 namespace platform {
 
+struct DeviceEvent;
+
 // Game controllers through SDL's game controller interface (in the browser, its gamepads): every
 // controller plugged in is opened, before the start or at any time after. The south button (A) is
 // a finger held on the screen, except while the UI has a reachable control: then it presses the
@@ -35,7 +37,7 @@ class GameController : public FrameSystem {
 
     // For a window's event pump: takes a controller event for the next input step; true when it
     // was one. Without a window the input step reads SDL's queue itself.
-    bool HandleEvent(const SDL_Event& e);
+    bool HandleEvent(const DeviceEvent& e);
     // Lets go of every held button, as when the window loses the focus.
     void ReleaseAll();
     int connected() const { return int(pads_.size()); }
