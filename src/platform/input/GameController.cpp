@@ -1,5 +1,7 @@
 #include "platform/input/GameController.hpp"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <string>
 
@@ -8,6 +10,14 @@
 #include "platform/input/internal/DeviceEvent.hpp"
 
 namespace platform {
+
+struct GameController::Pad {
+    SDL_GameController* controller;
+    SDL_JoystickID id;
+    bool southIsFinger = false;  // A went down as a finger, not as a press on the UI
+    bool southDown = false;
+    int stickX = 0, stickY = 0;  // -1, 0 or 1: the stick's last counted push
+};
 
 GameController::GameController(Scene& scene) : scene_(scene) { scene_.AddSystem(this); }
 
@@ -41,7 +51,7 @@ void GameController::Close() {
 bool GameController::HandleEvent(const DeviceEvent& event) {
     const SDL_Event& e = event.sdl;
     if (e.type < SDL_CONTROLLERAXISMOTION || e.type > SDL_CONTROLLERSENSORUPDATE) return false;
-    if (open_) pending_.push_back(e);
+    if (open_) pending_.push_back(event);
     return true;
 }
 
@@ -53,7 +63,11 @@ void GameController::ReleaseAll() {
     UpdateFinger();
 }
 
-GameController::Pad* GameController::Find(SDL_JoystickID id) {
+int GameController::connected() const {
+    return int(pads_.size());
+}
+
+GameController::Pad* GameController::Find(int32_t id) {
     for (Pad& p : pads_)
         if (p.id == id) return &p;
     return nullptr;
@@ -73,7 +87,7 @@ void GameController::Add(int deviceIndex) {
     pads_.push_back({c, id});
 }
 
-void GameController::Remove(SDL_JoystickID id) {
+void GameController::Remove(int32_t id) {
     auto it = std::find_if(pads_.begin(), pads_.end(), [id](const Pad& p) { return p.id == id; });
     if (it == pads_.end()) return;
     SDL_GameControllerClose(it->controller);
@@ -120,7 +134,8 @@ void GameController::Stick(int& last, int value, bool horizontal) {
     MoveFocus(horizontal ? Vec2{float(push), 0} : Vec2{0, float(-push)});
 }
 
-void GameController::Handle(const SDL_Event& e) {
+void GameController::Handle(const DeviceEvent& event) {
+    const SDL_Event& e = event.sdl;
     switch (e.type) {
         case SDL_CONTROLLERDEVICEADDED:
             Add(e.cdevice.which);
@@ -178,13 +193,13 @@ void GameController::BeforeInput() {
     int n;
     while ((n = SDL_PeepEvents(buffer, 32, SDL_GETEVENT, SDL_CONTROLLERAXISMOTION,
                                SDL_CONTROLLERSENSORUPDATE)) > 0)
-        pending_.insert(pending_.end(), buffer, buffer + n);
+        for (int i = 0; i < n; ++i) pending_.push_back(DeviceEvent{buffer[i]});
     SDL_FlushEvents(SDL_JOYAXISMOTION, SDL_JOYBATTERYUPDATED);
     // Handlers may change the canvas (and so what the focus may reach): take this frame's first.
-    std::vector<SDL_Event> events;
+    std::vector<DeviceEvent> events;
     events.swap(pending_);
     ShowFocus(!pads_.empty());
-    for (const SDL_Event& e : events) {
+    for (const DeviceEvent& e : events) {
         Handle(e);
         ShowFocus(!pads_.empty());
     }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <SDL.h>
-
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -40,7 +39,7 @@ class GameController : public FrameSystem {
     bool HandleEvent(const DeviceEvent& e);
     // Lets go of every held button, as when the window loses the focus.
     void ReleaseAll();
-    int connected() const { return int(pads_.size()); }
+    int connected() const;
 
     void BeforeInput() override;
 
@@ -56,17 +55,11 @@ class GameController : public FrameSystem {
     std::function<void()> onUnplugged;
 
   private:
-    struct Pad {
-        SDL_GameController* controller;
-        SDL_JoystickID id;
-        bool southIsFinger = false;  // A went down as a finger, not as a press on the UI
-        bool southDown = false;
-        int stickX = 0, stickY = 0;  // -1, 0 or 1: the stick's last counted push
-    };
-    void Handle(const SDL_Event& e);
+    struct Pad;  // an open controller, SDL's side kept in the source file
+    void Handle(const DeviceEvent& event);
     void Add(int deviceIndex);
-    void Remove(SDL_JoystickID id);
-    Pad* Find(SDL_JoystickID id);
+    void Remove(int32_t id);
+    Pad* Find(int32_t id);
     void South(Pad& pad, bool down);
     void Stick(int& last, int value, bool horizontal);
     void UpdateFinger();
@@ -77,7 +70,7 @@ class GameController : public FrameSystem {
     Scene& scene_;
     bool open_ = false;
     std::vector<Pad> pads_;
-    std::vector<SDL_Event> pending_;
+    std::vector<DeviceEvent> pending_;
 };
 
 }  // namespace platform
