@@ -37,6 +37,7 @@
 #include "events/Event.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/physics/BareWorld.hpp"
 #include "platform/physics/Physics.hpp"
 #include "platform/render/Window.hpp"
@@ -46,7 +47,6 @@
 #include "presentation/UIManager.hpp"
 #include "presentation/WeaponShooter.hpp"
 #include "scene/GameScene.hpp"
-#include "platform/input/Input.hpp"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include "core/TheGameManager.hpp"
 #include "meta/RunRecorder.hpp"
 #include "meta/RunSeed.hpp"
+#include "platform/input/Input.hpp"
+#include "platform/physics/Physics.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/RunReplay.hpp"
-#include "platform/input/Input.hpp"
-#include "platform/physics/Physics.hpp"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "platform/core/Log.hpp"
 #include "platform/services/DesktopNotifications.hpp"
 #include "platform/services/PageNotifications.hpp"
+#include "platform/store/PrefsStore.hpp"
 #include "scene/AudioWiring.hpp"
 #include "scene/GameScene.hpp"
-#include "platform/store/PrefsStore.hpp"
 
 namespace gulpo {
 

@@ -10,10 +10,10 @@
 #include "core/GameFacts.hpp"
 #include "platform/core/FloatChars.hpp"
 #include "platform/core/Json.hpp"
-#include "platform/render/Renderer.hpp"
-#include "scene/StateReport.hpp"
 #include "platform/input/Input.hpp"
+#include "platform/render/Renderer.hpp"
 #include "platform/store/PrefsStore.hpp"
+#include "scene/StateReport.hpp"
 
 namespace gulpo {
 

@@ -11,8 +11,8 @@
 #include <iterator>
 
 #include "platform/core/Log.hpp"
-#include "scene/GameScene.hpp"
 #include "platform/input/Input.hpp"
+#include "scene/GameScene.hpp"
 
 namespace gulpo {
 namespace {

@@ -8,12 +8,12 @@
 #include "app/GameView.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/input/GameController.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/render/Window.hpp"
 #include "platform/ui/UIFocus.hpp"
 #include "platform/ui/UIInput.hpp"
 #include "platform/ui/UIKeys.hpp"
 #include "scene/GameScene.hpp"
-#include "platform/input/Input.hpp"
 
 namespace gulpo {
 

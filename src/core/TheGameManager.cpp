@@ -16,12 +16,12 @@
 #include "meta/RunRecorder.hpp"
 #include "platform/core/LocalClock.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/store/PrefsStore.hpp"
 #include "player/CameraZoomOut.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/ParticleManager.hpp"
 #include "presentation/UIManager.hpp"
 #include "world/Destroyer.hpp"
-#include "platform/store/PrefsStore.hpp"
 
 namespace gulpo {
 

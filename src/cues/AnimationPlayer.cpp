@@ -7,10 +7,10 @@
 #include "core/Registries.hpp"
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
+#include "platform/animation/Animator.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/core/Text.hpp"
-#include "platform/animation/Animator.hpp"
 #include "platform/ui/UIText.hpp"
 #include "presentation/InfoMessageSpots.hpp"
 

@@ -11,9 +11,9 @@
 #include "meta/RunSeed.hpp"
 #include "meta/RunStartBounds.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/input/Input.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
-#include "platform/input/Input.hpp"
 
 namespace gulpo {
 
@@ -53,7 +53,8 @@ void RunRecorder::Begin() {
         r.seed = p.seed;
         r.daily = p.daily;
         r.ticket = p.ticket;
-        if (r.phase != RunRecord::StartPhase::BetweenFrames) platform::Input::Of(s).LatchThisFrame(p.touchingAtStart);
+        if (r.phase != RunRecord::StartPhase::BetweenFrames)
+            platform::Input::Of(s).LatchThisFrame(p.touchingAtStart);
         gm.MaxHP = p.maxHp;
         gm.ScoreMultiplier = p.multiplier;
         gm.GulpoExtraLives = p.extraLives;
@@ -85,7 +86,8 @@ void RunRecorder::Begin() {
     }
     s.random().Seed(r.seed);
     r.clock = s.clock();
-    r.touchingAtStart = r.phase != RunRecord::StartPhase::BetweenFrames && platform::Input::Of(s).IsTouching();
+    r.touchingAtStart =
+        r.phase != RunRecord::StartPhase::BetweenFrames && platform::Input::Of(s).IsTouching();
     r.maxHp = gm.MaxHP;
     r.multiplier = gm.ScoreMultiplier;
     r.extraLives = gm.GulpoExtraLives;

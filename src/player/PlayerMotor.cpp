@@ -11,10 +11,10 @@
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/core/Text.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "player/CameraMotor.hpp"
-#include "platform/input/Input.hpp"
 
 namespace gulpo {
 namespace {

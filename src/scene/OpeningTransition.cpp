@@ -3,9 +3,9 @@
 #include "core/Reference.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/input/Input.hpp"
 #include "presentation/GulpoTransition.hpp"
 #include "presentation/UIManager.hpp"
-#include "platform/input/Input.hpp"
 
 namespace gulpo {
 

@@ -11,14 +11,14 @@
 #include "meta/RunStartBounds.hpp"
 #include "platform/audio/ClipLibrary.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/render/SpriteLibrary.hpp"
 #include "platform/render/SpriteRenderer.hpp"
-#include "player/PlayerMotor.hpp"
 #include "platform/store/PrefsStore.hpp"
+#include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/BuildId.hpp"
 #include "scene/GameScene.hpp"
-#include "platform/input/Input.hpp"
 
 namespace gulpo {
 namespace {

@@ -7,6 +7,7 @@
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
 #include "platform/input/GameController.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UICheckbox.hpp"
 #include "platform/ui/UIFocus.hpp"
@@ -15,7 +16,6 @@
 #include "presentation/UIManager.hpp"
 #include "scene/GameScene.hpp"
 #include "scene/RunInFlight.hpp"
-#include "platform/input/Input.hpp"
 
 namespace {
 

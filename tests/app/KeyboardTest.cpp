@@ -5,6 +5,7 @@
 #include "TestGame.hpp"
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UIFocus.hpp"
 #include "platform/ui/UIKeys.hpp"
@@ -13,7 +14,6 @@
 #include "scene/GameScene.hpp"
 #include "scene/RunInFlight.hpp"
 #include "scene/ui/UiNames.hpp"
-#include "platform/input/Input.hpp"
 
 namespace {
 

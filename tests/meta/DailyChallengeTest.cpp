@@ -9,6 +9,7 @@
 #include "meta/RunRecorder.hpp"
 #include "meta/RunSeed.hpp"
 #include "platform/core/LocalClock.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/services/Leaderboard.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "player/PlayerMotor.hpp"
@@ -16,7 +17,6 @@
 #include "scene/GameScene.hpp"
 #include "scene/RunReplay.hpp"
 #include "scene/ui/UiNames.hpp"
-#include "platform/input/Input.hpp"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include "meta/Ghost.hpp"
 #include "meta/RunRecorder.hpp"
 #include "platform/core/LocalClock.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/RunReplay.hpp"
 #include "scene/ui/UiNames.hpp"
-#include "platform/input/Input.hpp"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "core/TheGameManager.hpp"
 #include "events/Event.hpp"
 #include "meta/RunRecorder.hpp"
+#include "platform/input/Input.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/BuildId.hpp"
 #include "scene/RunReplay.hpp"
-#include "platform/input/Input.hpp"
 
 namespace {
 

@@ -187,7 +187,8 @@ TEST_F(PhysicsTest, OverlapCircleFindsCollidersInside) {
     Pickup("out", "GoodFood", {5, 5, 0});
     scene.Frame();
     std::vector<std::string> names;
-    for (Collider2D* c : platform::Physics::Of(scene).OverlapCircle({0, 0}, 2)) names.push_back(c->gameObject().name);
+    for (Collider2D* c : platform::Physics::Of(scene).OverlapCircle({0, 0}, 2))
+        names.push_back(c->gameObject().name);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"edge", "near"}));
 }
@@ -205,7 +206,8 @@ TEST_F(PhysicsTest, TemplateCopiesGetBodiesOfTheirOwnAndRemovalFreesThem) {
     EXPECT_EQ(g_hits.size(), 1u) << "the copy touches, the inactive template never does";
     scene.Destroy(copy);
     scene.Frame();
-    EXPECT_EQ(platform::Physics::Of(scene).OverlapCircle({0.3f, 0}, 0.1f).size(), 1u) << "only the player's shape is left";
+    EXPECT_EQ(platform::Physics::Of(scene).OverlapCircle({0.3f, 0}, 0.1f).size(), 1u)
+        << "only the player's shape is left";
     EXPECT_TRUE(platform::Log::Errors().empty());
 }
 
@@ -224,7 +226,8 @@ TEST_F(PhysicsTest, ParkedObjectsLeaveTheWorldsWorkAndComeBackAsTheyWere) {
 
     line = 50;  // both behind it
     scene.Frame();
-    EXPECT_EQ(platform::Physics::Of(scene).bodyCount(), 1) << "the trigger's own body leaves; the moving one is disabled";
+    EXPECT_EQ(platform::Physics::Of(scene).bodyCount(), 1)
+        << "the trigger's own body leaves; the moving one is disabled";
     const float parkedY = mover.transform().position().y;
     for (int i = 0; i < 30; ++i) scene.Frame();
     EXPECT_EQ(mover.transform().position().y, parkedY) << "neither stepped nor synced while parked";

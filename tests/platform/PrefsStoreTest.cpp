@@ -305,7 +305,8 @@ TEST_F(PrefsStoreTest, RowsCommitWithTheSaveOrNotAtAll) {
     const std::string schema = "CREATE TABLE IF NOT EXISTS outbox(id TEXT PRIMARY KEY, body TEXT NOT NULL);";
     std::atomic<int> written{0};
     auto row = [&](std::string table, std::string id) {
-        return PrefsStore::Row{schema, std::move(table), {{"id", std::move(id)}, {"body", "{}"}}, [&] { ++written; }};
+        return PrefsStore::Row{
+            schema, std::move(table), {{"id", std::move(id)}, {"body", "{}"}}, [&] { ++written; }};
     };
     PrefsStore s;
     ASSERT_TRUE(s.Open(dir.str(), kFile));
@@ -326,7 +327,8 @@ TEST_F(PrefsStoreTest, RowsCommitWithTheSaveOrNotAtAll) {
         std::string out;
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) out += reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out += reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         sqlite3_finalize(st);
         return out;
     };

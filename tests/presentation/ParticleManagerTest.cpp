@@ -4,6 +4,7 @@
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/ui/UIImage.hpp"
@@ -12,7 +13,6 @@
 #include "presentation/ParticleManager.hpp"
 #include "presentation/UIManager.hpp"
 #include "world/Destroyer.hpp"
-#include "platform/input/Input.hpp"
 
 namespace {
 

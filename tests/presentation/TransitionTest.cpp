@@ -7,6 +7,7 @@
 #include "TestGame.hpp"
 #include "core/GameObjects.hpp"
 #include "cues/AudioManager.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/ui/UIButton.hpp"
@@ -14,7 +15,6 @@
 #include "platform/ui/UIRenderer.hpp"
 #include "presentation/GulpoTransition.hpp"
 #include "scene/StateReport.hpp"
-#include "platform/input/Input.hpp"
 
 namespace {
 

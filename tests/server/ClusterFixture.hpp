@@ -13,8 +13,8 @@
 #include "core/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/RunRecorder.hpp"
-#include "presentation/UIManager.hpp"
 #include "platform/input/Input.hpp"
+#include "presentation/UIManager.hpp"
 
 namespace gulpo::test {
 

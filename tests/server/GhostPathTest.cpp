@@ -14,13 +14,13 @@
 #include "meta/GhostPath.hpp"
 #include "meta/RunRecorder.hpp"
 #include "platform/core/LocalClock.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/services/Leaderboard.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/RunReplay.hpp"
 #include "scene/ui/UiNames.hpp"
-#include "platform/input/Input.hpp"
 
 namespace {
 

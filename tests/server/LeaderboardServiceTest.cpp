@@ -18,8 +18,8 @@
 #include "meta/CloudOneServices.hpp"
 #include "meta/RunRecorder.hpp"
 #include "meta/RunSeed.hpp"
-#include "presentation/UIManager.hpp"
 #include "platform/input/Input.hpp"
+#include "presentation/UIManager.hpp"
 
 namespace {
 

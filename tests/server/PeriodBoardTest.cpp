@@ -15,12 +15,12 @@
 #include "meta/RunRecorder.hpp"
 #include "meta/RunSeed.hpp"
 #include "platform/core/LocalClock.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/services/Leaderboard.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/GameScene.hpp"
 #include "scene/ui/UiNames.hpp"
-#include "platform/input/Input.hpp"
 
 namespace {
 

@@ -20,14 +20,14 @@
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
-#include "meta/ShopManager.hpp"
 #include "meta/RunRecorder.hpp"
 #include "meta/RunSeed.hpp"
 #include "meta/RunStartBounds.hpp"
+#include "meta/ShopManager.hpp"
+#include "platform/input/Input.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/BuildId.hpp"
 #include "scene/RunReplay.hpp"
-#include "platform/input/Input.hpp"
 
 namespace {
 

@@ -103,7 +103,8 @@ TEST_F(WorldTest, FarBehindObjectsAreParkedButStayWhereTheyLay) {
     EXPECT_FALSE(text.parked());
     EXPECT_EQ(food.transform().position(), (platform::Vec3{3, 1, 1}));
     EXPECT_EQ(game.scene->FindAllWithTag("GoodFood").size(), 1u);
-    EXPECT_TRUE(platform::Physics::Of(*game.scene).OverlapCircle({3, 1}, 0.2f).empty()) << "its trigger is out";
+    EXPECT_TRUE(platform::Physics::Of(*game.scene).OverlapCircle({3, 1}, 0.2f).empty())
+        << "its trigger is out";
     EXPECT_FALSE(parkedAfterFlying(0)) << "the view came back";
     EXPECT_EQ(platform::Physics::Of(*game.scene).OverlapCircle({3, 1}, 0.2f).size(), 1u);
     EXPECT_TRUE(parkedAfterFlying(4000));

@@ -19,7 +19,9 @@ struct GameController::Pad {
     int stickX = 0, stickY = 0;  // -1, 0 or 1: the stick's last counted push
 };
 
-GameController::GameController(Scene& scene) : scene_(scene) { scene_.AddSystem(this); }
+GameController::GameController(Scene& scene) : scene_(scene) {
+    scene_.AddSystem(this);
+}
 
 GameController::~GameController() {
     Close();

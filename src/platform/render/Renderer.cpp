@@ -22,11 +22,11 @@
 #include "platform/core/Log.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/SpriteAtlas.hpp"
-#include "platform/render/internal/SpriteAtlasPixels.hpp"
 #include "platform/render/SpriteLibrary.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/render/internal/Geometry.hpp"
 #include "platform/render/internal/ParticleRenderer.hpp"
+#include "platform/render/internal/SpriteAtlasPixels.hpp"
 
 namespace platform {
 namespace {

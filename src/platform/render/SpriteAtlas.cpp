@@ -149,7 +149,8 @@ PixelPoint SpriteAtlas::PixelSize(Vec2 worldSize, float scale) {
     return PixelSizeOf(worldSize, scale);
 }
 
-SDL_Surface* RasteriseSprite(const Sprite& sprite, std::string& error, const std::string& cacheDir, float scale) {
+SDL_Surface* RasteriseSprite(const Sprite& sprite, std::string& error, const std::string& cacheDir,
+                             float scale) {
     return LoadSurface(sprite, error, cacheDir, scale);
 }
 
@@ -196,7 +197,8 @@ SpriteAtlas::Index SpriteAtlas::Pack(const std::vector<PixelPoint>& sizes, int p
     return index;
 }
 
-SDL_Surface* ComposeAtlasPage(const SpriteAtlas::Index& index, int page, const std::vector<SDL_Surface*>& surfaces) {
+SDL_Surface* ComposeAtlasPage(const SpriteAtlas::Index& index, int page,
+                              const std::vector<SDL_Surface*>& surfaces) {
     if (page < 0 || size_t(page) >= index.pages.size()) return nullptr;
     PixelPoint size = index.pages[size_t(page)];
     SDL_Surface* atlas = SDL_CreateRGBSurfaceWithFormat(0, size.x, size.y, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -212,7 +214,8 @@ SDL_Surface* ComposeAtlasPage(const SpriteAtlas::Index& index, int page, const s
                                : SDL_ConvertSurfaceFormat(surfaces[i], SDL_PIXELFORMAT_ARGB8888, 0);
         if (!src) continue;
         // A page of its own has no room for a gutter: the texture's own edge clamps.
-        int gutter = std::min({SpriteAtlas::kGutter, p.rect.x, p.rect.y, size.x - p.rect.x - p.rect.w, size.y - p.rect.y - p.rect.h});
+        int gutter = std::min({SpriteAtlas::kGutter, p.rect.x, p.rect.y, size.x - p.rect.x - p.rect.w,
+                               size.y - p.rect.y - p.rect.h});
         const auto* px = static_cast<const Uint32*>(src->pixels);
         const int srcPitch = src->pitch / 4;
         for (int row = -gutter; row < p.rect.h + gutter; ++row) {

@@ -94,7 +94,8 @@ PrefsStore::Rows Leaderboard::Queue(const std::string& runId, const std::string&
     // The service takes the run's id inside its record object.
     std::string body = "{\"id\":" + Json::Quote(runId) + (recordJson.size() > 2 ? "," : "") +
                        (recordJson.empty() ? "}" : recordJson.substr(1));
-    PrefsStore::Row row{kSchema, "leaderboard_outbox", {{"id", runId}, {"body", body}}, [this] { ++waiting_; }};
+    PrefsStore::Row row{
+        kSchema, "leaderboard_outbox", {{"id", runId}, {"body", body}}, [this] { ++waiting_; }};
     return {std::move(row)};
 }
 
@@ -224,7 +225,8 @@ bool Leaderboard::OpenDb() {
         accountRead_ = true;  // no table: no account yet
     }
     sqlite3_finalize(st);
-    if (sqlite3_prepare_v2(conn_->db, "SELECT COUNT(*) FROM leaderboard_outbox", -1, &st, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(conn_->db, "SELECT COUNT(*) FROM leaderboard_outbox", -1, &st, nullptr) ==
+            SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW)
         waiting_ = sqlite3_column_int(st, 0);
     sqlite3_finalize(st);
@@ -323,11 +325,13 @@ void Leaderboard::Register(std::function<void(bool)> done) {
 
 // The account's three rows go together, replacing any earlier account's.
 bool Leaderboard::StoreAccount(const std::string& id, const std::string& name, const std::string& token) {
-    bool stored = conn_->db && sqlite3_exec(conn_->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool stored =
+        conn_->db && sqlite3_exec(conn_->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     stored = stored && sqlite3_exec(conn_->db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_stmt* st = nullptr;
-    stored = stored && sqlite3_prepare_v2(conn_->db, "INSERT OR REPLACE INTO leaderboard_account(key, value) VALUES(?, ?)",
-                                          -1, &st, nullptr) == SQLITE_OK;
+    stored = stored && sqlite3_prepare_v2(
+                           conn_->db, "INSERT OR REPLACE INTO leaderboard_account(key, value) VALUES(?, ?)",
+                           -1, &st, nullptr) == SQLITE_OK;
     for (auto [k, v] : {std::pair<const char*, const std::string*>{"player", &id}, {"name", &name}, {"token", &token}}) {
         if (!stored) break;
         sqlite3_bind_text(st, 1, k, -1, SQLITE_TRANSIENT);
@@ -337,7 +341,8 @@ bool Leaderboard::StoreAccount(const std::string& id, const std::string& name, c
     }
     sqlite3_finalize(st);
     stored = stored && sqlite3_exec(conn_->db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (conn_->db && !sqlite3_get_autocommit(conn_->db)) sqlite3_exec(conn_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (conn_->db && !sqlite3_get_autocommit(conn_->db))
+        sqlite3_exec(conn_->db, "ROLLBACK", nullptr, nullptr, nullptr);
     if (stored) Committed();
     return stored;
 }
@@ -348,7 +353,8 @@ void Leaderboard::SendOutbox(std::function<void(bool)> done) {
     if (!OpenDb()) return done(false);
     auto rows = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(conn_->db, "SELECT id, body FROM leaderboard_outbox ORDER BY rowid", -1, &st, nullptr);
+    int rc = sqlite3_prepare_v2(conn_->db, "SELECT id, body FROM leaderboard_outbox ORDER BY rowid", -1, &st,
+                                nullptr);
     if (rc == SQLITE_OK) {
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             if (sqlite3_column_text(st, 0) && sqlite3_column_text(st, 1))
@@ -400,7 +406,8 @@ void Leaderboard::SendRow(std::shared_ptr<std::vector<std::pair<std::string, std
         }
         sqlite3_stmt* st = nullptr;
         bool deleted = false;
-        if (sqlite3_prepare_v2(conn_->db, "DELETE FROM leaderboard_outbox WHERE id = ?", -1, &st, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(conn_->db, "DELETE FROM leaderboard_outbox WHERE id = ?", -1, &st, nullptr) ==
+            SQLITE_OK) {
             sqlite3_bind_text(st, 1, id.c_str(), int(id.size()), SQLITE_TRANSIENT);
             deleted = sqlite3_step(st) == SQLITE_DONE;
         }
@@ -544,8 +551,9 @@ void Leaderboard::Rename(const std::string& name, std::function<void(bool)> done
                     playerName_ = name;
                 }
                 sqlite3_stmt* st = nullptr;
-                if (sqlite3_prepare_v2(conn_->db, "INSERT OR REPLACE INTO leaderboard_account(key, value) VALUES('name', ?)",
-                                       -1, &st, nullptr) == SQLITE_OK) {
+                if (sqlite3_prepare_v2(
+                        conn_->db, "INSERT OR REPLACE INTO leaderboard_account(key, value) VALUES('name', ?)",
+                        -1, &st, nullptr) == SQLITE_OK) {
                     sqlite3_bind_text(st, 1, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
                     if (sqlite3_step(st) == SQLITE_DONE) Committed();
                 }

@@ -15,7 +15,6 @@
 #include "platform/core/Scene.hpp"
 #include "platform/store/PrefsStore.hpp"
 
-
 namespace platform {
 
 struct LeaderboardEntry {

@@ -250,7 +250,8 @@ int PrefsStore::Connect(int busyMs) {
     if (rc != SQLITE_OK) return rc;
     sqlite3_busy_timeout(conn_->db, busyMs);
     // Durable commits: a save that returned is on the disk.
-    return sqlite3_exec(conn_->db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    return sqlite3_exec(conn_->db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr,
+                        nullptr);
 }
 
 // Reads every value into memory; only a failed integrity check counts as damage.
@@ -271,8 +272,8 @@ int PrefsStore::Read() {
     if (rc != SQLITE_ROW) return rc;
     if (!sound) return SQLITE_CORRUPT;
 
-    rc = sqlite3_prepare_v2(conn_->db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", -1, &st,
-                            nullptr);
+    rc = sqlite3_prepare_v2(conn_->db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'prefs'",
+                            -1, &st, nullptr);
     if (rc != SQLITE_OK) return rc;
     rc = sqlite3_step(st);
     sqlite3_finalize(st);
@@ -589,8 +590,9 @@ bool PrefsStore::KeepCopy(const Batch& batch) {
     });
     if (!needed && batch.clearAll) {
         sqlite3_stmt* st = nullptr;
-        needed = sqlite3_prepare_v2(conn_->db, "SELECT 1 FROM prefs LIMIT 1", -1, &st, nullptr) == SQLITE_OK &&
-                 sqlite3_step(st) == SQLITE_ROW;
+        needed =
+            sqlite3_prepare_v2(conn_->db, "SELECT 1 FROM prefs LIMIT 1", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW;
         sqlite3_finalize(st);
     }
     if (!needed) return true;
@@ -687,8 +689,8 @@ bool PrefsStore::Commit(Batch& batch) {
     if (!Exec(conn_->db, "UPDATE store_identity SET saves = saves + 1")) return fail("write");
     sqlite3_stmt* put = nullptr;
     sqlite3_stmt* del = nullptr;
-    if (sqlite3_prepare_v2(conn_->db, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?, ?)", -1, &put, nullptr) !=
-            SQLITE_OK ||
+    if (sqlite3_prepare_v2(conn_->db, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?, ?)", -1, &put,
+                           nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(conn_->db, "DELETE FROM prefs WHERE key = ?", -1, &del, nullptr) != SQLITE_OK) {
         sqlite3_finalize(put);
         return fail("prepare");

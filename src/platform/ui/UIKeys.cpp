@@ -13,7 +13,8 @@ UIKeys::~UIKeys() {
 }
 
 bool UIKeys::Press(Key key) {
-    if (key == Key::Other || key == Key::FullScreen || key == Key::Escape || !focus_.AnyReachable()) return false;
+    if (key == Key::Other || key == Key::FullScreen || key == Key::Escape || !focus_.AnyReachable())
+        return false;
     // Enter and Space press only what the ring already shows: before the arrows brought it, Space
     // is still the key for flying.
     if ((key == Key::Enter || key == Key::Space) && !focus_.shown()) return false;

@@ -21,7 +21,8 @@ namespace platform {
 SDL_Surface* RasteriseSprite(const Sprite& sprite, std::string& error, const std::string& cacheDir = "",
                              float scale = 1);
 // One page's pixels (ARGB8888): every placed surface with its gutter; null when out of memory.
-SDL_Surface* ComposeAtlasPage(const SpriteAtlas::Index& index, int page, const std::vector<SDL_Surface*>& surfaces);
+SDL_Surface* ComposeAtlasPage(const SpriteAtlas::Index& index, int page,
+                              const std::vector<SDL_Surface*>& surfaces);
 
 inline SDL_Rect ToSdlRect(const PixelRect& r) {
     return SDL_Rect{r.x, r.y, r.w, r.h};
