@@ -37,6 +37,7 @@
 #include "events/Event.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/physics/BareWorld.hpp"
 #include "platform/physics/Physics.hpp"
 #include "platform/render/Window.hpp"
@@ -153,7 +154,7 @@ class Game {
         float mid = 0.5f * (p.MinY + p.MaxY);
         if (y < mid - 0.5f) touching_ = true;
         if (y > mid + 0.5f) touching_ = false;
-        scene().input().SetTouchCount(touching_ ? 1 : 0);
+        platform::Input::Of(scene()).SetTouchCount(touching_ ? 1 : 0);
     }
     // One frame's update, timed. Untimed before it, the songs' decoder gets the lead the time
     // between a paced game's frames gives it; these frames follow each other at once.
@@ -247,7 +248,7 @@ void HeaviestScene(bool fallingOnly) {
         p.transform().SetPosition({at.x, p.MaxY + 0.05f, at.z});
         gulpo::TheGameManager& gm = *gulpo::TheGameManager::Instance;
         gm.SetHP(float(gm.MaxHP));
-        g.scene().input().SetTouchCount(0);
+        platform::Input::Of(g.scene()).SetTouchCount(0);
         return g.Frame(timed);
     };
     const bool falling = fallingOnly;
@@ -264,7 +265,7 @@ void HeaviestScene(bool fallingOnly) {
             heavyFrame(false);
         ++frames;
     }
-    platform::Physics& physics = g.scene().physics();
+    platform::Physics& physics = platform::Physics::Of(g.scene());
     if (falling) {
         Stats game = Summarise(t);
         PrintRow("1001 items while they fall", game,
@@ -294,9 +295,9 @@ void AwakeScene() {
         gulpo::TheGameManager& gm = *gulpo::TheGameManager::Instance;
         gm.SetHP(float(gm.MaxHP));
         t.push_back(g.FlyFrame());
-        awake += g.scene().physics().awakeBodyCount();
+        awake += platform::Physics::Of(g.scene()).awakeBodyCount();
     }
-    platform::Physics& physics = g.scene().physics();
+    platform::Physics& physics = platform::Physics::Of(g.scene());
     Stats game = Summarise(t);
     PrintRow("awake: food, hazards, shots, magnet", game,
              AgainstBare(game, BarePerFrame(physics, measured), physics, g.scene().objectCount()) + ", " +
@@ -355,7 +356,7 @@ void LongRun(int minutes) {
             cpu.push_back(g.lastCpuUs);
         }
         counts.push_back(g.scene().objectCount());
-        bodies.push_back(size_t(g.scene().physics().bodyCount()));
+        bodies.push_back(size_t(platform::Physics::Of(g.scene()).bodyCount()));
     }
     auto window = [&](int minute) {
         // The whole minute: a shorter window would measure whichever mode he happens to be in.
@@ -420,7 +421,7 @@ void StartUp() {
             if (run == 2) {
                 // The window at the menu for 2 s, then in play for 20 s: the paced loop's frame
                 // intervals and the process's memory.
-                for (int i = 0; i < 120 && window.PumpEvents(g.scene().input()); ++i) {
+                for (int i = 0; i < 120 && window.PumpEvents(platform::Input::Of(g.scene())); ++i) {
                     g.scene().Frame();
                     window.Present();
                     window.WaitForNextFrame();
@@ -430,7 +431,7 @@ void StartUp() {
                 std::vector<double> intervals, updates;
                 double playMb = 0;
                 auto last = Clock::now();
-                for (int i = 0; i < 1200 && window.PumpEvents(g.scene().input()); ++i) {
+                for (int i = 0; i < 1200 && window.PumpEvents(platform::Input::Of(g.scene())); ++i) {
                     g.Autopilot();
                     auto t0 = Clock::now();
                     g.scene().Frame();
@@ -478,7 +479,7 @@ void PeakMemory(int minutes) {
                 gulpo::GameView view(window.renderer(), *g.session);
                 g.StartRun();
                 for (int i = 0; i < minutes * 3600; ++i) {
-                    window.PumpEvents(g.scene().input());
+                    window.PumpEvents(platform::Input::Of(g.scene()));
                     g.FlyFrame();
                     window.Present();
                 }

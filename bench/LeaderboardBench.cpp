@@ -22,6 +22,8 @@
 #include "core/TheGameManager.hpp"
 #include "meta/RunRecorder.hpp"
 #include "meta/RunSeed.hpp"
+#include "platform/input/Input.hpp"
+#include "platform/physics/Physics.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/RunReplay.hpp"
@@ -364,7 +366,7 @@ void BM_LeaderboardVerifyLongRun(benchmark::State& state) {
     for (int f = 0; recorder.recording() && f < 200000; ++f) {
         float y = player.transform().position().y;
         bool late = f > 36000;  // past ten minutes: climb into the top border to end it
-        game.scene->input().SetTouchCount(late || y < -1.0f ? 1 : 0);
+        platform::Input::Of(*game.scene).SetTouchCount(late || y < -1.0f ? 1 : 0);
         game.Frames(1);
     }
     gulpo::RunRecord run = recorder.record();

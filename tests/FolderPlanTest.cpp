@@ -30,7 +30,8 @@ const std::vector<Rule> kPlan = {
     {"platform/physics", {"platform/core"}},
     {"platform/store", {"platform/core"}},
     {"platform/render", {"platform/core", "platform/input"}},
-    {"platform/ui", {"platform/core", "platform/render"}},
+    {"platform/ui", {"platform/core", "platform/render", "platform/input"}},
+    {"platform/animation", {"platform/core", "platform/render", "platform/ui"}},
     {"platform/services", {"platform/core", "platform/store", "platform/ui"}},
     // The game: core (the registries and the state) at the bottom and on nothing of the game; the
     // subsystems in layers above it (player and cues beside each other); scene/ wires them all and
@@ -48,21 +49,6 @@ const std::vector<Rule> kPlan = {
     {"server", {"platform/audio", "platform/core", "platform/render", "meta", "scene"}},
 };
 const std::set<std::string> kSubsystems = {"player", "world", "events", "presentation", "cues", "meta"};
-
-// Today's breaks of the plan, each a file and the folder it may not include. They are being
-// taken out; an entry that no longer breaks anything fails too, so the list only shrinks.
-struct Break {
-    std::string file, folder;
-};
-const std::vector<Break> kKnownBreaks = {
-    // The scene owns the input, the store and the physics world.
-    {"platform/core/Scene.hpp", "platform/input"},
-    {"platform/core/Scene.hpp", "platform/store"},
-    {"platform/core/Scene.cpp", "platform/physics"},
-    // The animator drives UI images and texts; the controller moves the UI focus.
-    {"platform/render/Animator.cpp", "platform/ui"},
-    {"platform/input/GameController.cpp", "platform/ui"},
-};
 
 // The plan's folder of a path inside src/ (or "server/..."): platform/X, else the first folder.
 std::string FolderOf(const std::string& path) {
@@ -113,8 +99,6 @@ TEST(FolderPlan, EveryIncludeFollowsThePlan) {
     includes.insert(includes.end(), server.begin(), server.end());
     ASSERT_GT(includes.size(), 500u) << "the sources were not found under " << tree;
 
-    std::set<std::pair<std::string, std::string>> known, seen;
-    for (const Break& b : kKnownBreaks) known.insert({b.file, b.folder});
     for (const Include& inc : includes) {
         std::string from = FolderOf(inc.file);
         // A bare name is a header beside the file (or one the build writes there).
@@ -126,15 +110,8 @@ TEST(FolderPlan, EveryIncludeFollowsThePlan) {
             continue;
         }
         if (Allowed(*rule, to)) continue;
-        if (known.count({inc.file, to})) {
-            seen.insert({inc.file, to});
-            continue;
-        }
         ADD_FAILURE() << inc.file << ":" << inc.line << ": " << from << " may not include " << inc.target;
     }
-    for (const auto& [file, folder] : known)
-        EXPECT_TRUE(seen.count({file, folder})) << "the known break " << file << " -> " << folder
-                                                << " is gone: take it off the list";
 }
 
 }  // namespace

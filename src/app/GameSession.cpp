@@ -8,6 +8,7 @@
 #include "platform/core/Log.hpp"
 #include "platform/services/DesktopNotifications.hpp"
 #include "platform/services/PageNotifications.hpp"
+#include "platform/store/PrefsStore.hpp"
 #include "scene/AudioWiring.hpp"
 #include "scene/GameScene.hpp"
 
@@ -38,7 +39,7 @@ GameSession::GameSession(const Setup& setup) {
     scene_ = std::make_unique<platform::Scene>();
     scene_->random().Seed(setup.seed);
     scene_->drawEnabled = setup.draw;
-    scene_->SetPrefs(&prefs_);
+    scene_->Lend(&prefs_);
     sprites_.LoadFolder(AssetDir() + "/sprites");
     if (setup.sound == Setup::Sound::Loopback) audio_.OpenLoopback();
     if (setup.sound == Setup::Sound::Device) audio_.OpenDefault();

@@ -9,7 +9,9 @@
 #include "app/GameView.hpp"
 #include "core/GameFacts.hpp"
 #include "platform/core/FloatChars.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/render/Renderer.hpp"
+#include "platform/store/PrefsStore.hpp"
 #include "scene/StateReport.hpp"
 
 namespace gulpo {
@@ -158,7 +160,7 @@ std::string ScriptRunner::Execute(const std::vector<ScriptValue>& t, bool& quit)
     if (cmd == "touch") {
         if (t.size() != 2 || (t[1].text != "down" && t[1].text != "up"))
             return "usage: touch down | touch up";
-        session_.scene().input().SetTouchCount(t[1].text == "down" ? 1 : 0);
+        platform::Input::Of(session_.scene()).SetTouchCount(t[1].text == "down" ? 1 : 0);
         return {};
     }
     if (cmd == "state") {

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "platform/core/Log.hpp"
+#include "platform/input/Input.hpp"
 #include "scene/GameScene.hpp"
 
 namespace gulpo {
@@ -103,13 +104,11 @@ bool WebRunner::OpenView() {
     clicks_ = std::make_unique<platform::UIInput>(scene);
     focus_ = std::make_unique<platform::UIFocus>(scene);
     keys_ = std::make_unique<platform::UIKeys>(scene, *focus_);
-    window_.onKeyDown = [this, &scene](SDL_Keycode key) {
-        return GameScene::KeyDown(scene, *keys_, platform::UIKeys::FromKeycode(key));
-    };
-    pads_ = std::make_unique<platform::GameController>(scene, *focus_);
+    window_.onKeyDown = [this, &scene](platform::Key key) { return GameScene::KeyDown(scene, *keys_, key); };
+    pads_ = std::make_unique<platform::GameController>(scene);
+    GameScene::ConnectController(scene, *pads_, *focus_);
     pads_->Open();
-    GameScene::ConnectController(scene, *pads_);
-    window_.onOtherEvent = [this](const SDL_Event& e) { pads_->HandleEvent(e); };
+    window_.onDeviceEvent = [this](const platform::DeviceEvent& e) { pads_->HandleEvent(e); };
     window_.onFocusLost = [this, &scene] {
         pads_->ReleaseAll();
         GameScene::FocusLost(scene);
@@ -152,7 +151,7 @@ void WebRunner::Tick() {
     lastTick_ = now;
     ++refreshes_;
     platform::Scene& scene = session_->scene();
-    window_.PumpEvents(scene.input());
+    window_.PumpEvents(platform::Input::Of(scene));
     // Late refreshes are caught up (up to two seconds; a longer gap is a stall, such as a hidden
     // tab, and is dropped): the game's time never slows, only frames are not drawn.
     int steps = clock_.Advance(elapsed);

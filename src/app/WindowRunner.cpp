@@ -8,6 +8,7 @@
 #include "app/GameView.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/input/GameController.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/render/Window.hpp"
 #include "platform/ui/UIFocus.hpp"
 #include "platform/ui/UIInput.hpp"
@@ -26,15 +27,15 @@ int WindowRunner::Run() {
         GameScene::ConnectFullScreen(scene, [&window](bool on) { window.SetFullscreen(on); });
         platform::UIFocus focus(scene);
         platform::UIKeys keys(scene, focus);
-        window.onKeyDown = [&](SDL_Keycode key) {
-            if (key != SDLK_F11) return GameScene::KeyDown(scene, keys, platform::UIKeys::FromKeycode(key));
+        window.onKeyDown = [&](platform::Key key) {
+            if (key != platform::Key::FullScreen) return GameScene::KeyDown(scene, keys, key);
             GameScene::ToggleFullScreen(scene);
             return true;
         };
-        platform::GameController pads(scene, focus);
+        platform::GameController pads(scene);
+        GameScene::ConnectController(scene, pads, focus);
         pads.Open();
-        GameScene::ConnectController(scene, pads);
-        window.onOtherEvent = [&](const SDL_Event& e) { pads.HandleEvent(e); };
+        window.onDeviceEvent = [&](const platform::DeviceEvent& e) { pads.HandleEvent(e); };
         window.onFocusLost = [&] {
             pads.ReleaseAll();
             GameScene::FocusLost(scene);
@@ -45,7 +46,7 @@ int WindowRunner::Run() {
         };
         const Uint64 started = SDL_GetPerformanceCounter();
         uint64_t frames = 0;
-        while (window.PumpEvents(scene.input())) {
+        while (window.PumpEvents(platform::Input::Of(scene))) {
             scene.Frame();
             window.Present();
             window.WaitForNextFrame();

@@ -9,6 +9,7 @@
 #include "core/GameObjects.hpp"
 #include "platform/core/LocalClock.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/store/PrefsStore.hpp"
 
 namespace gulpo {
 
@@ -37,7 +38,7 @@ void TheGameManager::SetHP(float value) {
 
 void TheGameManager::Awake() {
     Instance = SelfRef<TheGameManager>();
-    platform::PrefsStore& store = scene().prefs();
+    platform::PrefsStore& store = platform::PrefsStore::Of(scene());
     Settings.Load(store);
     // Only a store without a single key is new: one unreadable value must not reset the rest.
     if (!store.IsEmpty()) {
@@ -58,7 +59,7 @@ void TheGameManager::Awake() {
 }
 
 void TheGameManager::Load() {
-    platform::PrefsStore& store = scene().prefs();
+    platform::PrefsStore& store = platform::PrefsStore::Of(scene());
     HighScore = store.GetInt("HighScore");
     // Saves made before doubled scores were kept hold only flown high scores.
     FlownHighScore = std::clamp(store.HasKey("FlownHighScore") ? store.GetInt("FlownHighScore") : HighScore, 0,
@@ -93,8 +94,8 @@ void TheGameManager::Init() {
     scoreTriggerCopy = scoreTrigger;
 }
 
-void TheGameManager::Save(const platform::PrefsStore::Alongside& alongside) {
-    platform::PrefsStore& store = scene().prefs();
+void TheGameManager::Save(platform::PrefsStore::Rows outbox) {
+    platform::PrefsStore& store = platform::PrefsStore::Of(scene());
     store.SetInt("HighScore", HighScore);
     store.SetInt("FlownHighScore", FlownHighScore);
     int savedMoney = money, savedLives = GulpoExtraLives;
@@ -104,7 +105,7 @@ void TheGameManager::Save(const platform::PrefsStore::Alongside& alongside) {
     store.SetString("SkinData", SkinData);
     store.SetString("LastRewardRecivedTime", LastRewardRecivedTime);
     Settings.Write(store);
-    store.Save(alongside);
+    store.Save(std::move(outbox));
 }
 
 void TheGameManager::ResetScore() {

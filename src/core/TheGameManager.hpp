@@ -50,8 +50,8 @@ class TheGameManager : public platform::Behaviour<TheGameManager> {
     float HP() const { return hp; }
     void SetHP(float value);
 
-    // The alongside writes (the leaderboard's outbox) commit with the values or not at all.
-    void Save(const platform::PrefsStore::Alongside& alongside = {});
+    // The outbox rows (the leaderboard's) commit with the values or not at all.
+    void Save(platform::PrefsStore::Rows outbox = {});
     void ResetScore();
     void UpdateScoreTriggerAfterCarMode();
     void Restart();

@@ -8,10 +8,10 @@
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
 #include "cues/InfoMessageSpots.hpp"
+#include "platform/animation/Animator.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/core/Text.hpp"
-#include "platform/render/Animator.hpp"
 #include "platform/ui/UIText.hpp"
 
 namespace gulpo {

@@ -2,7 +2,7 @@
 #include "cues/AnimationPlayer.hpp"
 #include "events/Event.hpp"
 #include "events/EventContext.hpp"
-#include "platform/render/Animator.hpp"
+#include "platform/animation/Animator.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
 

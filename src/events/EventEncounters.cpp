@@ -186,7 +186,7 @@ void Event::GulpoCurrencyOnTriggerEnter() {
 
 void Event::MagnetOnTriggerEnter() {
     platform::Vec3 p = Player->transform().position();
-    for (platform::Collider2D* c : scene().physics().OverlapCircle({p.x, p.y}, 2000))
+    for (platform::Collider2D* c : platform::Physics::Of(scene()).OverlapCircle({p.x, p.y}, 2000))
         if (c->gameObject().CompareTag("GoodFood"))
             if (auto* magnet = c->gameObject().GetComponent<MagnetAttractor>()) magnet->canAttract = true;
 }

@@ -19,7 +19,7 @@
 namespace gulpo {
 
 void AdManager::Start() {
-    const auto& values = scene().prefs().values();
+    const auto& values = platform::PrefsStore::Of(scene()).values();
     if (auto it = values.find(kGameIdSetting); it != values.end()) {
         std::string stored = std::holds_alternative<int64_t>(it->second)
                                  ? std::to_string(std::get<int64_t>(it->second))

@@ -54,7 +54,7 @@ void CloudOneServices::LoadRows(std::function<void(bool)> done) {
     });
 }
 
-platform::PrefsStore::Alongside CloudOneServices::QueueHighScoreRun(int score) {
+platform::PrefsStore::Rows CloudOneServices::QueueHighScoreRun(int score) {
     if (!service || !RunRecorder::Instance) return {};
     const RunRecord& run = RunRecorder::Instance->record();
     // Only a run that ended with this very score can be proven to the service.

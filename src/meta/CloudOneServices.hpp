@@ -48,7 +48,7 @@ class CloudOneServices : public platform::Behaviour<CloudOneServices> {
     void Awake() override;
     void Start() override;
     // The outbox row of the run that just set this high score, for the save that stores it.
-    platform::PrefsStore::Alongside QueueHighScoreRun(int score);
+    platform::PrefsStore::Rows QueueHighScoreRun(int score);
     void SubmitHighScore(int score);
     // Reports the high score; the handler logs whether the service has it.
     void PostScore(int score);

@@ -49,7 +49,7 @@ void DailyChallenge::Start() {
 }
 
 std::string DailyChallenge::TicketFor(const std::string& day) const {
-    std::string lines = scene().prefs().GetString(kTicketsKey);
+    std::string lines = platform::PrefsStore::Of(scene()).GetString(kTicketsKey);
     size_t at = 0;
     while (at < lines.size()) {
         size_t end = lines.find('\n', at);
@@ -65,7 +65,7 @@ std::string DailyChallenge::TicketFor(const std::string& day) const {
 void DailyChallenge::KeepTicket(const std::string& day, const std::string& ticket) {
     if (!RunSeed::ValidDay(day) || ticket.empty() || TicketFor(day) == ticket) return;
     std::vector<std::string> kept;
-    std::string lines = scene().prefs().GetString(kTicketsKey);
+    std::string lines = platform::PrefsStore::Of(scene()).GetString(kTicketsKey);
     size_t at = 0;
     while (at < lines.size()) {
         size_t end = lines.find('\n', at);
@@ -78,7 +78,7 @@ void DailyChallenge::KeepTicket(const std::string& day, const std::string& ticke
     if (kept.size() > kKeptTickets) kept.erase(kept.begin(), kept.end() - kKeptTickets);
     std::string out;
     for (const std::string& l : kept) out += l + "\n";
-    scene().prefs().SetString(kTicketsKey, out);
+    platform::PrefsStore::Of(scene()).SetString(kTicketsKey, out);
     TheGameManager::Instance->Save();
 }
 
@@ -142,9 +142,9 @@ bool DailyChallenge::EndRun(int score) {
     std::string day = run.daily.empty() ? Today() : run.daily;
     int best = BestOf(day);
     bool beaten = score > 0 && score > best;
-    platform::PrefsStore::Alongside outbox;
+    platform::PrefsStore::Rows outbox;
     if (beaten) {
-        platform::PrefsStore& store = scene().prefs();
+        platform::PrefsStore& store = platform::PrefsStore::Of(scene());
         store.SetString(kBestDayKey, day);
         store.SetInt(kBestKey, score);
         // The day's best goes out like any run, through the same outbox, in the same save.
@@ -153,7 +153,7 @@ bool DailyChallenge::EndRun(int score) {
         if (cloud && cloud->service && run.ended && run.score == score && !run.daily.empty() && !run.ticket.empty())
             outbox = cloud->service->Queue(platform::Leaderboard::NewRunId(), run.Text());
     }
-    TheGameManager::Instance->Save(outbox);
+    TheGameManager::Instance->Save(std::move(outbox));
     if (beaten && CloudOneServices::Instance && CloudOneServices::Instance->service)
         CloudOneServices::Instance->service->Flush();
     std::string line = beaten ? "NOVI NAJBOLJI DANAS: " + std::to_string(score) + "!"
@@ -187,7 +187,7 @@ void DailyChallenge::Restore() {
 }
 
 int DailyChallenge::BestOf(const std::string& day) const {
-    platform::PrefsStore& store = scene().prefs();
+    platform::PrefsStore& store = platform::PrefsStore::Of(scene());
     if (!store.HasKey(kBestDayKey) || store.GetString(kBestDayKey) != day) return 0;
     return std::max(0, store.GetInt(kBestKey));
 }

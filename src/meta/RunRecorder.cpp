@@ -11,6 +11,7 @@
 #include "meta/RunSeed.hpp"
 #include "meta/RunStartBounds.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/input/Input.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
 
@@ -52,7 +53,8 @@ void RunRecorder::Begin() {
         r.seed = p.seed;
         r.daily = p.daily;
         r.ticket = p.ticket;
-        if (r.phase != RunRecord::StartPhase::BetweenFrames) s.input().LatchThisFrame(p.touchingAtStart);
+        if (r.phase != RunRecord::StartPhase::BetweenFrames)
+            platform::Input::Of(s).LatchThisFrame(p.touchingAtStart);
         gm.MaxHP = p.maxHp;
         gm.ScoreMultiplier = p.multiplier;
         gm.GulpoExtraLives = p.extraLives;
@@ -84,7 +86,8 @@ void RunRecorder::Begin() {
     }
     s.random().Seed(r.seed);
     r.clock = s.clock();
-    r.touchingAtStart = r.phase != RunRecord::StartPhase::BetweenFrames && s.input().IsTouching();
+    r.touchingAtStart =
+        r.phase != RunRecord::StartPhase::BetweenFrames && platform::Input::Of(s).IsTouching();
     r.maxHp = gm.MaxHP;
     r.multiplier = gm.ScoreMultiplier;
     r.extraLives = gm.GulpoExtraLives;
@@ -111,7 +114,7 @@ void RunRecorder::Update() {
         record_.checkpoints.push_back(Checkpoint(nextCheckpoint_));
         nextCheckpoint_ += RunRecord::kCheckpointFrames;
     }
-    bool touching = scene().input().IsTouching();
+    bool touching = platform::Input::Of(scene()).IsTouching();
     if (f == 0 || touching == lastTouching_) return;
     lastTouching_ = touching;
     record_.inputs.push_back({f, touching ? RunRecord::Code::TouchDown : RunRecord::Code::TouchUp});

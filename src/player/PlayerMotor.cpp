@@ -11,6 +11,7 @@
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/core/Text.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "player/CameraMotor.hpp"
@@ -64,7 +65,7 @@ void PlayerMotor::Update() {
     float size = cam->gameObject().GetComponent<platform::Camera>()->orthographicSize;
     borderSlack = lastViewSize > 0 && size > lastViewSize ? size - lastViewSize + 1e-4f : 0;
     lastViewSize = size;
-    bool touching = scene().input().IsTouching();
+    bool touching = platform::Input::Of(scene()).IsTouching();
     if (mode == "normal") {
         NormalFlight(touching);
     } else if (mode == "car") {

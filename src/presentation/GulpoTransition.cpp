@@ -7,9 +7,9 @@
 #include "core/Reference.hpp"
 #include "core/Resources.hpp"
 #include "cues/AudioManager.hpp"
+#include "platform/animation/Animator.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
-#include "platform/render/Animator.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "presentation/UIManager.hpp"
 

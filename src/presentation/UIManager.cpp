@@ -6,6 +6,7 @@
 #include "core/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
+#include "platform/animation/Animator.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/core/Text.hpp"

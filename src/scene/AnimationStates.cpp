@@ -3,9 +3,9 @@
 #include <functional>
 #include <map>
 
+#include "platform/animation/Animator.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
-#include "platform/render/Animator.hpp"
 
 namespace gulpo {
 namespace {

@@ -31,6 +31,7 @@
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/services/HouseAdverts.hpp"
 #include "platform/ui/UIButton.hpp"
+#include "platform/ui/UIFocus.hpp"
 #include "platform/ui/UIImage.hpp"
 #include "platform/ui/UIText.hpp"
 #include "player/CameraMotor.hpp"
@@ -51,8 +52,8 @@
 #include "scene/RunInFlight.hpp"
 #include "scene/RunLifecycle.hpp"
 #include "scene/WorldTemplates.hpp"
-#include "scene/ui/DailyLayout.hpp"
 #include "scene/ui/AdvertLayout.hpp"
+#include "scene/ui/DailyLayout.hpp"
 #include "scene/ui/LeaderboardLayout.hpp"
 #include "scene/ui/SettingsPanel.hpp"
 #include "scene/ui/UiLayout.hpp"
@@ -333,8 +334,13 @@ void GameScene::ToggleFullScreen(platform::Scene&) {
     Reference::Instance->SettingsManager->ToggleFullScreen();
 }
 
-void GameScene::ConnectController(platform::Scene& scene, platform::GameController& controller) {
+void GameScene::ConnectController(platform::Scene& scene, platform::GameController& controller,
+                                  platform::UIFocus& focus) {
     platform::Scene* s = &scene;
+    platform::UIFocus* f = &focus;
+    controller.onFocusShown = [f](bool shown) { f->SetShown(shown); };
+    controller.onFocusPress = [f] { return f->Press(); };
+    controller.onFocusMove = [f](platform::Vec2 direction) { f->Move(direction); };
     controller.onStart = [s] { PauseKey(*s); };
     controller.onUnplugged = [s] { FocusLost(*s); };
 }

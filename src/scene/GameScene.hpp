@@ -6,6 +6,7 @@
 namespace platform {
 class Audio;
 class GameController;
+class UIFocus;
 class ClipLibrary;
 class Scene;
 class SpriteLibrary;
@@ -68,7 +69,8 @@ class GameScene {
     static void ToggleFullScreen(platform::Scene& scene);
     // A game controller's Start works the pause control as Escape does; unplugging one pauses a
     // run as losing the focus does.
-    static void ConnectController(platform::Scene& scene, platform::GameController& controller);
+    static void ConnectController(platform::Scene& scene, platform::GameController& controller,
+                                  platform::UIFocus& focus);
 
     // The player's body, tuned with the headless runner: at the start speed a held touch lifts him
     // from the bottom border to the top in 1.03 s and letting go brings him down in 0.9 s; with all

@@ -3,6 +3,7 @@
 #include "core/Reference.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/input/Input.hpp"
 #include "presentation/GulpoTransition.hpp"
 #include "presentation/UIManager.hpp"
 
@@ -17,7 +18,7 @@ void OpeningTransition::Update() {
     auto* transition = gameObject().GetComponent<GulpoTransition>();
     if (!transition) return;
     // The screens are hidden while it builds, so the press reaches no control: it only skips.
-    bool pressed = scene().input().IsTouching();
+    bool pressed = platform::Input::Of(scene()).IsTouching();
     if (pressed && !wasPressed_) transition->Skip();
     wasPressed_ = pressed;
     // Once the scatter has begun there is nothing left to skip.

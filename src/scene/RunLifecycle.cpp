@@ -15,7 +15,7 @@
 #include "meta/RunRecorder.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/core/Sequence.hpp"
-#include "platform/render/Animator.hpp"
+#include "platform/animation/Animator.hpp"
 #include "platform/ui/UIImage.hpp"
 #include "player/CameraZoomOut.hpp"
 #include "player/PlayerMotor.hpp"

@@ -11,10 +11,11 @@
 #include "meta/RunStartBounds.hpp"
 #include "platform/audio/ClipLibrary.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/render/SpriteLibrary.hpp"
 #include "platform/render/SpriteRenderer.hpp"
-#include "player/PlayerMotor.hpp"
 #include "platform/store/PrefsStore.hpp"
+#include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/BuildId.hpp"
 #include "scene/GameScene.hpp"
@@ -47,7 +48,7 @@ class ReplayDriver : public platform::FrameSystem {
             touching = record.touchingAtStart;
         }
         if (!Recorder().recording()) {
-            scene.input().LatchThisFrame(false);
+            platform::Input::Of(scene).LatchThisFrame(false);
             return;
         }
         uint32_t n = Recorder().RunFrame();
@@ -57,7 +58,7 @@ class ReplayDriver : public platform::FrameSystem {
             if (c == Code::TouchDown) touching = true;
             if (c == Code::TouchUp) touching = false;
         }
-        scene.input().LatchThisFrame(touching);
+        platform::Input::Of(scene).LatchThisFrame(touching);
         while (next < record.inputs.size() && record.inputs[next].frame == n) {
             Code c = record.inputs[next++].code;
             if (c == Code::PauseInFrame) Ui().PauseBtn();
@@ -106,7 +107,7 @@ RunReplay::Result RunReplay::Play(const RunRecord& record, platform::SpriteLibra
     {
         platform::Scene scene;
         scene.drawEnabled = false;
-        scene.SetPrefs(&prefs);
+        scene.Lend(&prefs);
         ReplayDriver driver(record, scene);
         scene.AddSystem(&driver);
         GameScene::Build(scene, sprites, clips, nullptr);

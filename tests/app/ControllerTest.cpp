@@ -7,6 +7,7 @@
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
 #include "platform/input/GameController.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UICheckbox.hpp"
 #include "platform/ui/UIFocus.hpp"
@@ -60,9 +61,9 @@ class VirtualPad {
 
 class ControllerTest : public ::testing::Test {
   protected:
-    ControllerTest() : game(dir.str()), focus(*game.scene), pads(*game.scene, focus) {
+    ControllerTest() : game(dir.str()), focus(*game.scene), pads(*game.scene) {
+        gulpo::GameScene::ConnectController(*game.scene, pads, focus);
         EXPECT_TRUE(pads.Open());
-        gulpo::GameScene::ConnectController(*game.scene, pads);
         ui = Reference::Instance->UIManager.Get();
         gm = TheGameManager::Instance.Get();
     }
@@ -139,7 +140,7 @@ TEST_F(ControllerTest, ARunFromTheMenuToTheAfterRunScreenWithAControllerAlone) {
     ASSERT_TRUE(Shown(ui->ResetUI)) << "hp " << gm->HP();
     pad.Set(SDL_CONTROLLER_BUTTON_A, false);
     game.Frames(1);
-    EXPECT_FALSE(game.scene->input().IsTouching());
+    EXPECT_FALSE(platform::Input::Of(*game.scene).IsTouching());
     EXPECT_EQ(Focused(), "PlayAgainButton");
     Tap(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
     EXPECT_EQ(Focused(), "ResetHomeButton");
@@ -203,14 +204,14 @@ TEST_F(ControllerTest, UnpluggingDuringARunPausesItAndPluggingInChangesNothing) 
     // Unplugged while held: the finger lets go, and the run pauses.
     first.Set(SDL_CONTROLLER_BUTTON_A, true);
     game.Frames(1);
-    EXPECT_TRUE(game.scene->input().IsTouching());
+    EXPECT_TRUE(platform::Input::Of(*game.scene).IsTouching());
     first.Unplug();
     game.Frames(2);
     EXPECT_EQ(pads.connected(), 1);
     EXPECT_TRUE(Shown(ui->PauseUI));
     EXPECT_FALSE(gm->IsPlaying);
     EXPECT_EQ(game.scene->timeScale, 0);
-    EXPECT_FALSE(game.scene->input().IsTouching());
+    EXPECT_FALSE(platform::Input::Of(*game.scene).IsTouching());
     // The other one resumes it; unplugging in the menu changes nothing.
     second.Set(SDL_CONTROLLER_BUTTON_START, true);
     game.Frames(1);

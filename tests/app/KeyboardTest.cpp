@@ -5,6 +5,7 @@
 #include "TestGame.hpp"
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UIFocus.hpp"
 #include "platform/ui/UIKeys.hpp"
@@ -34,9 +35,9 @@ class KeyboardTest : public ::testing::Test {
     // A press and, a frame later, its release; true when the game took the press.
     bool Press(Key k) {
         bool taken = GameScene::KeyDown(*game.scene, keys, k);
-        if (!taken && (k == Key::Space || k == Key::Up)) game.scene->input().SetKeyHeld(true);
+        if (!taken && (k == Key::Space || k == Key::Up)) platform::Input::Of(*game.scene).SetKeyHeld(true);
         game.Frames(1);
-        game.scene->input().SetKeyHeld(false);
+        platform::Input::Of(*game.scene).SetKeyHeld(false);
         game.Frames(1);
         return taken;
     }
@@ -91,9 +92,9 @@ TEST_F(KeyboardTest, ArrowsShowAndMoveTheRingEnterPressesAndTheRunFliesOnSpaceAn
     float y0 = player.transform().position().y;
     EXPECT_FALSE(GameScene::KeyDown(*game.scene, keys, Key::Up)) << "Up lifts in a run";
     EXPECT_FALSE(GameScene::KeyDown(*game.scene, keys, Key::Space));
-    game.scene->input().SetKeyHeld(true);
+    platform::Input::Of(*game.scene).SetKeyHeld(true);
     game.Frames(20);
-    game.scene->input().SetKeyHeld(false);
+    platform::Input::Of(*game.scene).SetKeyHeld(false);
     EXPECT_GT(player.transform().position().y, y0 + 0.5f);
 
     // Escape pauses, the arrows work the pause panel, Escape goes on.
@@ -141,9 +142,9 @@ TEST_F(KeyboardTest, EscapeClosesEachPanelOfTheMenu) {
 TEST_F(KeyboardTest, EscapeOnTheAfterRunScreenGoesHome) {
     gulpo::TheGameManager::Instance->GulpoExtraLives = 0;
     ui->StartPlaying();
-    game.scene->input().SetKeyHeld(true);
+    platform::Input::Of(*game.scene).SetKeyHeld(true);
     for (int i = 0; i < 120 * 60 && !ui->ResetUI->activeSelf(); ++i) game.Frames(1);
-    game.scene->input().SetKeyHeld(false);
+    platform::Input::Of(*game.scene).SetKeyHeld(false);
     ASSERT_TRUE(ui->ResetUI->activeSelf());
     EXPECT_TRUE(Press(Key::Escape));
     EXPECT_TRUE(ui->MenuUI->activeSelf());

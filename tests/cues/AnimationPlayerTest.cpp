@@ -8,7 +8,7 @@
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
-#include "platform/render/Animator.hpp"
+#include "platform/animation/Animator.hpp"
 #include "platform/ui/UIImage.hpp"
 #include "platform/ui/UIText.hpp"
 #include "presentation/UIManager.hpp"

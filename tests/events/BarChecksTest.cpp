@@ -5,7 +5,7 @@
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
 #include "events/Event.hpp"
-#include "platform/render/Animator.hpp"
+#include "platform/animation/Animator.hpp"
 #include "platform/ui/UIText.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"

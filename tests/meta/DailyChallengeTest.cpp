@@ -9,6 +9,7 @@
 #include "meta/RunRecorder.hpp"
 #include "meta/RunSeed.hpp"
 #include "platform/core/LocalClock.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/services/Leaderboard.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "player/PlayerMotor.hpp"
@@ -87,7 +88,7 @@ void StartFromMenu(TestGame& game, const char* button) {
 // Weaves through the food for a while, then climbs until the top border burns Gulpo out.
 RunRecord FlyToTheEnd(TestGame& game, int weavingFrames) {
     RunRecorder& recorder = *RunRecorder::Instance;
-    platform::Input& input = game.scene->input();
+    platform::Input& input = platform::Input::Of(*game.scene);
     for (int f = 0; recorder.recording() && f < 20000; ++f) {
         input.SetTouchCount(f >= weavingFrames || (f / 37) % 2 == 0 ? 1 : 0);
         game.Frames(1);

@@ -9,6 +9,7 @@
 #include "meta/Ghost.hpp"
 #include "meta/RunRecorder.hpp"
 #include "platform/core/LocalClock.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "player/PlayerMotor.hpp"
@@ -50,7 +51,7 @@ Flight FlyDaily(const std::string& path, bool ghostsOn) {
     }
     Flight out;
     for (int f = 0; recorder.recording() && f < 20000; ++f) {
-        game.scene->input().SetTouchCount(f < 650 ? (f / 47) % 2 : 1);
+        platform::Input::Of(*game.scene).SetTouchCount(f < 650 ? (f / 47) % 2 : 1);
         const uint32_t frame = recorder.RunFrame();
         const platform::Vec3 p = gulpo::Reference::Instance->PlayerMotor->transform().position();
         game.Frames(1);

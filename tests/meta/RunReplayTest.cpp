@@ -9,6 +9,7 @@
 #include "core/TheGameManager.hpp"
 #include "events/Event.hpp"
 #include "meta/RunRecorder.hpp"
+#include "platform/input/Input.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/BuildId.hpp"
@@ -36,7 +37,7 @@ struct PressInFrame : platform::FrameSystem {
 void FlyToTheEnd(TestGame& game, int weavingFrames, bool pauseOnce) {
     gulpo::UIManager& ui = *Reference::Instance->UIManager;
     RunRecorder& recorder = *RunRecorder::Instance;
-    platform::Input& input = game.scene->input();
+    platform::Input& input = platform::Input::Of(*game.scene);
     for (int f = 0; recorder.recording() && f < 20000; ++f) {
         bool up = f < weavingFrames ? (f / 37) % 2 == 0 : true;
         input.SetTouchCount(up ? 1 : 0);
@@ -109,7 +110,7 @@ TEST_F(RunReplayTest, ARunRestartedFromThePausePanelPlaysAgain) {
     TheGameManager::Instance->GulpoExtraLives = 0;
     gulpo::UIManager& ui = *Reference::Instance->UIManager;
     ui.TapToPlayBtn();
-    game.scene->input().SetTouchCount(1);
+    platform::Input::Of(*game.scene).SetTouchCount(1);
     game.Frames(500);
     ui.PauseBtn();
     game.Frames(30);
@@ -185,7 +186,7 @@ TEST_P(RunReplayModesTest, ARunRestartedDuringATimedModePlaysAgain) {
     TheGameManager::Instance->GulpoExtraLives = 0;
     gulpo::UIManager& ui = *Reference::Instance->UIManager;
     ui.TapToPlayBtn();
-    game.scene->input().SetTouchCount(1);
+    platform::Input::Of(*game.scene).SetTouchCount(1);
     game.Frames(400);
     (Reference::Instance->Event.Get()->*c.enter)();
     game.Frames(100);

@@ -111,7 +111,7 @@ TEST_F(PhysicsTest, WhatTheGameDoesToRestingBodiesReachesTheWorld) {
         for (int i = 0; i < 60 && !rb.sleeping(); ++i) scene.Frame();
         ASSERT_TRUE(rb.sleeping());
     };
-    auto found = [&] { return scene.physics().OverlapCircle({0, 10}, 0.1f).size() == 2; };
+    auto found = [&] { return platform::Physics::Of(scene).OverlapCircle({0, 10}, 0.1f).size() == 2; };
     rest();
     // The sleeping body moved by the game onto a trigger enters it.
     player.transform().SetPosition({0, 9.8f, 0});
@@ -187,7 +187,8 @@ TEST_F(PhysicsTest, OverlapCircleFindsCollidersInside) {
     Pickup("out", "GoodFood", {5, 5, 0});
     scene.Frame();
     std::vector<std::string> names;
-    for (Collider2D* c : scene.physics().OverlapCircle({0, 0}, 2)) names.push_back(c->gameObject().name);
+    for (Collider2D* c : platform::Physics::Of(scene).OverlapCircle({0, 0}, 2))
+        names.push_back(c->gameObject().name);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"edge", "near"}));
 }
@@ -205,7 +206,8 @@ TEST_F(PhysicsTest, TemplateCopiesGetBodiesOfTheirOwnAndRemovalFreesThem) {
     EXPECT_EQ(g_hits.size(), 1u) << "the copy touches, the inactive template never does";
     scene.Destroy(copy);
     scene.Frame();
-    EXPECT_EQ(scene.physics().OverlapCircle({0.3f, 0}, 0.1f).size(), 1u) << "only the player's shape is left";
+    EXPECT_EQ(platform::Physics::Of(scene).OverlapCircle({0.3f, 0}, 0.1f).size(), 1u)
+        << "only the player's shape is left";
     EXPECT_TRUE(platform::Log::Errors().empty());
 }
 
@@ -220,20 +222,21 @@ TEST_F(PhysicsTest, ParkedObjectsLeaveTheWorldsWorkAndComeBackAsTheyWere) {
     food.parkable = true;
     scene.Frame();
     scene.Frame();
-    ASSERT_EQ(scene.physics().bodyCount(), 2);
+    ASSERT_EQ(platform::Physics::Of(scene).bodyCount(), 2);
 
     line = 50;  // both behind it
     scene.Frame();
-    EXPECT_EQ(scene.physics().bodyCount(), 1) << "the trigger's own body leaves; the moving one is disabled";
+    EXPECT_EQ(platform::Physics::Of(scene).bodyCount(), 1)
+        << "the trigger's own body leaves; the moving one is disabled";
     const float parkedY = mover.transform().position().y;
     for (int i = 0; i < 30; ++i) scene.Frame();
     EXPECT_EQ(mover.transform().position().y, parkedY) << "neither stepped nor synced while parked";
-    EXPECT_TRUE(scene.physics().OverlapCircle({10, 0}, 1).empty());
+    EXPECT_TRUE(platform::Physics::Of(scene).OverlapCircle({10, 0}, 1).empty());
 
     line = -100;
     scene.Frame();
     scene.Frame();
-    EXPECT_EQ(scene.physics().bodyCount(), 2);
+    EXPECT_EQ(platform::Physics::Of(scene).bodyCount(), 2);
     EXPECT_GT(mover.transform().position().y, parkedY);
     EXPECT_NEAR(rb.velocity().y, 3, 1e-4) << "the velocity it had when parked";
     mover.transform().SetPosition({10, 0, 0});
@@ -278,12 +281,12 @@ TEST_F(PhysicsTest, ABareCopyKeepsItsOwnBodiesAfterTheSceneFreesTheOriginals) {
     faller.GetComponent<Rigidbody2D>()->SetGravityScale(1);
     Pickup("food", "GoodFood", {3, 0, 0});
     scene.Frame();
-    const int bodies = scene.physics().bodyCount();
+    const int bodies = platform::Physics::Of(scene).bodyCount();
     EXPECT_EQ(bodies, 2) << "the trigger's own static body counts";
-    platform::BareWorld bare(scene.physics());
+    platform::BareWorld bare(platform::Physics::Of(scene));
     for (const auto& o : scene.objects()) scene.Destroy(*o);
     scene.Frame();
-    EXPECT_EQ(scene.physics().bodyCount(), 0);
+    EXPECT_EQ(platform::Physics::Of(scene).bodyCount(), 0);
     for (int i = 0; i < 50; ++i) bare.Step();  // the sanitizer build catches shapes borrowed from the scene
     EXPECT_EQ(bare.bodyCount(), bodies);
 }

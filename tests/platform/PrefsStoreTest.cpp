@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -297,6 +298,43 @@ TEST_F(PrefsStoreTest, AStoreFreedWhileWaitedForIsReadAndABusySaveStaysPending) 
     ASSERT_TRUE(again.Open(dir.str(), kFile));
     EXPECT_EQ(again.GetInt("Money"), 50);
     EXPECT_EQ(again.GetInt("GulpoExtraLives"), 2);
+}
+
+// An outbox's rows commit with the save's values, in the order given, or not at all.
+TEST_F(PrefsStoreTest, RowsCommitWithTheSaveOrNotAtAll) {
+    const std::string schema = "CREATE TABLE IF NOT EXISTS outbox(id TEXT PRIMARY KEY, body TEXT NOT NULL);";
+    std::atomic<int> written{0};
+    auto row = [&](std::string table, std::string id) {
+        return PrefsStore::Row{
+            schema, std::move(table), {{"id", std::move(id)}, {"body", "{}"}}, [&] { ++written; }};
+    };
+    PrefsStore s;
+    ASSERT_TRUE(s.Open(dir.str(), kFile));
+    s.SetInt("Money", 7);
+    ASSERT_TRUE(s.Save({row("outbox", "b"), row("outbox", "a")}) && s.Flush());
+    EXPECT_EQ(written, 2);
+
+    // A row the file cannot take fails the whole save: its value is not written either.
+    s.SetInt("Money", 8);
+    s.Save({row("no_such_table", "c")});
+    EXPECT_FALSE(s.Flush());
+    EXPECT_TRUE(Logged("save failed (write alongside)"));
+    EXPECT_EQ(written, 2);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / kFile).c_str(), &db), SQLITE_OK);
+    auto column = [&](const char* sql) {
+        std::string out;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out += reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        return out;
+    };
+    EXPECT_EQ(column("SELECT id FROM outbox ORDER BY rowid"), "ba");
+    EXPECT_EQ(column("SELECT value FROM prefs WHERE key = 'Money'"), "7");
+    sqlite3_close(db);
 }
 
 // Runs fn as an unprivileged user (nobody) when the test runs as root, which reads everything.

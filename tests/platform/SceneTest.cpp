@@ -3,12 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <string>
 #include <vector>
 
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/input/Input.hpp"
 
 namespace {
 
@@ -297,6 +299,35 @@ TEST_F(SceneTest, ParentedTransformsComposeRotationAndScale) {
 }  // namespace
 
 namespace {
+
+// Systems joining or leaving inside a step: the walk never reads a moved or a gone one.
+struct StepLog : platform::FrameSystem {
+    std::string id;
+    std::function<void()> beforeInput;
+    explicit StepLog(std::string i) : id(std::move(i)) {}
+    void BeforeInput() override {
+        g_calls.push_back(id + ".BeforeInput");
+        if (beforeInput) beforeInput();
+    }
+    void OnInput() override { g_calls.push_back(id + ".OnInput"); }
+};
+
+TEST_F(SceneTest, SystemsJoiningOrLeavingInAStepDoSoAfterIt) {
+    StepLog a("a"), b("b"), c("c");
+    scene.AddSystem(&a);
+    scene.AddSystem(&b);
+    a.beforeInput = [&] {
+        scene.AddSystem(&c);
+        scene.RemoveSystem(&b);
+        // The input made inside the step still latches this frame's touch.
+        platform::Input::Of(scene).SetTouchCount(1);
+        a.beforeInput = nullptr;
+    };
+    scene.Frame();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.BeforeInput", "a.OnInput", "c.OnInput"}));
+    EXPECT_TRUE(platform::Input::Of(scene).IsTouching());
+    EXPECT_EQ(&platform::Input::Of(scene), scene.Find<platform::Input>()) << "one input per scene";
+}
 
 TEST(LogTest, ALargeLogFileIsKeptAsTheOneBeforeAndANewOneBegins) {
     namespace fs = std::filesystem;

@@ -105,8 +105,8 @@ TEST(SpriteAtlas, PagesMadeAheadDrawWhatRasterisingAtStartDraws) {
 // Packing: nothing overlaps (gutters included), everything stays on its page, the big ones and
 // the ones that cannot share alone; a page holds only what is placed on it.
 TEST(SpriteAtlas, PackingKeepsSpritesApartOnTightPages) {
-    std::vector<SDL_Point> sizes = {{256, 256}, {300, 40}, {512, 512}, {513, 20}, {64, 700},
-                                    {100, 100}, {0, 0},    {256, 128}, {256, 128}, {2048, 1187}};
+    std::vector<platform::PixelPoint> sizes = {{256, 256}, {300, 40}, {512, 512}, {513, 20},  {64, 700},
+                                               {100, 100}, {0, 0},    {256, 128}, {256, 128}, {2048, 1187}};
     for (int i = 0; i < 40; ++i) sizes.push_back({40 + 7 * i, 30 + 11 * (i % 9)});
     for (bool shareOnly : {false, true}) {
         SpriteAtlas::Index index = SpriteAtlas::Pack(sizes, 1024, shareOnly);
@@ -119,7 +119,7 @@ TEST(SpriteAtlas, PackingKeepsSpritesApartOnTightPages) {
                 continue;
             }
             ASSERT_GE(p.page, 0) << i;
-            SDL_Point page = index.pages[size_t(p.page)];
+            platform::PixelPoint page = index.pages[size_t(p.page)];
             EXPECT_EQ(p.rect.w, sizes[i].x);
             EXPECT_EQ(p.rect.h, sizes[i].y);
             int g = alone ? 0 : SpriteAtlas::kGutter;

@@ -4,6 +4,7 @@
 #include "core/Reference.hpp"
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/SpriteRenderer.hpp"
@@ -86,7 +87,7 @@ TEST_F(PlayerMotorTest, SpeedAboveTheCapIsCutBackOnlyInOrdinaryFlight) {
 
 TEST_F(PlayerMotorTest, HeldTouchRisesTiltsAndStopsAtTheTopBorder) {
     StartFlight();
-    game.scene->input().SetTouchCount(1);
+    platform::Input::Of(*game.scene).SetTouchCount(1);
     game.Frames(30);
     EXPECT_GT(motor->transform().rotation(), 5) << "nose up while touching";
     EXPECT_GT(motor->transform().position().y, 0.5f);
@@ -96,7 +97,7 @@ TEST_F(PlayerMotorTest, HeldTouchRisesTiltsAndStopsAtTheTopBorder) {
     EXPECT_GE(motor->transform().position().y, motor->MaxY - 0.3f);
     EXPECT_LE(body->velocity().y, 0.5f) << "no lift beyond the top";
     EXPECT_NEAR(motor->transform().rotation(), rot, 1.0f) << "no turning at the border";
-    game.scene->input().SetTouchCount(0);
+    platform::Input::Of(*game.scene).SetTouchCount(0);
     game.Frames(30);
     EXPECT_NEAR(motor->transform().rotation(), rot - 7.5f, 0.3f) << "nose down at 15 degrees a second";
     game.Frames(20);
@@ -105,7 +106,7 @@ TEST_F(PlayerMotorTest, HeldTouchRisesTiltsAndStopsAtTheTopBorder) {
 
 TEST_F(PlayerMotorTest, BelowTheBottomBorderSnapsBackWithALiftWhileTouching) {
     StartFlight();
-    game.scene->input().SetTouchCount(1);
+    platform::Input::Of(*game.scene).SetTouchCount(1);
     motor->SetPosition({0, -8, 10});
     game.Frames(1);
     EXPECT_FLOAT_EQ(motor->transform().position().y, motor->MinY);

@@ -4,6 +4,7 @@
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/ui/UIImage.hpp"
@@ -130,7 +131,7 @@ TEST_F(ParticleManagerTest, ARunStartsUnburntAndAtABorderHeBurnsEveryFrame) {
     } borders[] = {{"bottom", 0}, {"top", 1}};
     for (const Border& b : borders) {
         SCOPED_TRACE(b.name);
-        game.scene->input().SetTouchCount(b.touches);
+        platform::Input::Of(*game.scene).SetTouchCount(b.touches);
         int counted = 0, burnt = 0;
         for (int i = 0; i < 600; ++i) {
             gm.SetHP(float(gm.MaxHP));  // never drunk or dead meanwhile

@@ -10,7 +10,7 @@
 #include "meta/CloudOneServices.hpp"
 #include "meta/ShopManager.hpp"
 #include "meta/SpiningManager.hpp"
-#include "platform/render/Animator.hpp"
+#include "platform/animation/Animator.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UICheckbox.hpp"
 #include "platform/ui/UIInput.hpp"

@@ -7,6 +7,7 @@
 #include "TestGame.hpp"
 #include "core/GameObjects.hpp"
 #include "cues/AudioManager.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/ui/UIButton.hpp"
@@ -131,7 +132,7 @@ namespace {
 // How the window hands a press to the game: a control under the point takes it, else it is a finger.
 enum class Press { Mouse, Finger, Key, Pad };
 void SetHeld(gulpo::test::TestGame& g, platform::UIInput& clicks, Press kind, platform::Vec2 at, bool held) {
-    platform::Input& in = g.scene->input();
+    platform::Input& in = platform::Input::Of(*g.scene);
     switch (kind) {
         case Press::Mouse:
             if (!held) in.SetMouseHeld(false);
@@ -220,7 +221,7 @@ TEST(TransitionSkipTest, APressWhileBuildingScattersAtOnceAndTheMenuFollowsOneSe
 TEST_F(TransitionTest, APressDuringTheScatterOrAfterTheMenuChangesNothing) {
     while (transition->phase() != GulpoTransition::Phase::Scattering) game.Frames(1);
     uint64_t scatterFrame = game.scene->frameCount();
-    platform::Input& in = game.scene->input();
+    platform::Input& in = platform::Input::Of(*game.scene);
     for (int i = 0; i < 20; ++i) {
         in.SetTouchCount(i % 2 == 0 ? 1 : 0);
         game.Frames(1);

@@ -13,6 +13,7 @@
 #include "core/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/RunRecorder.hpp"
+#include "platform/input/Input.hpp"
 #include "presentation/UIManager.hpp"
 
 namespace gulpo::test {
@@ -28,7 +29,7 @@ inline nlohmann::json Flown(const std::string& player, int weave, int period) {
     gulpo::RunRecorder& recorder = *gulpo::RunRecorder::Instance;
     for (int i = 0; i < 200 && !recorder.recording(); ++i) game.Frames(1);
     for (int f = 0; recorder.recording() && f < 20000; ++f) {
-        game.scene->input().SetTouchCount(f < weave ? (f / period) % 2 : 1);
+        platform::Input::Of(*game.scene).SetTouchCount(f < weave ? (f / period) % 2 : 1);
         game.Frames(1);
     }
     EXPECT_TRUE(recorder.record().ended);

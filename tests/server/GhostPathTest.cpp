@@ -15,6 +15,7 @@
 #include "meta/GhostPath.hpp"
 #include "meta/RunRecorder.hpp"
 #include "platform/core/LocalClock.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/services/Leaderboard.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "player/PlayerMotor.hpp"
@@ -133,7 +134,7 @@ TEST_P(GhostPathStorageTest, TheServedPathOfAVerifiedRunIsWhereThePlayerFlew) {
     for (int f = 0; recorder.recording() && f < 20000; ++f) {
         if (recorder.RunFrame() % GhostPath::kStep == 0)
             flown.emplace_back(recorder.RunFrame(), gulpo::Reference::Instance->PlayerMotor->transform().position());
-        game.scene->input().SetTouchCount(f < 700 ? (f / 41) % 2 : 1);
+        platform::Input::Of(*game.scene).SetTouchCount(f < 700 ? (f / 41) % 2 : 1);
         game.Frames(1);
     }
     platform::LocalClock::SetFixedUtc(std::nullopt);

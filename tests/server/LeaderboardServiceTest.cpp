@@ -18,6 +18,7 @@
 #include "meta/CloudOneServices.hpp"
 #include "meta/RunRecorder.hpp"
 #include "meta/RunSeed.hpp"
+#include "platform/input/Input.hpp"
 #include "presentation/UIManager.hpp"
 
 namespace {
@@ -57,7 +58,7 @@ Flown RecordedRun() {
     gulpo::RunRecorder& recorder = *gulpo::RunRecorder::Instance;
     for (int i = 0; i < 200 && !recorder.recording(); ++i) game.Frames(1);
     for (int f = 0; recorder.recording() && f < 20000; ++f) {
-        game.scene->input().SetTouchCount(f < 900 ? (f / 41) % 2 : 1);
+        platform::Input::Of(*game.scene).SetTouchCount(f < 900 ? (f / 41) % 2 : 1);
         game.Frames(1);
     }
     json run = json::parse(recorder.record().ToJson().dump());

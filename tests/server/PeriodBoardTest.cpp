@@ -16,6 +16,7 @@
 #include "meta/RunRecorder.hpp"
 #include "meta/RunSeed.hpp"
 #include "platform/core/LocalClock.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/services/Leaderboard.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "presentation/UIManager.hpp"
@@ -199,7 +200,7 @@ json DailyRecord() {
     gulpo::TheGameManager::Instance->ScoreMultiplier = 3;
     gulpo::RunRecorder& recorder = gulpo::test::StartDailyRun(game, kFlyer, "2026-12-25");
     for (int f = 0; recorder.recording() && f < 20000; ++f) {
-        game.scene->input().SetTouchCount(f < 700 ? (f / 43) % 2 : 1);
+        platform::Input::Of(*game.scene).SetTouchCount(f < 700 ? (f / 43) % 2 : 1);
         game.Frames(1);
     }
     json run = json::parse(recorder.record().ToJson().dump());
@@ -329,7 +330,7 @@ TEST(DailyChallengeOnlineTest, TheGameFetchesItsTicketAndItsDailyRunIsRankedOnTh
         gulpo::RunRecorder& recorder = *gulpo::RunRecorder::Instance;
         for (int i = 0; i < 200 && !recorder.recording(); ++i) game.Frames(1);
         for (int f = 0; recorder.recording() && f < 20000; ++f) {
-            game.scene->input().SetTouchCount(f < 600 ? (f / 39) % 2 : 1);
+            platform::Input::Of(*game.scene).SetTouchCount(f < 600 ? (f / 39) % 2 : 1);
             game.Frames(1);
         }
         ASSERT_TRUE(recorder.record().ended);

@@ -20,10 +20,11 @@
 #include "core/Reference.hpp"
 #include "core/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
-#include "meta/ShopManager.hpp"
 #include "meta/RunRecorder.hpp"
 #include "meta/RunSeed.hpp"
 #include "meta/RunStartBounds.hpp"
+#include "meta/ShopManager.hpp"
+#include "platform/input/Input.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/BuildId.hpp"
 #include "scene/RunReplay.hpp"
@@ -57,7 +58,7 @@ RunRecord FlownByA() {
     gulpo::RunRecorder& recorder = *gulpo::RunRecorder::Instance;
     for (int i = 0; i < 200 && !recorder.recording(); ++i) game.Frames(1);
     for (int f = 0; recorder.recording() && f < 20000; ++f) {
-        game.scene->input().SetTouchCount(f < 1200 ? (f / 41) % 2 : 1);
+        platform::Input::Of(*game.scene).SetTouchCount(f < 1200 ? (f / 41) % 2 : 1);
         game.Frames(1);
     }
     EXPECT_TRUE(recorder.record().ended);

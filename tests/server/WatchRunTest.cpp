@@ -13,6 +13,7 @@
 #include "core/Reference.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/RunRecorder.hpp"
+#include "platform/input/Input.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/BuildId.hpp"
 #include "scene/RunReplay.hpp"
@@ -39,7 +40,7 @@ const json& FlownOnce() {
         gulpo::RunRecorder& recorder = *gulpo::RunRecorder::Instance;
         for (int i = 0; i < 200 && !recorder.recording(); ++i) game.Frames(1);
         for (int f = 0; recorder.recording() && f < 20000; ++f) {
-            game.scene->input().SetTouchCount(f < 800 ? (f / 37) % 2 : 1);
+            platform::Input::Of(*game.scene).SetTouchCount(f < 800 ? (f / 37) % 2 : 1);
             game.Frames(1);
         }
         return json::parse(recorder.record().Text());

@@ -94,15 +94,16 @@ TEST_F(WorldTest, FarBehindObjectsAreParkedButStayWhereTheyLay) {
         return food.parked();
     };
     EXPECT_FALSE(parkedAfterFlying(1500)) << "within the magnet's reach";
-    EXPECT_TRUE(game.scene->physics().OverlapCircle({3, 1}, 0.2f).size() == 1);
+    EXPECT_TRUE(platform::Physics::Of(*game.scene).OverlapCircle({3, 1}, 0.2f).size() == 1);
     EXPECT_TRUE(parkedAfterFlying(4000));
     EXPECT_TRUE(tile.parked());
     EXPECT_FALSE(text.parked());
     EXPECT_EQ(food.transform().position(), (platform::Vec3{3, 1, 1}));
     EXPECT_EQ(game.scene->FindAllWithTag("GoodFood").size(), 1u);
-    EXPECT_TRUE(game.scene->physics().OverlapCircle({3, 1}, 0.2f).empty()) << "its trigger is out";
+    EXPECT_TRUE(platform::Physics::Of(*game.scene).OverlapCircle({3, 1}, 0.2f).empty())
+        << "its trigger is out";
     EXPECT_FALSE(parkedAfterFlying(0)) << "the view came back";
-    EXPECT_EQ(game.scene->physics().OverlapCircle({3, 1}, 0.2f).size(), 1u);
+    EXPECT_EQ(platform::Physics::Of(*game.scene).OverlapCircle({3, 1}, 0.2f).size(), 1u);
     EXPECT_TRUE(parkedAfterFlying(4000));
     Reference::Instance->Destroyer->DestroyAll();
     game.Frames(1);

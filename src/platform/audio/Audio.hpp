@@ -105,7 +105,7 @@ class Audio : public FrameSystem {
     std::vector<float> lastMix_;
     std::vector<int16_t> shortMix_;
     Limiter limiter_{kFrequency};
-    uint32_t sdlDevice_ = 0;  // SDL_AudioDeviceID fed by CardCallback
+    uint32_t sdlDevice_ = 0;  // the sound card's device, fed by CardCallback
     std::vector<AudioSource*> sources_;
     std::vector<const AudioClip*> buffered_;
     std::vector<unsigned> retired_;

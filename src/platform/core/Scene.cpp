@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/core/Log.hpp"
-#include "platform/physics/Physics.hpp"
 
 namespace platform {
 
@@ -23,17 +22,34 @@ Scene::~Scene() {
     joinLater_.clear();
     toStart_.clear();
     while (!objects_.empty()) objects_.pop_back();
-    if (physics_) RemoveSystem(physics_.get());
-    physics_.reset();
+    // The parts the scene owns (the physics world) go after the objects, last adopted first.
+    for (auto it = adopted_.rbegin(); it != adopted_.rend(); ++it) {
+        Part& p = parts_.at(*it);
+        if (p.system) RemoveSystem(p.system);
+        p.owned.reset();
+    }
 }
 
-Physics& Scene::physics() {
-    if (!physics_) {
-        physics_ = std::make_unique<Physics>(*this);
-        // Physics steps before any other system's step work.
-        systems_.insert(systems_.begin(), physics_.get());
+void Scene::Place(std::type_index type, void* part, FrameSystem* system, bool stepsFirst,
+                  std::shared_ptr<void> owned) {
+    auto it = parts_.find(type);
+    if (it != parts_.end()) {
+        if (it->second.system) RemoveSystem(it->second.system);
+        it->second.owned.reset();
+        parts_.erase(it);
+        adopted_.erase(std::remove(adopted_.begin(), adopted_.end(), type), adopted_.end());
     }
-    return *physics_;
+    if (!part) return;
+    const bool own = owned != nullptr;
+    parts_.emplace(type, Part{part, system, std::move(owned)});
+    if (own) adopted_.push_back(type);
+    if (!system) return;
+    if (walkingSystems_)
+        joiningSystems_.emplace_back(system, stepsFirst);
+    else if (stepsFirst)
+        systems_.insert(systems_.begin(), system);
+    else
+        systems_.push_back(system);
 }
 
 void Scene::ReportFault(const char* where, const char* what) {
@@ -190,7 +206,21 @@ void Scene::FinishLoading() {
     }
 }
 
+void Scene::AddSystem(FrameSystem* system) {
+    if (walkingSystems_)
+        joiningSystems_.emplace_back(system, false);
+    else
+        systems_.push_back(system);
+}
+
 void Scene::RemoveSystem(FrameSystem* system) {
+    joiningSystems_.erase(std::remove_if(joiningSystems_.begin(), joiningSystems_.end(),
+                                         [&](const auto& j) { return j.first == system; }),
+                          joiningSystems_.end());
+    if (walkingSystems_) {
+        std::replace(systems_.begin(), systems_.end(), system, static_cast<FrameSystem*>(nullptr));
+        return;
+    }
     systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
 }
 
@@ -224,10 +254,9 @@ void ForTree(GameObject& root, F&& f) {
 }  // namespace
 
 void Scene::SetParked(GameObject& root, bool parked) {
-    Physics* physics = physics_.get();
     ForTree(root, [&](GameObject& o) {
         o.parked_ = parked;
-        if (physics) physics->SetParked(o, parked);
+        for (FrameSystem* s : systems_) s->OnParked(o, parked);
         if (!parked)
             for (const auto& c : o.components_)
                 if (c->awoken_ && !c->removed_) Enlist(*c);
@@ -302,7 +331,7 @@ void Scene::RunPhysics() {
         physicsAccumulator_ -= double(kFixedStep);
         inFixedStep_ = true;
         RunHooks(fixedUpdates_, [](Component& c) { Guard("FixedUpdate", [&] { c.FixedUpdate(); }); });
-        for (FrameSystem* s : systems_) Guard("physics step", [&] { s->OnPhysicsStep(); });
+        WalkSystems("physics step", [](FrameSystem& s) { s.OnPhysicsStep(); });
         inFixedStep_ = false;
     }
 }
@@ -424,16 +453,34 @@ void Scene::SetClock(const Clock& c) {
     frameDelta_ = c.frameDelta;
 }
 
+template <class F>
+void Scene::WalkSystems(const char* where, F&& step) {
+    // Systems that join or leave inside a step (a domain made on first use) do so after it.
+    const bool outer = !walkingSystems_;
+    walkingSystems_ = true;
+    for (size_t i = 0; i < systems_.size(); ++i)
+        if (FrameSystem* s = systems_[i]) Guard(where, [&] { step(*s); });
+    if (!outer) return;
+    walkingSystems_ = false;
+    systems_.erase(std::remove(systems_.begin(), systems_.end(), nullptr), systems_.end());
+    for (auto [system, first] : std::exchange(joiningSystems_, {})) {
+        if (first)
+            systems_.insert(systems_.begin(), system);
+        else
+            systems_.push_back(system);
+    }
+}
+
 void Scene::Frame() {
     frameDelta_ = kFrameTime * std::max(0.0f, timeScale);
     gameTime_ += double(frameDelta_);
     ++frameCount_;
     // Controls that act before the input is latched act in the frame's input step all the same.
     phase_ = Phase::Input;
-    for (FrameSystem* s : systems_) Guard("input", [&] { s->BeforeInput(); });
-    input_.BeginFrame();
-    for (FrameSystem* s : systems_) Guard("input", [&] { s->OnInput(); });
-    if (prefs_) prefs_->DeliverNotes();
+    WalkSystems("input", [](FrameSystem& s) { s.BeforeInput(); });
+    WalkSystems("input", [](FrameSystem& s) { s.LatchInput(); });
+    WalkSystems("input", [](FrameSystem& s) { s.OnInput(); });
+    WalkSystems("input", [](FrameSystem& s) { s.AfterInput(); });
     ParkFarBehind();
     phase_ = Phase::Update;
     RunStarts();
@@ -445,8 +492,7 @@ void Scene::Frame() {
     phase_ = Phase::LateUpdate;
     RunLateUpdates();
     phase_ = Phase::Draw;
-    if (drawEnabled)
-        for (FrameSystem* s : systems_) Guard("draw", [&] { s->OnDraw(); });
+    if (drawEnabled) WalkSystems("draw", [](FrameSystem& s) { s.OnDraw(); });
     phase_ = Phase::EndOfFrame;
     ResumeSequences(Sequence::promise_type::Wait::EndOfFrame);
     DoRemovals();

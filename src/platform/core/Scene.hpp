@@ -6,27 +6,32 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeindex>
 #include <vector>
 
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Random.hpp"
 #include "platform/core/Sequence.hpp"
-#include "platform/input/Input.hpp"
-#include "platform/store/PrefsStore.hpp"
 
 namespace platform {
 
-class Physics;
-
-// Optional engine services that take part in the frame (physics, drawing, UI input).
+// Engine services that take part in the frame (input, physics, the store, drawing, UI input).
 class FrameSystem {
   public:
     virtual ~FrameSystem() = default;
     // Steps of Scene::Frame. Step 1, before the frame's touch state is latched: devices that feed
     // Input read theirs here.
     virtual void BeforeInput() {}
+    // Step 1: the frame's touch state is latched (the input domain's own step).
+    virtual void LatchInput() {}
     // Step 1: after input is latched (UI clicks call their handlers here).
     virtual void OnInput() {}
+    // Step 1: after every system's OnInput (the store passes its writer's log lines on).
+    virtual void AfterInput() {}
+    // Step 1, the parking: each object of a tree parked or unparked (physics takes its bodies
+    // out of the world or back).
+    virtual void OnParked(GameObject&, bool /*parked*/) {}
     // Step 3: one fixed physics step, after the components' FixedUpdate hooks.
     virtual void OnPhysicsStep() {}
     // Step 7: drawing.
@@ -73,8 +78,9 @@ class Scene {
     // --- the frame
     // One frame, in this order (hooks in the order of their objects' creation, then of their
     // components' adding; parked, inactive, disabled and destroyed ones are skipped):
-    //  1. Input: systems' BeforeInput, the frame's input latched, systems' OnInput (UI clicks
-    //     call their handlers here); then objects behind the parking line are parked.
+    //  1. Input: systems' BeforeInput, the frame's input latched (LatchInput), systems' OnInput
+    //     (UI clicks call their handlers here), then their AfterInput; then objects behind the
+    //     parking line are parked.
     //  2. Start of every woken component that has not had it.
     //  3. Physics: for each whole 0.02 s of frame time gathered (at time scale 1, five steps in
     //     six frames), every FixedUpdate, then one step of each system, physics first: the world
@@ -101,7 +107,8 @@ class Scene {
     //    (this frame's, unless awaited in step 8 itself). Time scale 0 stops the physics steps
     //    and the waits in seconds; Update still runs.
     void Frame();
-    void AddSystem(FrameSystem* system) { systems_.push_back(system); }
+    // A system added or removed while the systems' step runs joins or leaves after that step.
+    void AddSystem(FrameSystem* system);
     void RemoveSystem(FrameSystem* system);
     // True while the drawing step is wanted (a window, or a screenshot in headless runs).
     bool drawEnabled = true;
@@ -128,15 +135,27 @@ class Scene {
     void SetClock(const Clock& c);
 
     Random& random() { return random_; }
-    Input& input() { return input_; }
-    // The preferences store the game state loads and saves (owned by the caller).
-    void SetPrefs(PrefsStore* store) { prefs_ = store; }
-    // The 2D physics world, made on first use.
-    Physics& physics();
-    bool hasPhysics() const { return physics_ != nullptr; }
-    PrefsStore& prefs() const {
-        if (!prefs_) throw NullReference("NullReferenceException: no preferences store");
-        return *prefs_;
+
+    // --- engine domains of this scene, one of each type (the input, the physics world, the
+    // store), each reached through its own type: Input::Of(scene), Physics::Of(scene).
+    template <class T>
+    T* Find() const {
+        auto it = parts_.find(std::type_index(typeid(T)));
+        return it == parts_.end() ? nullptr : static_cast<T*>(it->second.part);
+    }
+    // The scene owns the part, freed after every object; a FrameSystem joins the frame, first of
+    // all the systems when stepsFirst.
+    template <class T>
+    T& Adopt(std::unique_ptr<T> part, bool stepsFirst = false) {
+        T& t = *part;
+        Place(std::type_index(typeid(T)), &t, SystemOf(&t), stepsFirst,
+              std::shared_ptr<void>(std::move(part)));
+        return t;
+    }
+    // A part owned by the caller, who keeps it alive while the scene runs (nullptr: none).
+    template <class T>
+    void Lend(T* part) {
+        Place(std::type_index(typeid(T)), part, SystemOf(part), false, nullptr);
     }
 
     // --- sequences (used by Component)
@@ -156,6 +175,18 @@ class Scene {
     static void ReportFault(const char* where, const char* what);
 
   private:
+    template <class T>
+    static FrameSystem* SystemOf(T* part) {
+        if constexpr (std::is_base_of_v<FrameSystem, T>)
+            return part;
+        else
+            return nullptr;
+    }
+    void Place(std::type_index type, void* part, FrameSystem* system, bool stepsFirst,
+               std::shared_ptr<void> owned);
+    template <class F>
+    void WalkSystems(const char* where, F&& step);
+
     friend class GameObject;
     friend class Transform;
     struct Running {
@@ -198,6 +229,17 @@ class Scene {
     std::vector<Running> sequences_;
     std::vector<Scheduled> scheduled_;
     std::vector<FrameSystem*> systems_;
+    // Systems added during a walk of systems_ (true: first of all); removed ones leave a null.
+    std::vector<std::pair<FrameSystem*, bool>> joiningSystems_;
+    bool walkingSystems_ = false;
+    struct Part {
+        void* part;
+        FrameSystem* system;
+        std::shared_ptr<void> owned;
+    };
+    std::map<std::type_index, Part> parts_;
+    // Types in the order they were adopted: owned parts are freed in reverse.
+    std::vector<std::type_index> adopted_;
     std::vector<Hooked> updates_, lateUpdates_, fixedUpdates_;
     // Hooked components that joined while a list was being walked; they join after the walk.
     std::vector<std::pair<unsigned, Hooked>> joinLater_;
@@ -218,9 +260,6 @@ class Scene {
     double physicsAccumulator_ = 0;
     uint64_t frameCount_ = 0;
     Random random_;
-    Input input_;
-    PrefsStore* prefs_ = nullptr;
-    std::unique_ptr<Physics> physics_;
 };
 
 }  // namespace platform

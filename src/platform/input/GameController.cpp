@@ -1,14 +1,25 @@
 #include "platform/input/GameController.hpp"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <string>
 
 #include "platform/core/Log.hpp"
-#include "platform/ui/UIFocus.hpp"
+#include "platform/input/Input.hpp"
+#include "platform/input/internal/DeviceEvent.hpp"
 
 namespace platform {
 
-GameController::GameController(Scene& scene, UIFocus& focus) : scene_(scene), focus_(focus) {
+struct GameController::Pad {
+    SDL_GameController* controller;
+    SDL_JoystickID id;
+    bool southIsFinger = false;  // A went down as a finger, not as a press on the UI
+    bool southDown = false;
+    int stickX = 0, stickY = 0;  // -1, 0 or 1: the stick's last counted push
+};
+
+GameController::GameController(Scene& scene) : scene_(scene) {
     scene_.AddSystem(this);
 }
 
@@ -34,14 +45,15 @@ void GameController::Close() {
     for (Pad& p : pads_) SDL_GameControllerClose(p.controller);
     pads_.clear();
     pending_.clear();
-    focus_.SetShown(false);
+    ShowFocus(false);
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     open_ = false;
 }
 
-bool GameController::HandleEvent(const SDL_Event& e) {
+bool GameController::HandleEvent(const DeviceEvent& event) {
+    const SDL_Event& e = event.sdl;
     if (e.type < SDL_CONTROLLERAXISMOTION || e.type > SDL_CONTROLLERSENSORUPDATE) return false;
-    if (open_) pending_.push_back(e);
+    if (open_) pending_.push_back(event);
     return true;
 }
 
@@ -53,7 +65,11 @@ void GameController::ReleaseAll() {
     UpdateFinger();
 }
 
-GameController::Pad* GameController::Find(SDL_JoystickID id) {
+int GameController::connected() const {
+    return int(pads_.size());
+}
+
+GameController::Pad* GameController::Find(int32_t id) {
     for (Pad& p : pads_)
         if (p.id == id) return &p;
     return nullptr;
@@ -73,7 +89,7 @@ void GameController::Add(int deviceIndex) {
     pads_.push_back({c, id});
 }
 
-void GameController::Remove(SDL_JoystickID id) {
+void GameController::Remove(int32_t id) {
     auto it = std::find_if(pads_.begin(), pads_.end(), [id](const Pad& p) { return p.id == id; });
     if (it == pads_.end()) return;
     SDL_GameControllerClose(it->controller);
@@ -85,7 +101,15 @@ void GameController::Remove(SDL_JoystickID id) {
 
 void GameController::UpdateFinger() {
     bool held = std::any_of(pads_.begin(), pads_.end(), [](const Pad& p) { return p.southIsFinger; });
-    scene_.input().SetPadHeld(held);
+    Input::Of(scene_).SetPadHeld(held);
+}
+
+void GameController::ShowFocus(bool shown) {
+    if (onFocusShown) onFocusShown(shown);
+}
+
+void GameController::MoveFocus(Vec2 direction) {
+    if (onFocusMove) onFocusMove(direction);
 }
 
 void GameController::South(Pad& pad, bool down) {
@@ -93,7 +117,7 @@ void GameController::South(Pad& pad, bool down) {
     pad.southDown = down;
     if (down) {
         // A press on the UI while it has something to press; otherwise a finger for flying.
-        pad.southIsFinger = !focus_.Press();
+        pad.southIsFinger = !(onFocusPress && onFocusPress());
     } else {
         pad.southIsFinger = false;
     }
@@ -109,10 +133,11 @@ void GameController::Stick(int& last, int value, bool horizontal) {
     if (push == last) return;
     last = push;
     // SDL's stick y grows downwards; the canvas's upwards.
-    focus_.Move(horizontal ? Vec2{float(push), 0} : Vec2{0, float(-push)});
+    MoveFocus(horizontal ? Vec2{float(push), 0} : Vec2{0, float(-push)});
 }
 
-void GameController::Handle(const SDL_Event& e) {
+void GameController::Handle(const DeviceEvent& event) {
+    const SDL_Event& e = event.sdl;
     switch (e.type) {
         case SDL_CONTROLLERDEVICEADDED:
             Add(e.cdevice.which);
@@ -133,16 +158,16 @@ void GameController::Handle(const SDL_Event& e) {
                     if (down && onStart) onStart();
                     break;
                 case SDL_CONTROLLER_BUTTON_DPAD_UP:
-                    if (down) focus_.Move({0, 1});
+                    if (down) MoveFocus({0, 1});
                     break;
                 case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-                    if (down) focus_.Move({0, -1});
+                    if (down) MoveFocus({0, -1});
                     break;
                 case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-                    if (down) focus_.Move({-1, 0});
+                    if (down) MoveFocus({-1, 0});
                     break;
                 case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-                    if (down) focus_.Move({1, 0});
+                    if (down) MoveFocus({1, 0});
                     break;
                 default:
                     break;
@@ -170,15 +195,15 @@ void GameController::BeforeInput() {
     int n;
     while ((n = SDL_PeepEvents(buffer, 32, SDL_GETEVENT, SDL_CONTROLLERAXISMOTION,
                                SDL_CONTROLLERSENSORUPDATE)) > 0)
-        pending_.insert(pending_.end(), buffer, buffer + n);
+        for (int i = 0; i < n; ++i) pending_.push_back(DeviceEvent{buffer[i]});
     SDL_FlushEvents(SDL_JOYAXISMOTION, SDL_JOYBATTERYUPDATED);
     // Handlers may change the canvas (and so what the focus may reach): take this frame's first.
-    std::vector<SDL_Event> events;
+    std::vector<DeviceEvent> events;
     events.swap(pending_);
-    focus_.SetShown(!pads_.empty());
-    for (const SDL_Event& e : events) {
+    ShowFocus(!pads_.empty());
+    for (const DeviceEvent& e : events) {
         Handle(e);
-        focus_.SetShown(!pads_.empty());
+        ShowFocus(!pads_.empty());
     }
 }
 

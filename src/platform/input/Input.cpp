@@ -1,6 +1,13 @@
 #include "platform/input/Input.hpp"
 
+#include <memory>
+
 namespace platform {
+
+Input& Input::Of(Scene& scene) {
+    if (Input* in = scene.Find<Input>()) return *in;
+    return scene.Adopt(std::make_unique<Input>());
+}
 
 void Input::SetTouchCount(int n) {
     if (n < 0) n = 0;

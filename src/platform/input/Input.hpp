@@ -1,11 +1,16 @@
 #pragma once
 
+#include "platform/core/Scene.hpp"
+
 namespace platform {
 
 // Touch state as the game sees it: touches on the screen, the primary mouse button, and keys and a
 // game controller's button that stand in for a finger on desktop. A press released within one frame still counts in that frame.
-class Input {
+class Input : public FrameSystem {
   public:
+    // The scene's input, made on first use.
+    static Input& Of(Scene& scene);
+
     void SetTouchCount(int n);
     void SetMouseHeld(bool held);
     void SetKeyHeld(bool held);
@@ -18,6 +23,7 @@ class Input {
 
     // Called once at the start of each frame: latches the frame's state.
     void BeginFrame();
+    void LatchInput() override { BeginFrame(); }
     // Replaces the state latched for the current frame (a recorded run resumed mid-frame).
     void LatchThisFrame(bool touching) {
         touchesThisFrame_ = touching ? 1 : 0;

@@ -48,7 +48,7 @@ void Collider2D::RememberTouching() {
 }
 
 void Collider2D::Awake() {
-    physics_ = &scene().physics();
+    physics_ = &Physics::Of(scene());
     if (handle_->fixture) return;
     if (auto* rb = gameObject().GetComponent<Rigidbody2D>()) {
         if (rb->handle_->body) {
@@ -88,7 +88,7 @@ bool Collider2D::NeedsRebuild() const {
 }
 
 void Collider2D::AttachTo(Rigidbody2D* rb) {
-    if (!physics_) physics_ = &scene().physics();
+    if (!physics_) physics_ = &Physics::Of(scene());
     b2Body* body = rb ? rb->handle_->body : handle_->ownBody;
     // A shape that only changed its size (a pulsing pickup) is resized where it is: its
     // contacts go on, and nothing is destroyed and made again.

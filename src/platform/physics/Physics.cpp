@@ -105,7 +105,9 @@ void Physics::SetParked(GameObject& o, bool parked) {
     }
 }
 
-void Physics::SyncBody(Rigidbody2D& rb, b2Body* body) {
+void Physics::SyncBody(size_t slot) {
+    Rigidbody2D& rb = *world_->bodies[slot].first;
+    b2Body* body = world_->bodies[slot].second;
     GameObject& o = rb.gameObject();
     bool live = Live(o);
     if (body->IsEnabled() != live) body->SetEnabled(live);
@@ -123,7 +125,9 @@ void Physics::SyncBody(Rigidbody2D& rb, b2Body* body) {
     rb.syncedVersion_ = v;
 }
 
-void Physics::SyncStatic(Collider2D& c, b2Body* own) {
+void Physics::SyncStatic(size_t slot) {
+    Collider2D& c = *world_->staticColliders[slot].first;
+    b2Body* own = world_->staticColliders[slot].second;
     GameObject& o = c.gameObject();
     bool live = Live(o) && !c.IsRemoved();
     if (own->IsEnabled() != live) own->SetEnabled(live);
@@ -158,13 +162,13 @@ void Physics::SyncToBodies() {
     for (size_t i = 0; i < w.bodies.size(); ++i) {
         auto [rb, body] = w.bodies[i];
         if (!body) continue;
-        if (w.visitBody[i] || (body->IsAwake() && body->IsEnabled())) SyncBody(*rb, body);
+        if (w.visitBody[i] || (body->IsAwake() && body->IsEnabled())) SyncBody(i);
         w.visitBody[i] = 0;
     }
     for (size_t i = 0; i < w.staticColliders.size(); ++i) {
         if (!w.visitStatic[i]) continue;
         w.visitStatic[i] = 0;
-        if (auto [c, own] = w.staticColliders[i]; own) SyncStatic(*c, own);
+        if (w.staticColliders[i].second) SyncStatic(i);
     }
 }
 
@@ -206,6 +210,11 @@ void Physics::Deliver() {
         if (e.b.Alive() && e.a.Alive()) send(ob, oa);
     }
     pending_.clear();
+}
+
+Physics& Physics::Of(Scene& scene) {
+    if (Physics* p = scene.Find<Physics>()) return *p;
+    return scene.Adopt(std::make_unique<Physics>(scene), true);
 }
 
 void Physics::OnPhysicsStep() {

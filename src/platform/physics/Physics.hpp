@@ -7,8 +7,6 @@
 #include "platform/core/Ref.hpp"
 #include "platform/core/Scene.hpp"
 
-class b2Body;
-
 namespace platform {
 
 class Collider2D;
@@ -29,8 +27,11 @@ class Physics : public FrameSystem {
   public:
     explicit Physics(Scene& scene);
     ~Physics() override;
+    // The scene's physics world, made on first use; it steps before any other system.
+    static Physics& Of(Scene& scene);
 
     void OnPhysicsStep() override;
+    void OnParked(GameObject& o, bool parked) override { SetParked(o, parked); }
 
     // Bodies in the world, the colliders' own static ones included.
     int bodyCount() const;
@@ -65,8 +66,9 @@ class Physics : public FrameSystem {
     void Register(Collider2D* c);
     void Unregister(Collider2D* c);
     void SyncToBodies();
-    void SyncBody(Rigidbody2D& rb, b2Body* body);
-    void SyncStatic(Collider2D& c, b2Body* own);
+    // By their slots in the world's lists.
+    void SyncBody(size_t slot);
+    void SyncStatic(size_t slot);
     void SyncFromBodies();
     void Deliver();
 

@@ -39,7 +39,7 @@ Rigidbody2D::~Rigidbody2D() {
 }
 
 void Rigidbody2D::Awake() {
-    physics_ = &scene().physics();
+    physics_ = &Physics::Of(scene());
     b2BodyDef def;
     def.type = ToBox2D(bodyType);
     Vec3 p = transform().position();

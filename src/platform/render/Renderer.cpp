@@ -26,6 +26,7 @@
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/render/internal/Geometry.hpp"
 #include "platform/render/internal/ParticleRenderer.hpp"
+#include "platform/render/internal/SpriteAtlasPixels.hpp"
 
 namespace platform {
 namespace {
@@ -203,7 +204,7 @@ Renderer::Texture Renderer::Upload(const Sprite& sprite, SDL_Surface* surface) {
 Renderer::Texture Renderer::Rasterise(const Sprite& sprite) {
     if (sprite.path.empty()) return Placeholder();
     std::string error;
-    SDL_Surface* s = SpriteAtlas::Rasterise(sprite, error, "", textureScale_);
+    SDL_Surface* s = RasteriseSprite(sprite, error, "", textureScale_);
     if (!s) {
         LogLoadFailure(sprite, error);
         return Placeholder();
@@ -221,12 +222,12 @@ void Renderer::PackIntoPages(const std::vector<SpriteRef>& sprites, std::vector<
     int side = 4096;
     if (info.max_texture_width > 0) side = std::min(side, info.max_texture_width);
     if (info.max_texture_height > 0) side = std::min(side, info.max_texture_height);
-    std::vector<SDL_Point> sizes(surfaces.size(), SDL_Point{0, 0});
+    std::vector<PixelPoint> sizes(surfaces.size(), PixelPoint{0, 0});
     for (size_t i = 0; i < surfaces.size(); ++i)
         if (surfaces[i]) sizes[i] = {surfaces[i]->w, surfaces[i]->h};
     SpriteAtlas::Index index = SpriteAtlas::Pack(sizes, side, true);
     for (int page = 0; page < int(index.pages.size()); ++page) {
-        SDL_Surface* atlas = SpriteAtlas::ComposePage(index, page, surfaces);
+        SDL_Surface* atlas = ComposeAtlasPage(index, page, surfaces);
         if (!atlas) return;  // the sprites left keep textures of their own
         SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl_, atlas);
         SDL_FreeSurface(atlas);
@@ -236,7 +237,7 @@ void Renderer::PackIntoPages(const std::vector<SpriteRef>& sprites, std::vector<
         SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
         for (size_t i = 0; i < index.places.size(); ++i) {
             if (index.places[i].page != page || !surfaces[i]) continue;
-            textures_[sprites[i].get()] = {sprites[i], texture, index.places[i].rect};
+            textures_[sprites[i].get()] = {sprites[i], texture, ToSdlRect(index.places[i].rect)};
             SDL_FreeSurface(surfaces[i]);
             surfaces[i] = nullptr;
         }
@@ -245,7 +246,7 @@ void Renderer::PackIntoPages(const std::vector<SpriteRef>& sprites, std::vector<
 
 std::vector<SDL_Texture*> Renderer::AdoptAtlas(const SpriteLibrary& library, const SpriteAtlas::Index& index) {
     std::vector<SDL_Texture*> pages;
-    for (SDL_Point size : index.pages) {
+    for (PixelPoint size : index.pages) {
         // Empty until its pixels come; ABGR8888 is the bytes of an RGBA image in memory.
         SDL_Texture* t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, size.x, size.y);
         if (t) {
@@ -261,7 +262,7 @@ std::vector<SDL_Texture*> Renderer::AdoptAtlas(const SpriteLibrary& library, con
     for (const SpriteRef& s : library.All()) {
         const SpriteAtlas::Place* p = s ? index.Find(s->name) : nullptr;
         if (!p || !pages[size_t(p->page)] || textures_.count(s.get())) continue;
-        textures_[s.get()] = {s, pages[size_t(p->page)], p->rect};
+        textures_[s.get()] = {s, pages[size_t(p->page)], ToSdlRect(p->rect)};
         ++adopted;
     }
     Log::Info("Sprite pages: " + std::to_string(adopted) + " sprites on " + std::to_string(pages.size()) + " pages");
@@ -292,7 +293,7 @@ void Renderer::Preload(const SpriteLibrary& library, const std::string& cacheDir
     // Largest first, so the costly backgrounds do not start last and hold up the end.
     const float scale = textureScale_;
     std::stable_sort(todo.begin(), todo.end(), [scale](const SpriteRef& a, const SpriteRef& b) {
-        SDL_Point pa = SpriteAtlas::PixelSize(a->size, scale), pb = SpriteAtlas::PixelSize(b->size, scale);
+        PixelPoint pa = SpriteAtlas::PixelSize(a->size, scale), pb = SpriteAtlas::PixelSize(b->size, scale);
         return int64_t(pa.x) * pa.y > int64_t(pb.x) * pb.y;
     });
 
@@ -302,7 +303,7 @@ void Renderer::Preload(const SpriteLibrary& library, const std::string& cacheDir
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i = next++; i < todo.size(); i = next++)
-            if (!todo[i]->path.empty()) surfaces[i] = SpriteAtlas::Rasterise(*todo[i], errors[i], cache, scale);
+            if (!todo[i]->path.empty()) surfaces[i] = RasteriseSprite(*todo[i], errors[i], cache, scale);
     };
     size_t threads = std::min<size_t>(todo.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     std::vector<std::thread> pool;

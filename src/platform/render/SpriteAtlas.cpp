@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/render/SpriteLibrary.hpp"
+#include "platform/render/internal/SpriteAtlasPixels.hpp"
 
 namespace platform {
 namespace {
@@ -26,18 +27,18 @@ constexpr float kPixelsPerUnit = 128;
 constexpr int kMinLongSide = 256;
 constexpr int kMaxLongSide = 2048;
 
-SDL_Point PixelSizeOf(Vec2 size, float scale) {
+PixelPoint PixelSizeOf(Vec2 size, float scale) {
     scale = std::clamp(std::isfinite(scale) ? scale : 1.0f, 0.25f, 1.0f);
     float longWorld = std::max(size.x, size.y);
     float shortWorld = std::min(size.x, size.y);
     int longPx = std::clamp(int(std::lround(longWorld * kPixelsPerUnit * scale)), int(std::lround(kMinLongSide * scale)),
                             int(std::lround(kMaxLongSide * scale)));
     int shortPx = longWorld > 0 ? std::max(1, int(std::lround(longPx * shortWorld / longWorld))) : longPx;
-    return size.x >= size.y ? SDL_Point{longPx, shortPx} : SDL_Point{shortPx, longPx};
+    return size.x >= size.y ? PixelPoint{longPx, shortPx} : PixelPoint{shortPx, longPx};
 }
 
 // The cache's name for a sprite's pixels: its file's content, the output size and the format.
-std::string CacheName(const std::string& content, SDL_Point px) {
+std::string CacheName(const std::string& content, PixelPoint px) {
     uint64_t h = 1469598103934665603ull;  // FNV-1a
     for (unsigned char ch : content) h = (h ^ ch) * 1099511628211ull;
     char name[64];
@@ -48,7 +49,7 @@ std::string CacheName(const std::string& content, SDL_Point px) {
 constexpr char kCacheMagic[8] = {'G', 'U', 'L', 'P', 'X', 'v', '1', '\n'};
 
 // Pixels the cache kept, or null when the file is absent or not exactly what it should be.
-SDL_Surface* ReadCached(const std::string& path, SDL_Point px) {
+SDL_Surface* ReadCached(const std::string& path, PixelPoint px) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return nullptr;
     char magic[8];
@@ -94,7 +95,7 @@ void WriteCached(const std::string& path, SDL_Surface* s) {
 
 // Thread-safe: touches no renderer state, so several files can be rasterised at once.
 SDL_Surface* LoadSurface(const Sprite& sprite, std::string& error, const std::string& cacheDir, float scale) {
-    SDL_Point px = PixelSizeOf(sprite.size, scale);
+    PixelPoint px = PixelSizeOf(sprite.size, scale);
     std::ifstream file(sprite.path, std::ios::binary);
     if (!file) {
         error = "cannot read the file (" + std::string(std::strerror(errno)) + ")";
@@ -144,21 +145,21 @@ const SpriteAtlas::Place* SpriteAtlas::Index::Find(std::string_view name) const 
     return nullptr;
 }
 
-SDL_Point SpriteAtlas::PixelSize(Vec2 worldSize, float scale) {
+PixelPoint SpriteAtlas::PixelSize(Vec2 worldSize, float scale) {
     return PixelSizeOf(worldSize, scale);
 }
 
-SDL_Surface* SpriteAtlas::Rasterise(const Sprite& sprite, std::string& error, const std::string& cacheDir,
-                                    float scale) {
+SDL_Surface* RasteriseSprite(const Sprite& sprite, std::string& error, const std::string& cacheDir,
+                             float scale) {
     return LoadSurface(sprite, error, cacheDir, scale);
 }
 
-SpriteAtlas::Index SpriteAtlas::Pack(const std::vector<SDL_Point>& sizes, int pageSide, bool shareOnly) {
+SpriteAtlas::Index SpriteAtlas::Pack(const std::vector<PixelPoint>& sizes, int pageSide, bool shareOnly) {
     Index index;
     index.places.resize(sizes.size());
     std::vector<size_t> order;
     for (size_t i = 0; i < sizes.size(); ++i) {
-        SDL_Point s = sizes[i];
+        PixelPoint s = sizes[i];
         bool shared = s.x > 0 && s.y > 0 && s.x <= kMaxPacked && s.y <= kMaxPacked &&
                       s.x + 2 * kGutter <= pageSide && s.y + 2 * kGutter <= pageSide;
         if (shared) {
@@ -178,7 +179,7 @@ SpriteAtlas::Index SpriteAtlas::Pack(const std::vector<SDL_Point>& sizes, int pa
         int page = int(index.pages.size());
         int x = 0, y = 0, shelf = 0, usedW = 0;
         for (; next < order.size(); ++next) {
-            SDL_Point s = sizes[order[next]];
+            PixelPoint s = sizes[order[next]];
             int w = s.x + 2 * kGutter, h = s.y + 2 * kGutter;
             if (x + w > pageSide) {
                 x = 0;
@@ -196,23 +197,25 @@ SpriteAtlas::Index SpriteAtlas::Pack(const std::vector<SDL_Point>& sizes, int pa
     return index;
 }
 
-SDL_Surface* SpriteAtlas::ComposePage(const Index& index, int page, const std::vector<SDL_Surface*>& surfaces) {
+SDL_Surface* ComposeAtlasPage(const SpriteAtlas::Index& index, int page,
+                              const std::vector<SDL_Surface*>& surfaces) {
     if (page < 0 || size_t(page) >= index.pages.size()) return nullptr;
-    SDL_Point size = index.pages[size_t(page)];
+    PixelPoint size = index.pages[size_t(page)];
     SDL_Surface* atlas = SDL_CreateRGBSurfaceWithFormat(0, size.x, size.y, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!atlas) return nullptr;
     SDL_FillRect(atlas, nullptr, 0);
     auto* dst = static_cast<Uint32*>(atlas->pixels);
     const int dstPitch = atlas->pitch / 4;
     for (size_t i = 0; i < index.places.size() && i < surfaces.size(); ++i) {
-        const Place& p = index.places[i];
+        const SpriteAtlas::Place& p = index.places[i];
         if (p.page != page || !surfaces[i]) continue;
         SDL_Surface* src = surfaces[i]->format->format == SDL_PIXELFORMAT_ARGB8888
                                ? surfaces[i]
                                : SDL_ConvertSurfaceFormat(surfaces[i], SDL_PIXELFORMAT_ARGB8888, 0);
         if (!src) continue;
         // A page of its own has no room for a gutter: the texture's own edge clamps.
-        int gutter = std::min({kGutter, p.rect.x, p.rect.y, size.x - p.rect.x - p.rect.w, size.y - p.rect.y - p.rect.h});
+        int gutter = std::min({SpriteAtlas::kGutter, p.rect.x, p.rect.y, size.x - p.rect.x - p.rect.w,
+                               size.y - p.rect.y - p.rect.h});
         const auto* px = static_cast<const Uint32*>(src->pixels);
         const int srcPitch = src->pitch / 4;
         for (int row = -gutter; row < p.rect.h + gutter; ++row) {
@@ -228,7 +231,7 @@ SDL_Surface* SpriteAtlas::ComposePage(const Index& index, int page, const std::v
 std::string SpriteAtlas::WriteIndex(const Index& index) {
     std::ostringstream out;
     out << "gulpo-atlas 1\n";
-    for (SDL_Point p : index.pages) out << "page " << p.x << ' ' << p.y << '\n';
+    for (PixelPoint p : index.pages) out << "page " << p.x << ' ' << p.y << '\n';
     for (const Place& p : index.places)
         if (p.page >= 0)
             out << "sprite " << p.name << ' ' << p.page << ' ' << p.rect.x << ' ' << p.rect.y << ' ' << p.rect.w
@@ -255,7 +258,7 @@ bool SpriteAtlas::ReadIndex(std::string_view text, Index& out, std::string& erro
         }
         if (line.substr(0, 5) == "page ") {
             line.remove_prefix(5);
-            SDL_Point p{};
+            PixelPoint p{};
             if (!TakeInt(line, p.x) || !TakeInt(line, p.y) || !line.empty() || p.x <= 0 || p.y <= 0 ||
                 p.x > 16384 || p.y > 16384)
                 return fail("a page is not two sizes from 1 to 16384");
@@ -272,7 +275,7 @@ bool SpriteAtlas::ReadIndex(std::string_view text, Index& out, std::string& erro
                 !TakeInt(line, p.rect.w) || !TakeInt(line, p.rect.h) || !line.empty())
                 return fail("a sprite is not a page and four numbers");
             if (size_t(p.page) >= index.pages.size()) return fail("a sprite on a page that is not there");
-            SDL_Point page = index.pages[size_t(p.page)];
+            PixelPoint page = index.pages[size_t(p.page)];
             if (p.rect.w <= 0 || p.rect.h <= 0 || p.rect.x + p.rect.w > page.x || p.rect.y + p.rect.h > page.y)
                 return fail("a sprite outside its page");
             if (index.Find(p.name)) return fail("sprite " + p.name + " twice");
@@ -298,11 +301,11 @@ bool SpriteAtlas::WriteFolder(const SpriteLibrary& library, const std::string& d
     for (const SpriteRef& s : library.All())
         if (s && !s->path.empty()) sprites.push_back(s);
     std::vector<SDL_Surface*> surfaces(sprites.size(), nullptr);
-    std::vector<SDL_Point> sizes(sprites.size(), SDL_Point{0, 0});
+    std::vector<PixelPoint> sizes(sprites.size(), PixelPoint{0, 0});
     bool ok = true;
     for (size_t i = 0; i < sprites.size() && ok; ++i) {
         std::string why;
-        surfaces[i] = Rasterise(*sprites[i], why, "", scale);
+        surfaces[i] = RasteriseSprite(*sprites[i], why, "", scale);
         if (!surfaces[i]) {
             error = "sprite " + sprites[i]->name + ": " + why;
             ok = false;
@@ -315,7 +318,7 @@ bool SpriteAtlas::WriteFolder(const SpriteLibrary& library, const std::string& d
         index = Pack(sizes, pageSide, false);
         for (size_t i = 0; i < sprites.size(); ++i) index.places[i].name = sprites[i]->name;
         for (int page = 0; ok && page < int(index.pages.size()); ++page) {
-            SDL_Surface* s = ComposePage(index, page, surfaces);
+            SDL_Surface* s = ComposeAtlasPage(index, page, surfaces);
             // PNG keeps the bytes exactly (straight alpha), and every browser decodes it off its main thread.
             SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
             std::string path = dir + "/atlas-" + std::to_string(page) + ".png";

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <SDL.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +10,14 @@
 namespace platform {
 
 class SpriteLibrary;
+
+// Pixel sizes and places on the atlas's pages.
+struct PixelPoint {
+    int x = 0, y = 0;
+};
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
 
 // The sprites' pixels: each sprite rasterised at the size the renderer draws it from, the small
 // ones packed onto shared pages. The desktop makes them at start; the browser build gets them
@@ -27,28 +33,23 @@ class SpriteAtlas {
     struct Place {
         std::string name;
         int page = -1;
-        SDL_Rect rect{};
+        PixelRect rect{};
     };
     struct Index {
-        std::vector<SDL_Point> pages;
+        std::vector<PixelPoint> pages;
         std::vector<Place> places;
         const Place* Find(std::string_view name) const;
     };
 
     // Rasterised pixels for a sprite of that world size: enough for a view 1280 pixels tall times
     // the scale (0.25 to 1), the largest the sprites are drawn at where they are used.
-    static SDL_Point PixelSize(Vec2 worldSize, float scale = 1);
-    // A sprite's pixels at PixelSize, or null with the reason in error. Thread-safe. With a cache
-    // folder, kept there under the file's content and size and read back the next time.
-    static SDL_Surface* Rasterise(const Sprite& sprite, std::string& error, const std::string& cacheDir = "",
-                                  float scale = 1);
+    // The pixels themselves are the engine's (render/internal/SpriteAtlasPixels.hpp).
+    static PixelPoint PixelSize(Vec2 worldSize, float scale = 1);
 
     // Shelf packing of those pixel sizes onto pages no larger than pageSide: places[i] is sizes[i]'s
     // (no name). A size of 0 or larger than kMaxPacked (or the page) gets a page of its own, exactly
     // its size, unless shareOnly, when it gets no place (page -1). Pages are cut to what they hold.
-    static Index Pack(const std::vector<SDL_Point>& sizes, int pageSide, bool shareOnly);
-    // One page's pixels (ARGB8888): every placed surface with its gutter; null when out of memory.
-    static SDL_Surface* ComposePage(const Index& index, int page, const std::vector<SDL_Surface*>& surfaces);
+    static Index Pack(const std::vector<PixelPoint>& sizes, int pageSide, bool shareOnly);
 
     // The index as text ("page W H" lines, then "sprite NAME PAGE X Y W H" lines), and back;
     // ReadIndex is false (with a reason) for anything that is not exactly such a text.

@@ -7,8 +7,35 @@
 
 #include "platform/core/Log.hpp"
 #include "platform/input/Input.hpp"
+#include "platform/input/internal/DeviceEvent.hpp"
 
 namespace platform {
+
+namespace {
+Key KeyOf(SDL_Keycode keycode) {
+    switch (keycode) {
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::Enter;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_F11:
+            return Key::FullScreen;
+        default:
+            return Key::Other;
+    }
+}
+}  // namespace
 
 Window::~Window() {
     Close();
@@ -101,7 +128,7 @@ bool Window::PumpEvents(Input& input) {
                 bool down = e.type == SDL_KEYDOWN;
                 if (e.key.repeat) break;
                 SDL_Keycode key = e.key.keysym.sym;
-                bool taken = down && onKeyDown && onKeyDown(key);
+                bool taken = down && onKeyDown && onKeyDown(KeyOf(key));
                 if (taken) break;
                 if (key == SDLK_SPACE) spaceHeld_ = down;
                 if (key == SDLK_UP) upHeld_ = down;
@@ -142,7 +169,7 @@ bool Window::PumpEvents(Input& input) {
                 input.SetTouchCount(int(fingers_.size()));
                 break;
             default:
-                if (onOtherEvent) onOtherEvent(e);
+                if (onDeviceEvent) onDeviceEvent(DeviceEvent{e});
                 break;
         }
     }

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/Key.hpp"
+
 namespace platform {
 
 class Input;
+struct DeviceEvent;
 
 // The desktop window: a resizable window with its renderer, the event pump that feeds Input,
 // and the 60 frames per second pacing.
@@ -53,13 +56,13 @@ class Window {
 
     // Key presses (not repeats); true when the key was taken (by the UI, say), which then does
     // not count as Space or Up held for flying.
-    std::function<bool(SDL_Keycode)> onKeyDown;
+    std::function<bool(Key)> onKeyDown;
     std::function<void()> onFocusLost;
     // Primary button or first finger pressed, in output pixels; true when the UI took the press,
     // which then does not count as a finger for flying.
     std::function<bool(int x, int y)> onClick;
-    // Every other event (game controllers, for one).
-    std::function<void(const SDL_Event&)> onOtherEvent;
+    // Every other event (game controllers', for one).
+    std::function<void(const DeviceEvent&)> onDeviceEvent;
 
   private:
     SDL_Point ToOutputPixels(float windowX, float windowY) const;

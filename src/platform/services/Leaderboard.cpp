@@ -16,6 +16,10 @@
 #include "platform/services/internal/FetchTransport.hpp"
 
 namespace platform {
+
+struct Leaderboard::Connection {
+    sqlite3* db = nullptr;
+};
 namespace {
 
 const char* kSchema =
@@ -56,6 +60,7 @@ Leaderboard::Leaderboard(const PrefsStore& store, std::string url, Transport tra
       keep_(store.notSavingReason().empty()),
       url_(std::move(url)),
       transport_(std::move(transport)) {
+    conn_ = std::make_unique<Connection>();
     while (!url_.empty() && url_.back() == '/') url_.pop_back();
     // The account is read before the first frame: a run's world is made from its player's id,
     // so it must not depend on how soon a thread got to the store.
@@ -81,26 +86,16 @@ Leaderboard::~Leaderboard() {
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
-    if (db_) sqlite3_close(db_);
+    if (conn_->db) sqlite3_close(conn_->db);
 }
 
-PrefsStore::Alongside Leaderboard::Queue(const std::string& runId, const std::string& recordJson) {
+PrefsStore::Rows Leaderboard::Queue(const std::string& runId, const std::string& recordJson) {
     // The service takes the run's id inside its record object.
     std::string body = "{\"id\":" + nlohmann::json(runId).dump() + (recordJson.size() > 2 ? "," : "") +
                        (recordJson.empty() ? "}" : recordJson.substr(1));
-    return [this, runId, body](sqlite3* db) {
-        if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO leaderboard_outbox(id, body) VALUES(?, ?)", -1, &st,
-                               nullptr) != SQLITE_OK)
-            return false;
-        sqlite3_bind_text(st, 1, runId.c_str(), int(runId.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, body.c_str(), int(body.size()), SQLITE_TRANSIENT);
-        bool ok = sqlite3_step(st) == SQLITE_DONE;
-        sqlite3_finalize(st);
-        if (ok) ++waiting_;
-        return ok;
-    };
+    PrefsStore::Row row{
+        kSchema, "leaderboard_outbox", {{"id", runId}, {"body", body}}, [this] { ++waiting_; }};
+    return {std::move(row)};
 }
 
 void Leaderboard::Post(Job job) {
@@ -194,19 +189,19 @@ std::string Leaderboard::playerName() const {
 }
 
 bool Leaderboard::OpenDb() {
-    if (!db_) {
+    if (!conn_->db) {
         const int flags = keep_ ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-        if (dbPath_.empty() || sqlite3_open_v2(dbPath_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-            if (db_) sqlite3_close(db_);
-            db_ = nullptr;
+        if (dbPath_.empty() || sqlite3_open_v2(dbPath_.c_str(), &conn_->db, flags, nullptr) != SQLITE_OK) {
+            if (conn_->db) sqlite3_close(conn_->db);
+            conn_->db = nullptr;
             return false;
         }
-        sqlite3_busy_timeout(db_, 5000);
+        sqlite3_busy_timeout(conn_->db, 5000);
     }
     if (accountRead_) return true;
     // Only read here: the tables are made by the first save that queues a run, or a registration.
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM leaderboard_account", -1, &st, nullptr);
+    int rc = sqlite3_prepare_v2(conn_->db, "SELECT key, value FROM leaderboard_account", -1, &st, nullptr);
     if (rc == SQLITE_OK) {
         std::string id, name, token;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -229,7 +224,8 @@ bool Leaderboard::OpenDb() {
         accountRead_ = true;  // no table: no account yet
     }
     sqlite3_finalize(st);
-    if (sqlite3_prepare_v2(db_, "SELECT COUNT(*) FROM leaderboard_outbox", -1, &st, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(conn_->db, "SELECT COUNT(*) FROM leaderboard_outbox", -1, &st, nullptr) ==
+            SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW)
         waiting_ = sqlite3_column_int(st, 0);
     sqlite3_finalize(st);
@@ -328,11 +324,13 @@ void Leaderboard::Register(std::function<void(bool)> done) {
 
 // The account's three rows go together, replacing any earlier account's.
 bool Leaderboard::StoreAccount(const std::string& id, const std::string& name, const std::string& token) {
-    bool stored = db_ && sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    stored = stored && sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool stored =
+        conn_->db && sqlite3_exec(conn_->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    stored = stored && sqlite3_exec(conn_->db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_stmt* st = nullptr;
-    stored = stored && sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO leaderboard_account(key, value) VALUES(?, ?)",
-                                          -1, &st, nullptr) == SQLITE_OK;
+    stored = stored && sqlite3_prepare_v2(
+                           conn_->db, "INSERT OR REPLACE INTO leaderboard_account(key, value) VALUES(?, ?)",
+                           -1, &st, nullptr) == SQLITE_OK;
     for (auto [k, v] : {std::pair<const char*, const std::string*>{"player", &id}, {"name", &name}, {"token", &token}}) {
         if (!stored) break;
         sqlite3_bind_text(st, 1, k, -1, SQLITE_TRANSIENT);
@@ -341,8 +339,9 @@ bool Leaderboard::StoreAccount(const std::string& id, const std::string& name, c
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
-    stored = stored && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    stored = stored && sqlite3_exec(conn_->db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (conn_->db && !sqlite3_get_autocommit(conn_->db))
+        sqlite3_exec(conn_->db, "ROLLBACK", nullptr, nullptr, nullptr);
     if (stored) Committed();
     return stored;
 }
@@ -353,7 +352,8 @@ void Leaderboard::SendOutbox(std::function<void(bool)> done) {
     if (!OpenDb()) return done(false);
     auto rows = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "SELECT id, body FROM leaderboard_outbox ORDER BY rowid", -1, &st, nullptr);
+    int rc = sqlite3_prepare_v2(conn_->db, "SELECT id, body FROM leaderboard_outbox ORDER BY rowid", -1, &st,
+                                nullptr);
     if (rc == SQLITE_OK) {
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             if (sqlite3_column_text(st, 0) && sqlite3_column_text(st, 1))
@@ -405,7 +405,8 @@ void Leaderboard::SendRow(std::shared_ptr<std::vector<std::pair<std::string, std
         }
         sqlite3_stmt* st = nullptr;
         bool deleted = false;
-        if (sqlite3_prepare_v2(db_, "DELETE FROM leaderboard_outbox WHERE id = ?", -1, &st, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(conn_->db, "DELETE FROM leaderboard_outbox WHERE id = ?", -1, &st, nullptr) ==
+            SQLITE_OK) {
             sqlite3_bind_text(st, 1, id.c_str(), int(id.size()), SQLITE_TRANSIENT);
             deleted = sqlite3_step(st) == SQLITE_DONE;
         }
@@ -549,8 +550,9 @@ void Leaderboard::Rename(const std::string& name, std::function<void(bool)> done
                     playerName_ = name;
                 }
                 sqlite3_stmt* st = nullptr;
-                if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO leaderboard_account(key, value) VALUES('name', ?)",
-                                       -1, &st, nullptr) == SQLITE_OK) {
+                if (sqlite3_prepare_v2(
+                        conn_->db, "INSERT OR REPLACE INTO leaderboard_account(key, value) VALUES('name', ?)",
+                        -1, &st, nullptr) == SQLITE_OK) {
                     sqlite3_bind_text(st, 1, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
                     if (sqlite3_step(st) == SQLITE_DONE) Committed();
                 }

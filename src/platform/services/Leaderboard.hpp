@@ -15,8 +15,6 @@
 #include "platform/core/Scene.hpp"
 #include "platform/store/PrefsStore.hpp"
 
-struct sqlite3;
-
 namespace platform {
 
 struct LeaderboardEntry {
@@ -65,7 +63,7 @@ class Leaderboard : public FrameSystem {
     ~Leaderboard() override;
 
     // The outbox row for a run, to pass to the store's Save (it commits with the save or not at all).
-    PrefsStore::Alongside Queue(const std::string& runId, const std::string& recordJson);
+    PrefsStore::Rows Queue(const std::string& runId, const std::string& recordJson);
     static std::string NewRunId();
     // Wakes the sender now; done(ok) tells whether the outbox emptied (every run answered).
     void Flush(std::function<void(bool ok)> done = nullptr);
@@ -140,7 +138,8 @@ class Leaderboard : public FrameSystem {
     bool accountRead_ = false;
     std::string url_;
     Transport transport_;
-    sqlite3* db_ = nullptr;  // the worker's own connection
+    struct Connection;  // the worker's own SQLite connection, the source file's own
+    std::unique_ptr<Connection> conn_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> tasks_;

@@ -19,6 +19,10 @@
 #include "platform/core/Log.hpp"
 
 namespace platform {
+
+struct PrefsStore::Connection {
+    sqlite3* db = nullptr;
+};
 namespace fs = std::filesystem;
 
 namespace {
@@ -110,6 +114,8 @@ std::optional<std::string> IdentityOf(const std::string& dbPath) {
 
 }  // namespace
 
+PrefsStore::PrefsStore() : conn_(std::make_unique<Connection>()) {}
+
 PrefsStore::~PrefsStore() {
     Close();
 }
@@ -117,8 +123,8 @@ PrefsStore::~PrefsStore() {
 void PrefsStore::Close() {
     StopWriter();
     DeliverNotes();
-    if (db_) sqlite3_close(db_);
-    db_ = nullptr;
+    if (conn_->db) sqlite3_close(conn_->db);
+    conn_->db = nullptr;
 }
 
 void PrefsStore::Batch::Merge(Batch&& later) {
@@ -127,7 +133,7 @@ void PrefsStore::Batch::Merge(Batch&& later) {
         changes.clear();
     }
     for (auto& [key, value] : later.changes) changes[key] = std::move(value);
-    for (auto& a : later.alongside) alongside.push_back(std::move(a));
+    for (auto& r : later.rows) rows.push_back(std::move(r));
     saves += later.saves;
 }
 
@@ -232,19 +238,20 @@ bool PrefsStore::Flush() {
 }
 
 std::string PrefsStore::Describe(int rc) const {
-    std::string text = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    std::string text = conn_->db ? sqlite3_errmsg(conn_->db) : sqlite3_errstr(rc);
     if (text == "not an error") text = sqlite3_errstr(rc);
     return text;
 }
 
 int PrefsStore::Connect(int busyMs) {
-    if (db_) sqlite3_close(db_);
-    db_ = nullptr;
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (conn_->db) sqlite3_close(conn_->db);
+    conn_->db = nullptr;
+    int rc = sqlite3_open_v2(path_.c_str(), &conn_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return rc;
-    sqlite3_busy_timeout(db_, busyMs);
+    sqlite3_busy_timeout(conn_->db, busyMs);
     // Durable commits: a save that returned is on the disk.
-    return sqlite3_exec(db_, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    return sqlite3_exec(conn_->db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr,
+                        nullptr);
 }
 
 // Reads every value into memory; only a failed integrity check counts as damage.
@@ -253,7 +260,7 @@ int PrefsStore::Read() {
     unreadable_.clear();
     storedKind_.clear();
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr);
+    int rc = sqlite3_prepare_v2(conn_->db, "PRAGMA quick_check", -1, &st, nullptr);
     if (rc != SQLITE_OK) return rc;
     rc = sqlite3_step(st);
     bool sound = false;
@@ -265,15 +272,15 @@ int PrefsStore::Read() {
     if (rc != SQLITE_ROW) return rc;
     if (!sound) return SQLITE_CORRUPT;
 
-    rc = sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", -1, &st,
-                            nullptr);
+    rc = sqlite3_prepare_v2(conn_->db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'prefs'",
+                            -1, &st, nullptr);
     if (rc != SQLITE_OK) return rc;
     rc = sqlite3_step(st);
     sqlite3_finalize(st);
     if (rc == SQLITE_DONE) return SQLITE_OK;  // a new database
     if (rc != SQLITE_ROW) return rc;
 
-    rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &st, nullptr);
+    rc = sqlite3_prepare_v2(conn_->db, "SELECT key, value FROM prefs", -1, &st, nullptr);
     if (rc != SQLITE_OK) return rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         const unsigned char* k = sqlite3_column_text(st, 0);
@@ -303,15 +310,15 @@ int PrefsStore::Read() {
 // Creates what a save needs; writes nothing when it is all there.
 int PrefsStore::Prepare() {
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "SELECT 1 FROM store_identity WHERE id = 1", -1, &st, nullptr);
+    int rc = sqlite3_prepare_v2(conn_->db, "SELECT 1 FROM store_identity WHERE id = 1", -1, &st, nullptr);
     bool ready = rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
     sqlite3_finalize(st);
     if (ready) {
-        rc = sqlite3_prepare_v2(db_, "SELECT 1 FROM prefs LIMIT 0", -1, &st, nullptr);
+        rc = sqlite3_prepare_v2(conn_->db, "SELECT 1 FROM prefs LIMIT 0", -1, &st, nullptr);
         sqlite3_finalize(st);
         if (rc == SQLITE_OK) return SQLITE_OK;
     }
-    return sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
+    return sqlite3_exec(conn_->db, kSchema, nullptr, nullptr, nullptr);
 }
 
 int PrefsStore::Attempt(int busyMs) {
@@ -377,7 +384,7 @@ bool PrefsStore::Open(const std::string& dir, const std::string& fileName) {
         }
         return false;
     }
-    if (sqlite3_db_readonly(db_, "main") == 1) {
+    if (sqlite3_db_readonly(conn_->db, "main") == 1) {
         // Its values are shown; only saving is off.
         auto kept = values_;
         auto keptUnreadable = unreadable_;
@@ -386,7 +393,7 @@ bool PrefsStore::Open(const std::string& dir, const std::string& fileName) {
         unreadable_ = std::move(keptUnreadable);
         return false;
     }
-    sqlite3_busy_timeout(db_, kFirstWaitMs);
+    sqlite3_busy_timeout(conn_->db, kFirstWaitMs);
     rc = Prepare();
     if (rc != SQLITE_OK) {
         if (!existed && (rc & 0xff) == SQLITE_FULL) {
@@ -419,8 +426,8 @@ bool PrefsStore::CreateLater(Batch& batch) {
     if (rc != SQLITE_OK) {
         Note(true, "Preferences: save failed (cannot create " + path_ + ": " + Describe(rc) +
                        "); the changes stay pending for the next save");
-        if (db_) sqlite3_close(db_);
-        db_ = nullptr;
+        if (conn_->db) sqlite3_close(conn_->db);
+        conn_->db = nullptr;
         std::error_code ec;
         if (SizeOf(path_) == 0) fs::remove(path_, ec);
         fs::remove(path_ + "-journal", ec);
@@ -583,14 +590,15 @@ bool PrefsStore::KeepCopy(const Batch& batch) {
     });
     if (!needed && batch.clearAll) {
         sqlite3_stmt* st = nullptr;
-        needed = sqlite3_prepare_v2(db_, "SELECT 1 FROM prefs LIMIT 1", -1, &st, nullptr) == SQLITE_OK &&
-                 sqlite3_step(st) == SQLITE_ROW;
+        needed =
+            sqlite3_prepare_v2(conn_->db, "SELECT 1 FROM prefs LIMIT 1", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW;
         sqlite3_finalize(st);
     }
     if (!needed) return true;
     std::string copy = FreeName(path_ + ".before-reset");
     sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db_, "VACUUM INTO ?", -1, &st, nullptr) == SQLITE_OK &&
+    bool ok = sqlite3_prepare_v2(conn_->db, "VACUUM INTO ?", -1, &st, nullptr) == SQLITE_OK &&
               sqlite3_bind_text(st, 1, copy.c_str(), int(copy.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
               sqlite3_step(st) == SQLITE_DONE;
     sqlite3_finalize(st);
@@ -604,7 +612,7 @@ bool PrefsStore::KeepCopy(const Batch& batch) {
 }
 
 // The game's side: hands the changes over and goes on.
-bool PrefsStore::Save(const Alongside& alongside) {
+bool PrefsStore::Save(Rows rows) {
     DeliverNotes();
     if (!notSaving_.empty() || stopped_) return false;
     if (!live_) {
@@ -623,7 +631,7 @@ bool PrefsStore::Save(const Alongside& alongside) {
         unreadable_.erase(key);
     }
     if (clearAll_) unreadable_.clear();
-    if (alongside) batch.alongside.push_back(alongside);
+    batch.rows = std::move(rows);
     changed_.clear();
     clearAll_ = false;
     ++handed_;
@@ -642,28 +650,48 @@ bool PrefsStore::Save(const Alongside& alongside) {
     return true;
 }
 
+bool PrefsStore::WriteRow(const Row& row) {
+    if (!Exec(conn_->db, row.schema.c_str())) return false;
+    std::string names, marks;
+    for (const auto& column : row.columns) {
+        names += (names.empty() ? "" : ", ") + column.first;
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    std::string sql = "INSERT OR REPLACE INTO " + row.table + "(" + names + ") VALUES(" + marks + ")";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(conn_->db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return false;
+    for (size_t i = 0; i < row.columns.size(); ++i) {
+        const std::string& text = row.columns[i].second;
+        sqlite3_bind_text(st, int(i + 1), text.c_str(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    bool ok = sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    if (ok && row.written) row.written();
+    return ok;
+}
+
 // The writer's side: one durable transaction.
 bool PrefsStore::Commit(Batch& batch) {
-    if (!db_ && !(createLater_ && CreateLater(batch))) {
+    if (!conn_->db && !(createLater_ && CreateLater(batch))) {
         if (!createLater_ && !stopped_) Note(true, "Preferences: no database, the save is lost");
         return false;
     }
     auto fail = [&](const char* what) {
-        Note(true, std::string("Preferences: save failed (") + what + "): " + sqlite3_errmsg(db_) +
+        Note(true, std::string("Preferences: save failed (") + what + "): " + sqlite3_errmsg(conn_->db) +
                        "; the changes stay pending for the next save");
-        if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
+        if (!sqlite3_get_autocommit(conn_->db)) Exec(conn_->db, "ROLLBACK");
         return false;
     };
     if (Prepare() != SQLITE_OK) return fail("prepare");
     if (!KeepCopy(batch)) return fail("copy of the old values");
-    if (!Exec(db_, "BEGIN IMMEDIATE")) return fail("begin");
-    if (batch.clearAll && !Exec(db_, "DELETE FROM prefs")) return fail("clear");
-    if (!Exec(db_, "UPDATE store_identity SET saves = saves + 1")) return fail("write");
+    if (!Exec(conn_->db, "BEGIN IMMEDIATE")) return fail("begin");
+    if (batch.clearAll && !Exec(conn_->db, "DELETE FROM prefs")) return fail("clear");
+    if (!Exec(conn_->db, "UPDATE store_identity SET saves = saves + 1")) return fail("write");
     sqlite3_stmt* put = nullptr;
     sqlite3_stmt* del = nullptr;
-    if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?, ?)", -1, &put, nullptr) !=
-            SQLITE_OK ||
-        sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?", -1, &del, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(conn_->db, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?, ?)", -1, &put,
+                           nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(conn_->db, "DELETE FROM prefs WHERE key = ?", -1, &del, nullptr) != SQLITE_OK) {
         sqlite3_finalize(put);
         return fail("prepare");
     }
@@ -686,9 +714,9 @@ bool PrefsStore::Commit(Batch& batch) {
     sqlite3_finalize(put);
     sqlite3_finalize(del);
     if (!ok) return fail("write");
-    for (const Alongside& a : batch.alongside)
-        if (!a(db_)) return fail("write alongside");
-    if (!Exec(db_, "COMMIT")) return fail("commit");
+    for (const Row& r : batch.rows)
+        if (!WriteRow(r)) return fail("write alongside");
+    if (!Exec(conn_->db, "COMMIT")) return fail("commit");
     if (batch.clearAll) {
         fileUnreadable_.clear();
         storedKind_.clear();

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -15,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-struct sqlite3;
+#include "platform/core/Scene.hpp"
 
 namespace platform {
 
@@ -26,15 +27,29 @@ namespace platform {
 // the order they were handed over, each in one durable transaction, so a crash at any moment
 // leaves the contents of some save handed over, never a mix. A save is confirmed (confirmed()
 // counts it) when its transaction is on the disk. A save that fails keeps its changes (and its
-// alongside writes) pending for the next one.
-class PrefsStore {
+// rows) pending for the next one.
+class PrefsStore : public FrameSystem {
   public:
     using Value = std::variant<int64_t, std::string>;
-    // Extra writes of the engine (queues, caches) that must commit with the values or not at all.
-    using Alongside = std::function<bool(sqlite3* db)>;
+    // A row of the engine's own (an outbox's) that must commit with the values or not at all:
+    // written on the writer inside the save's transaction, after the table's schema (statements
+    // that create what is missing), as INSERT OR REPLACE INTO table(columns) VALUES(texts).
+    struct Row {
+        std::string schema;
+        std::string table;
+        std::vector<std::pair<std::string, std::string>> columns;  // name, text value
+        // On the writer, once the row is in the transaction (again if a failed save retries it).
+        std::function<void()> written;
+    };
+    using Rows = std::vector<Row>;
 
-    PrefsStore() = default;
-    ~PrefsStore();
+    PrefsStore();
+    ~PrefsStore() override;
+    // The store the game state loads and saves, lent to the scene by its owner (scene.Lend).
+    static PrefsStore& Of(const Scene& scene) {
+        if (PrefsStore* p = scene.Find<PrefsStore>()) return *p;
+        throw NullReference("NullReferenceException: no preferences store");
+    }
     PrefsStore(const PrefsStore&) = delete;
     PrefsStore& operator=(const PrefsStore&) = delete;
 
@@ -69,8 +84,8 @@ class PrefsStore {
     // 32 bits, or one of the other type than the value written over it), or before clearing
     // everything, the database is copied to FILE.before-reset-DATE beside it.
     // Returns false when this store does not save at all; the commit's outcome comes later.
-    // The alongside writes run on the writer, inside the save's transaction.
-    bool Save(const Alongside& alongside = {});
+    // The rows are written on the writer, inside the save's transaction, in the order given.
+    bool Save(Rows rows = {});
     // Waits until the writer has committed or failed every save handed over; returns whether
     // all of them are on the disk, and passes the writer's log lines on.
     bool Flush();
@@ -81,6 +96,7 @@ class PrefsStore {
     uint64_t confirmed() const { return confirmed_.load(); }
     // Passes the writer's log lines on (the log is the game thread's); the scene calls it each frame.
     void DeliverNotes();
+    void AfterInput() override { DeliverNotes(); }
 
     const std::map<std::string, Value>& values() const { return values_; }
 
@@ -89,7 +105,7 @@ class PrefsStore {
     struct Batch {
         bool clearAll = false;
         std::map<std::string, std::optional<Value>> changes;  // nothing: delete the key
-        std::vector<Alongside> alongside;
+        Rows rows;
         uint64_t saves = 0;
         void Merge(Batch&& later);
     };
@@ -98,6 +114,7 @@ class PrefsStore {
     void Work();
     void WriteQueued();
     bool Commit(Batch& batch);
+    bool WriteRow(const Row& row);
     void Note(bool error, std::string text);
     int Connect(int busyMs);
     int Read();
@@ -124,7 +141,8 @@ class PrefsStore {
     bool live_ = false;  // a writer takes saves
     std::function<void()> commitHook_;
     // The writer's side (the game's while no writer runs: in Open, Close and in the browser).
-    sqlite3* db_ = nullptr;
+    struct Connection;  // the SQLite connection, the source file's own
+    std::unique_ptr<Connection> conn_;
     std::map<std::string, size_t> storedKind_;  // the type (Value's index) of each value in the file
     std::set<std::string> fileUnreadable_;      // unreadable_ as the file has it
     std::map<std::string, Value> fileValues_;   // what the file holds once every handed save is in

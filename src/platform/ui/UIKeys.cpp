@@ -1,24 +1,8 @@
 #include "platform/ui/UIKeys.hpp"
 
-#include <SDL_keycode.h>
-
 #include "platform/ui/UIFocus.hpp"
 
 namespace platform {
-
-UIKeys::Key UIKeys::FromKeycode(int32_t keycode) {
-    switch (keycode) {
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: return Key::Enter;
-        case SDLK_SPACE: return Key::Space;
-        case SDLK_ESCAPE: return Key::Escape;
-        default: return Key::Other;
-    }
-}
 
 UIKeys::UIKeys(Scene& scene, UIFocus& focus) : scene_(scene), focus_(focus) {
     scene_.AddSystem(this);
@@ -29,7 +13,8 @@ UIKeys::~UIKeys() {
 }
 
 bool UIKeys::Press(Key key) {
-    if (key == Key::Other || key == Key::Escape || !focus_.AnyReachable()) return false;
+    if (key == Key::Other || key == Key::FullScreen || key == Key::Escape || !focus_.AnyReachable())
+        return false;
     // Enter and Space press only what the ring already shows: before the arrows brought it, Space
     // is still the key for flying.
     if ((key == Key::Enter || key == Key::Space) && !focus_.shown()) return false;

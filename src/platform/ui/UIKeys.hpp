@@ -5,6 +5,7 @@
 
 #include "platform/core/Math.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/input/Key.hpp"
 
 namespace platform {
 
@@ -16,9 +17,7 @@ class UIFocus;
 // finger is used. Presses run at the input step of the next frame, as clicks do.
 class UIKeys : public FrameSystem {
   public:
-    enum class Key { Up, Down, Left, Right, Enter, Space, Escape, Other };
-    // SDL's key code (SDL_Keycode) as one of the keys above.
-    static Key FromKeycode(int32_t keycode);
+    using Key = platform::Key;
 
     UIKeys(Scene& scene, UIFocus& focus);
     ~UIKeys() override;

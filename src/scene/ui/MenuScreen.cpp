@@ -1,8 +1,8 @@
 #include "scene/ui/MenuScreen.hpp"
 
 #include "core/GameObjects.hpp"
+#include "platform/animation/Animator.hpp"
 #include "platform/core/GameObject.hpp"
-#include "platform/render/Animator.hpp"
 #include "platform/ui/UIText.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/AnimationStates.hpp"

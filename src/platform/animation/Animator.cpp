@@ -1,4 +1,4 @@
-#include "platform/render/Animator.hpp"
+#include "platform/animation/Animator.hpp"
 
 #include <algorithm>
 #include <cmath>
