@@ -32,8 +32,8 @@
 #include "app/GameSession.hpp"
 #include "app/GameView.hpp"
 #include "app/Options.hpp"
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "events/Event.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
@@ -46,7 +46,7 @@
 #include "presentation/ParticleManager.hpp"
 #include "presentation/UIManager.hpp"
 #include "presentation/WeaponShooter.hpp"
-#include "scene/GameScene.hpp"
+#include "wiring/GameScene.hpp"
 
 namespace {
 

@@ -18,15 +18,15 @@
 
 #include "Credentials.hpp"
 #include "ServerFixture.hpp"
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "meta/RunRecorder.hpp"
 #include "meta/RunSeed.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/physics/Physics.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
-#include "scene/RunReplay.hpp"
+#include "wiring/RunReplay.hpp"
 
 namespace {
 

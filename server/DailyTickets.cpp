@@ -8,7 +8,7 @@
 #include "Credentials.hpp"
 #include "meta/RunSeed.hpp"
 #include "meta/RunStartBounds.hpp"
-#include "scene/RunReplay.hpp"
+#include "wiring/RunReplay.hpp"
 
 namespace leaderboard {
 namespace {

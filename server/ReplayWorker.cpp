@@ -15,8 +15,8 @@
 #include "platform/audio/ClipLibrary.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/render/SpriteLibrary.hpp"
-#include "scene/AudioWiring.hpp"
-#include "scene/RunReplay.hpp"
+#include "wiring/AudioWiring.hpp"
+#include "wiring/RunReplay.hpp"
 
 namespace leaderboard {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "meta/RunSeed.hpp"
 #include "meta/RunStartBounds.hpp"
-#include "scene/RunReplay.hpp"
+#include "wiring/RunReplay.hpp"
 
 namespace leaderboard {
 

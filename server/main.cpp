@@ -14,7 +14,7 @@
 #include "ReplayWorker.hpp"
 #include "ServerLog.hpp"
 #include "SqliteStorage.hpp"
-#include "scene/BuildId.hpp"
+#include "wiring/BuildId.hpp"
 
 namespace {
 

@@ -15,8 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "platform/*": every engine domain; "subsystems": the game's folders between core and scene.
-// A folder always includes itself; platform/X/internal counts as platform/X, scene/ui as scene.
+// "platform/*": every engine domain; "subsystems": the game's folders between state/ and wiring/.
+// A folder always includes itself; platform/X/internal counts as platform/X, wiring/ui as wiring.
 struct Rule {
     std::string folder;
     std::vector<std::string> mayInclude;
@@ -33,20 +33,20 @@ const std::vector<Rule> kPlan = {
     {"platform/ui", {"platform/core", "platform/render", "platform/input"}},
     {"platform/animation", {"platform/core", "platform/render", "platform/ui"}},
     {"platform/services", {"platform/core", "platform/store", "platform/ui"}},
-    // The game: core (the registries and the state) at the bottom and on nothing of the game; the
-    // subsystems in layers above it (player and cues beside each other); scene/ wires them all and
-    // app/ runs the wired scene.
-    {"core", {"platform/*"}},
-    {"player", {"platform/*", "core", "cues"}},
-    {"cues", {"platform/*", "core", "player"}},
-    {"world", {"platform/*", "core", "player"}},
-    {"presentation", {"platform/*", "core", "player", "cues"}},
-    {"events", {"platform/*", "core", "player", "cues", "world", "presentation"}},
-    {"meta", {"platform/*", "core", "player", "cues", "presentation"}},
-    {"scene", {"platform/*", "core", "subsystems"}},
-    {"app", {"platform/*", "core", "scene"}},
-    // The service replays runs with the game's scene and reads records with meta/.
-    {"server", {"platform/audio", "platform/core", "platform/render", "meta", "scene"}},
+    // The game: state/ (the registries and the game state) at the bottom and on nothing of the game; the
+    // subsystems in layers above it (player and cues beside each other); wiring/ wires them all and
+    // app/ runs the wired game.
+    {"state", {"platform/*"}},
+    {"player", {"platform/*", "state", "cues"}},
+    {"cues", {"platform/*", "state", "player"}},
+    {"world", {"platform/*", "state", "player"}},
+    {"presentation", {"platform/*", "state", "player", "cues"}},
+    {"events", {"platform/*", "state", "player", "cues", "world", "presentation"}},
+    {"meta", {"platform/*", "state", "player", "cues", "presentation"}},
+    {"wiring", {"platform/*", "state", "subsystems"}},
+    {"app", {"platform/*", "state", "wiring"}},
+    // The service replays runs with the game's wiring and reads records with meta/.
+    {"server", {"platform/audio", "platform/core", "platform/render", "meta", "wiring"}},
 };
 const std::set<std::string> kSubsystems = {"player", "world", "events", "presentation", "cues", "meta"};
 

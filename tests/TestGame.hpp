@@ -10,10 +10,10 @@
 
 #include "TestSupport.hpp"
 #include "app/GameSession.hpp"
-#include "core/GameFacts.hpp"
-#include "core/GameObjects.hpp"
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/GameFacts.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "platform/audio/Audio.hpp"
 #include "platform/audio/ClipLibrary.hpp"
 #include "platform/core/Log.hpp"
@@ -22,7 +22,7 @@
 #include "platform/store/PrefsStore.hpp"
 #include "platform/ui/UIText.hpp"
 #include "presentation/UIManager.hpp"
-#include "scene/GameScene.hpp"
+#include "wiring/GameScene.hpp"
 
 namespace gulpo::test {
 

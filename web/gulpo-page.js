@@ -4,7 +4,7 @@
 'use strict';
 (function () {
   // Where the game keeps prefs.db (its data folder under Emscripten's home; the file's name is
-  // in src/core/GameFacts.hpp).
+  // in src/state/GameFacts.hpp).
   const DATA_DIR = '/home/web_user/.local/share/gulpo';
   const $ = (id) => document.getElementById(id);
 

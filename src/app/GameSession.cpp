@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/GameFacts.hpp"
+#include "state/GameFacts.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/services/DesktopNotifications.hpp"
 #include "platform/services/PageNotifications.hpp"
 #include "platform/store/PrefsStore.hpp"
-#include "scene/AudioWiring.hpp"
-#include "scene/GameScene.hpp"
+#include "wiring/AudioWiring.hpp"
+#include "wiring/GameScene.hpp"
 
 namespace gulpo {
 

@@ -17,7 +17,7 @@ namespace gulpo {
 
 // One running game: its data folder, log, preferences store, sprites, sounds and scene. The
 // program, the benchmark and the tests all start the game through it (the service's replay of a
-// submitted run keeps a smaller one of its own: scene/RunReplay).
+// submitted run keeps a smaller one of its own: wiring/RunReplay).
 //
 // How the scene starts, in this order: the data folder is made and the log opened; the store is
 // opened (a damaged one is moved aside); the scene is seeded and given the store; the sprites,

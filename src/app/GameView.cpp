@@ -4,7 +4,7 @@
 
 #include "app/GameSession.hpp"
 #include "app/Options.hpp"
-#include "core/GameFacts.hpp"
+#include "state/GameFacts.hpp"
 
 namespace gulpo {
 namespace {

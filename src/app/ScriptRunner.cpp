@@ -7,12 +7,12 @@
 
 #include "app/GameSession.hpp"
 #include "app/GameView.hpp"
-#include "core/GameFacts.hpp"
+#include "state/GameFacts.hpp"
 #include "platform/core/FloatChars.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/render/Renderer.hpp"
 #include "platform/store/PrefsStore.hpp"
-#include "scene/StateReport.hpp"
+#include "wiring/StateReport.hpp"
 
 namespace gulpo {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/Operations.hpp"
-#include "scene/ScriptValue.hpp"
+#include "wiring/Operations.hpp"
+#include "wiring/ScriptValue.hpp"
 
 namespace platform {
 class Renderer;

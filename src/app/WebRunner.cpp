@@ -12,7 +12,7 @@
 
 #include "platform/core/Log.hpp"
 #include "platform/input/Input.hpp"
-#include "scene/GameScene.hpp"
+#include "wiring/GameScene.hpp"
 
 namespace gulpo {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/ui/UIFocus.hpp"
 #include "platform/ui/UIInput.hpp"
 #include "platform/ui/UIKeys.hpp"
-#include "scene/GameScene.hpp"
+#include "wiring/GameScene.hpp"
 
 namespace gulpo {
 

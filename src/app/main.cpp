@@ -6,7 +6,7 @@
 #include "app/ScriptRunner.hpp"
 #include "app/WebRunner.hpp"
 #include "app/WindowRunner.hpp"
-#include "core/GameFacts.hpp"
+#include "state/GameFacts.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/render/Window.hpp"
 #include "platform/store/FolderLock.hpp"

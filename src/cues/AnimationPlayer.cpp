@@ -3,10 +3,10 @@
 #include <climits>
 #include <cmath>
 
-#include "core/GameObjects.hpp"
-#include "core/Registries.hpp"
-#include "core/Resources.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Registries.hpp"
+#include "state/Resources.hpp"
+#include "state/TheGameManager.hpp"
 #include "cues/InfoMessageSpots.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/core/Log.hpp"

@@ -1,6 +1,6 @@
 #include "events/Event.hpp"
 
-#include "core/Resources.hpp"
+#include "state/Resources.hpp"
 #include "cues/AudioManager.hpp"
 #include "events/EventContext.hpp"
 #include "platform/core/Scene.hpp"

@@ -1,4 +1,4 @@
-#include "core/TheGameManager.hpp"
+#include "state/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "events/Event.hpp"
 #include "events/EventContext.hpp"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/GameObjects.hpp"
-#include "core/Reference.hpp"
-#include "core/Registries.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Registries.hpp"
+#include "state/TheGameManager.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Transform.hpp"
 #include "platform/render/Sprite.hpp"

@@ -1,4 +1,4 @@
-#include "core/Resources.hpp"
+#include "state/Resources.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"

@@ -1,5 +1,5 @@
-#include "core/FoodTable.hpp"
-#include "core/Resources.hpp"
+#include "state/FoodTable.hpp"
+#include "state/Resources.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Resources.hpp"
+#include "state/Resources.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "events/Event.hpp"
 #include "events/EventContext.hpp"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/Reference.hpp"
+#include "state/Reference.hpp"
 #include "events/Event.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/SpriteRenderer.hpp"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <variant>
 
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
 #include "platform/core/Log.hpp"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/Ghost.hpp"
 #include "meta/RunRecorder.hpp"

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "core/TheGameManager.hpp"
+#include "state/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "platform/core/NumberFormat.hpp"
 #include "platform/core/Scene.hpp"

@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstring>
 
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/DailyChallenge.hpp"
 #include "meta/RunSeed.hpp"

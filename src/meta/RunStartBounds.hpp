@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "core/GameLimits.hpp"
+#include "state/GameLimits.hpp"
 
 namespace gulpo {
 

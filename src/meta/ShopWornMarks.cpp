@@ -1,6 +1,6 @@
 #include "meta/ShopWornMarks.hpp"
 
-#include "core/Reference.hpp"
+#include "state/Reference.hpp"
 #include "player/PlayerMotor.hpp"
 
 namespace gulpo {

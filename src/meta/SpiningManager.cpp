@@ -5,10 +5,10 @@
 #include <cmath>
 #include <optional>
 
-#include "core/GameObjects.hpp"
-#include "core/Reference.hpp"
-#include "core/Registries.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Registries.hpp"
+#include "state/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
 #include "meta/RunStartBounds.hpp"

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/GameObjects.hpp"
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "platform/core/LocalClock.hpp"
 #include "platform/core/Log.hpp"

@@ -1,6 +1,6 @@
 #include "player/CameraMotor.hpp"
 
-#include "core/Reference.hpp"
+#include "state/Reference.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/core/Text.hpp"

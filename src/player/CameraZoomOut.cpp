@@ -1,6 +1,6 @@
 #include "player/CameraZoomOut.hpp"
 
-#include "core/Reference.hpp"
+#include "state/Reference.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/Camera.hpp"
 #include "player/PlayerMotor.hpp"

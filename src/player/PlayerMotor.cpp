@@ -3,10 +3,10 @@
 #include <climits>
 #include <cmath>
 
-#include "core/GameObjects.hpp"
-#include "core/Reference.hpp"
-#include "core/Resources.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Resources.hpp"
+#include "state/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"

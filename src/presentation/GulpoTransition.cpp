@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "core/GameObjects.hpp"
-#include "core/Reference.hpp"
-#include "core/Resources.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Resources.hpp"
 #include "cues/AudioManager.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/core/Scene.hpp"

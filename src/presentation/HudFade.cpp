@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/GameFacts.hpp"
+#include "state/GameFacts.hpp"
 #include "platform/core/DeterministicMath.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/Camera.hpp"

@@ -1,6 +1,6 @@
 #include "presentation/MagnetAttractor.hpp"
 
-#include "core/GameObjects.hpp"
+#include "state/GameObjects.hpp"
 #include "presentation/EaseTowards.hpp"
 
 namespace gulpo {

@@ -1,6 +1,6 @@
 #include "presentation/MoneyMotor.hpp"
 
-#include "core/Reference.hpp"
+#include "state/Reference.hpp"
 #include "platform/core/Scene.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/EaseTowards.hpp"

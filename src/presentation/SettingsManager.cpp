@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "core/GameObjects.hpp"
-#include "core/Reference.hpp"
-#include "core/Registries.hpp"
-#include "core/Settings.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Registries.hpp"
+#include "state/Settings.hpp"
+#include "state/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
 #include "platform/ui/UIButton.hpp"

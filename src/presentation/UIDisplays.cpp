@@ -4,11 +4,11 @@
 #include <climits>
 #include <cmath>
 
-#include "core/GameObjects.hpp"
-#include "core/Reference.hpp"
-#include "core/Registries.hpp"
-#include "core/Resources.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Registries.hpp"
+#include "state/Resources.hpp"
+#include "state/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
 #include "platform/core/Component.hpp"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/GameLimits.hpp"
+#include "state/GameLimits.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Ref.hpp"
 #include "platform/ui/Gradient.hpp"

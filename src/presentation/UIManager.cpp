@@ -1,9 +1,9 @@
 #include "presentation/UIManager.hpp"
 
-#include "core/GameObjects.hpp"
-#include "core/Reference.hpp"
-#include "core/Registries.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Registries.hpp"
+#include "state/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
 #include "platform/animation/Animator.hpp"
@@ -139,7 +139,7 @@ void UIManager::TapToPlayBtn() {
     motor->StopInHorizontalMode(false);
 }
 
-// The run's start, pause and way home are the run's life (scene/RunLifecycle).
+// The run's start, pause and way home are the run's life (wiring/RunLifecycle).
 void UIManager::StartPlaying() {
     if (GameState().Run.begin) GameState().Run.begin();
 }

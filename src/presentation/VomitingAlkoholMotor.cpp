@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/Reference.hpp"
+#include "state/Reference.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
 #include "player/PlayerMotor.hpp"

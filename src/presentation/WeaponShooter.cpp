@@ -1,7 +1,7 @@
 #include "presentation/WeaponShooter.hpp"
 
-#include "core/GameObjects.hpp"
-#include "core/Resources.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Resources.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "core/GameFacts.hpp"
-#include "core/Resources.hpp"
+#include "state/GameFacts.hpp"
+#include "state/Resources.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/Camera.hpp"
 

@@ -3,10 +3,10 @@
 #include <climits>
 #include <optional>
 
-#include "core/FoodTable.hpp"
-#include "core/Reference.hpp"
-#include "core/Resources.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/FoodTable.hpp"
+#include "state/Reference.hpp"
+#include "state/Resources.hpp"
+#include "state/TheGameManager.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/core/Text.hpp"

@@ -3,9 +3,9 @@
 #include <SDL.h>
 
 #include "TestGame.hpp"
-#include "core/GameObjects.hpp"
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "platform/input/GameController.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/ui/UIButton.hpp"
@@ -14,8 +14,8 @@
 #include "player/PlayerMotor.hpp"
 #include "presentation/SettingsManager.hpp"
 #include "presentation/UIManager.hpp"
-#include "scene/GameScene.hpp"
-#include "scene/RunInFlight.hpp"
+#include "wiring/GameScene.hpp"
+#include "wiring/RunInFlight.hpp"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "TestGame.hpp"
 #include "app/ScriptRunner.hpp"
 #include "platform/core/JsonFloat.hpp"
-#include "scene/StateReport.hpp"
+#include "wiring/StateReport.hpp"
 
 namespace {
 

@@ -3,17 +3,17 @@
 #include <string>
 
 #include "TestGame.hpp"
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UIFocus.hpp"
 #include "platform/ui/UIKeys.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
-#include "scene/GameScene.hpp"
-#include "scene/RunInFlight.hpp"
-#include "scene/ui/UiNames.hpp"
+#include "wiring/GameScene.hpp"
+#include "wiring/RunInFlight.hpp"
+#include "wiring/ui/UiNames.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TestGame.hpp"
-#include "core/Reference.hpp"
+#include "state/Reference.hpp"
 #include "cues/AudioManager.hpp"
 #include "platform/audio/Audio.hpp"
 #include "platform/audio/AudioClip.hpp"
@@ -15,7 +15,7 @@
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "player/PlayerMotor.hpp"
-#include "scene/AudioWiring.hpp"
+#include "wiring/AudioWiring.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "TestGame.hpp"
-#include "core/GameObjects.hpp"
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "events/Event.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/ui/UIText.hpp"

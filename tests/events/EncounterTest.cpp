@@ -4,10 +4,10 @@
 #include <set>
 
 #include "TestGame.hpp"
-#include "core/GameObjects.hpp"
-#include "core/Reference.hpp"
-#include "core/Resources.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Resources.hpp"
+#include "state/TheGameManager.hpp"
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
 #include "platform/render/SpriteRenderer.hpp"

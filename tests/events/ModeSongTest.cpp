@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "TestGame.hpp"
-#include "core/Reference.hpp"
+#include "state/Reference.hpp"
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
 #include "platform/audio/AudioClip.hpp"

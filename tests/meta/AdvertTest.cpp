@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "TestGame.hpp"
-#include "core/GameObjects.hpp"
+#include "state/GameObjects.hpp"
 #include "cues/AudioManager.hpp"
 #include "meta/AdManager.hpp"
 #include "meta/CloudOneServices.hpp"
@@ -16,7 +16,7 @@
 #include "platform/ui/UIImage.hpp"
 #include "platform/ui/UIInput.hpp"
 #include "platform/ui/UIText.hpp"
-#include "scene/ui/AdvertLayout.hpp"
+#include "wiring/ui/AdvertLayout.hpp"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "TestGame.hpp"
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "meta/DailyChallenge.hpp"
 #include "meta/RunRecorder.hpp"
 #include "meta/RunSeed.hpp"
@@ -14,9 +14,9 @@
 #include "platform/ui/UIButton.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
-#include "scene/GameScene.hpp"
-#include "scene/RunReplay.hpp"
-#include "scene/ui/UiNames.hpp"
+#include "wiring/GameScene.hpp"
+#include "wiring/RunReplay.hpp"
+#include "wiring/ui/UiNames.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "TestGame.hpp"
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "meta/Ghost.hpp"
 #include "meta/RunRecorder.hpp"
 #include "platform/core/LocalClock.hpp"
@@ -14,8 +14,8 @@
 #include "platform/ui/UIButton.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
-#include "scene/RunReplay.hpp"
-#include "scene/ui/UiNames.hpp"
+#include "wiring/RunReplay.hpp"
+#include "wiring/ui/UiNames.hpp"
 
 namespace {
 

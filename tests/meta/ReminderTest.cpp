@@ -8,7 +8,7 @@
 #include "meta/NotificationManager.hpp"
 #include "platform/SessionBus.hpp"
 #include "platform/services/DesktopNotifications.hpp"
-#include "scene/StateReport.hpp"
+#include "wiring/StateReport.hpp"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <utility>
 
 #include "TestGame.hpp"
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "events/Event.hpp"
 #include "meta/RunRecorder.hpp"
 #include "platform/input/Input.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
-#include "scene/BuildId.hpp"
-#include "scene/RunReplay.hpp"
+#include "wiring/BuildId.hpp"
+#include "wiring/RunReplay.hpp"
 
 namespace {
 

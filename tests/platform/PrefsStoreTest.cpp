@@ -19,7 +19,7 @@
 
 #include "TestGame.hpp"
 #include "TestSupport.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/TheGameManager.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/store/FolderLock.hpp"
 #include "platform/store/PrefsStore.hpp"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TestGame.hpp"
-#include "core/GameObjects.hpp"
-#include "core/Reference.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/ui/UIText.hpp"

@@ -5,16 +5,16 @@
 #include <string>
 
 #include "TestGame.hpp"
-#include "core/GameObjects.hpp"
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "meta/LeaderboardPanel.hpp"
 #include "meta/ShopManager.hpp"
 #include "meta/SpiningManager.hpp"
 #include "presentation/SettingsManager.hpp"
 #include "presentation/UIManager.hpp"
-#include "scene/GameScene.hpp"
-#include "scene/RunInFlight.hpp"
+#include "wiring/GameScene.hpp"
+#include "wiring/RunInFlight.hpp"
 
 namespace {
 

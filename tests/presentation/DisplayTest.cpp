@@ -3,10 +3,10 @@
 #include <climits>
 
 #include "TestGame.hpp"
-#include "core/GameObjects.hpp"
-#include "core/Reference.hpp"
-#include "core/Resources.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Resources.hpp"
+#include "state/TheGameManager.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/core/NumberFormat.hpp"
 #include "platform/ui/UIText.hpp"

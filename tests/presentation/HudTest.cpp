@@ -10,10 +10,10 @@
 
 #include "CanvasBox.hpp"
 #include "TestGame.hpp"
-#include "core/GameFacts.hpp"
-#include "core/GameObjects.hpp"
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/GameFacts.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "events/Event.hpp"
 #include "meta/LeaderboardPanel.hpp"
 #include "meta/ShopManager.hpp"
@@ -31,8 +31,8 @@
 #include "presentation/ExtraScoreMotor.hpp"
 #include "presentation/SettingsManager.hpp"
 #include "presentation/UIManager.hpp"
-#include "scene/RunInFlight.hpp"
-#include "scene/ui/UiNames.hpp"
+#include "wiring/RunInFlight.hpp"
+#include "wiring/ui/UiNames.hpp"
 #include "world/BackgroundPlacer.hpp"
 
 namespace {

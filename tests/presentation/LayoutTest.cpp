@@ -12,10 +12,10 @@
 
 #include "CanvasBox.hpp"
 #include "TestGame.hpp"
-#include "core/GameFacts.hpp"
-#include "core/GameObjects.hpp"
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/GameFacts.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "events/Event.hpp"
 #include "meta/LeaderboardPanel.hpp"
@@ -29,7 +29,7 @@
 #include "platform/ui/UIText.hpp"
 #include "presentation/SettingsManager.hpp"
 #include "presentation/UIManager.hpp"
-#include "scene/ui/UiNames.hpp"
+#include "wiring/ui/UiNames.hpp"
 
 namespace {
 

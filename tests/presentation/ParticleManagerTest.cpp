@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "TestGame.hpp"
-#include "core/GameObjects.hpp"
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
 #include "platform/render/SpriteRenderer.hpp"

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "TestGame.hpp"
-#include "core/GameObjects.hpp"
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/ShopManager.hpp"
 #include "meta/SpiningManager.hpp"
@@ -16,8 +16,8 @@
 #include "platform/ui/UIInput.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
-#include "scene/GameScene.hpp"
-#include "scene/RunInFlight.hpp"
+#include "wiring/GameScene.hpp"
+#include "wiring/RunInFlight.hpp"
 
 namespace {
 

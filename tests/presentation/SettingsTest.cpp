@@ -5,17 +5,17 @@
 #include <vector>
 
 #include "TestGame.hpp"
-#include "core/GameObjects.hpp"
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "cues/AudioManager.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UICheckbox.hpp"
 #include "platform/ui/UIText.hpp"
 #include "presentation/SettingsManager.hpp"
 #include "presentation/UIManager.hpp"
-#include "scene/AudioWiring.hpp"
-#include "scene/GameScene.hpp"
+#include "wiring/AudioWiring.hpp"
+#include "wiring/GameScene.hpp"
 
 namespace {
 

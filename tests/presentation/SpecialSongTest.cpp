@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "TestGame.hpp"
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "cues/AudioManager.hpp"
 #include "meta/AdManager.hpp"
 #include "platform/audio/AudioClip.hpp"

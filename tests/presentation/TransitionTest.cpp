@@ -5,7 +5,7 @@
 #include <string>
 
 #include "TestGame.hpp"
-#include "core/GameObjects.hpp"
+#include "state/GameObjects.hpp"
 #include "cues/AudioManager.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
@@ -14,7 +14,7 @@
 #include "platform/ui/UIInput.hpp"
 #include "platform/ui/UIRenderer.hpp"
 #include "presentation/GulpoTransition.hpp"
-#include "scene/StateReport.hpp"
+#include "wiring/StateReport.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "TestGame.hpp"
-#include "core/GameObjects.hpp"
-#include "core/Reference.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
 #include "meta/LeaderboardPanel.hpp"
 #include "meta/ShopManager.hpp"
 #include "meta/SpiningManager.hpp"
@@ -15,10 +15,10 @@
 #include "platform/core/Scene.hpp"
 #include "presentation/SettingsManager.hpp"
 #include "presentation/UIManager.hpp"
-#include "scene/ui/LeaderboardLayout.hpp"
-#include "scene/ui/NamedWiring.hpp"
-#include "scene/ui/SettingsPanel.hpp"
-#include "scene/ui/UiLayout.hpp"
+#include "wiring/ui/LeaderboardLayout.hpp"
+#include "wiring/ui/NamedWiring.hpp"
+#include "wiring/ui/SettingsPanel.hpp"
+#include "wiring/ui/UiLayout.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ServerFixture.hpp"
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/RunRecorder.hpp"
 #include "platform/input/Input.hpp"

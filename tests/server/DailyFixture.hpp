@@ -8,13 +8,13 @@
 #include "LeaderboardService.hpp"
 #include "ServerFixture.hpp"
 #include "TestGame.hpp"
-#include "core/Reference.hpp"
+#include "state/Reference.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/DailyChallenge.hpp"
 #include "meta/RunRecorder.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "presentation/UIManager.hpp"
-#include "scene/ui/UiNames.hpp"
+#include "wiring/ui/UiNames.hpp"
 
 // What the daily challenge's service tests share: the service on a clock the test moves, with a
 // key for the day's tickets, and a daily run started in the game with its player's ticket.

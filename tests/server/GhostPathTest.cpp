@@ -8,8 +8,8 @@
 #include "DailyTickets.hpp"
 #include "DailyFixture.hpp"
 #include "ServerFixture.hpp"
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/DailyChallenge.hpp"
 #include "meta/GhostPath.hpp"
@@ -20,8 +20,8 @@
 #include "platform/ui/UIButton.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
-#include "scene/RunReplay.hpp"
-#include "scene/ui/UiNames.hpp"
+#include "wiring/RunReplay.hpp"
+#include "wiring/ui/UiNames.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ServerFixture.hpp"
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/LeaderboardPanel.hpp"
 #include "platform/services/Leaderboard.hpp"

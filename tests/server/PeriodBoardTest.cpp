@@ -8,8 +8,8 @@
 #include "Periods.hpp"
 #include "DailyFixture.hpp"
 #include "ServerFixture.hpp"
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/DailyChallenge.hpp"
 #include "meta/LeaderboardPanel.hpp"
@@ -20,8 +20,8 @@
 #include "platform/services/Leaderboard.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "presentation/UIManager.hpp"
-#include "scene/GameScene.hpp"
-#include "scene/ui/UiNames.hpp"
+#include "wiring/GameScene.hpp"
+#include "wiring/ui/UiNames.hpp"
 
 namespace {
 

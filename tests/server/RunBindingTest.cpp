@@ -17,8 +17,8 @@
 #include "RunAdmission.hpp"
 #include "TestGame.hpp"
 #include "Verifier.hpp"
-#include "core/Reference.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/RunRecorder.hpp"
 #include "meta/RunSeed.hpp"
@@ -26,8 +26,8 @@
 #include "meta/ShopManager.hpp"
 #include "platform/input/Input.hpp"
 #include "presentation/UIManager.hpp"
-#include "scene/BuildId.hpp"
-#include "scene/RunReplay.hpp"
+#include "wiring/BuildId.hpp"
+#include "wiring/RunReplay.hpp"
 
 namespace {
 

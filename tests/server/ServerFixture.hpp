@@ -24,7 +24,7 @@
 #include "ServerLog.hpp"
 #include "SqliteStorage.hpp"
 #include "TestGame.hpp"
-#include "scene/BuildId.hpp"
+#include "wiring/BuildId.hpp"
 
 namespace gulpo::test {
 

@@ -10,13 +10,13 @@
 #include "PeriodBoards.hpp"
 #include "RecordJson.hpp"
 #include "ServerFixture.hpp"
-#include "core/Reference.hpp"
+#include "state/Reference.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/RunRecorder.hpp"
 #include "platform/input/Input.hpp"
 #include "presentation/UIManager.hpp"
-#include "scene/BuildId.hpp"
-#include "scene/RunReplay.hpp"
+#include "wiring/BuildId.hpp"
+#include "wiring/RunReplay.hpp"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <set>
 
 #include "TestGame.hpp"
-#include "core/Reference.hpp"
-#include "core/Resources.hpp"
-#include "core/TheGameManager.hpp"
+#include "state/Reference.hpp"
+#include "state/Resources.hpp"
+#include "state/TheGameManager.hpp"
 #include "platform/core/Random.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "player/PlayerMotor.hpp"

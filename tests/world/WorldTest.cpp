@@ -3,9 +3,9 @@
 #include <set>
 #include "TestGame.hpp"
 
-#include "core/GameObjects.hpp"
-#include "core/Reference.hpp"
-#include "core/Resources.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Resources.hpp"
 #include "events/Event.hpp"
 #include "platform/physics/Physics.hpp"
 #include "platform/render/SpriteRenderer.hpp"

@@ -1,0 +1,75 @@
+#include "wiring/ui/LeaderboardLayout.hpp"
+
+#include <functional>
+#include <string>
+
+#include "meta/LeaderboardPanel.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/render/SpriteLibrary.hpp"
+#include "platform/ui/UIButton.hpp"
+#include "platform/ui/UIText.hpp"
+#include "wiring/ui/NamedWiring.hpp"
+#include "wiring/ui/UiBuilder.hpp"
+#include "wiring/ui/UiNames.hpp"
+
+namespace gulpo {
+
+using platform::GameObject;
+using platform::UIText;
+
+void LeaderboardLayout::BuildMenuButton(UiBuilder& p, GameObject& menu) {
+    p.Button(UiNames::kMenuLeaderboardButton, menu, {-880, 450, 0}, "RANG LISTA", "ui_button", {340, 100});
+}
+
+void LeaderboardLayout::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, GameObject& canvas) {
+    UiBuilder p{scene, sprites};
+    GameObject& root = p.Node(UiNames::kLeaderboardUI, canvas);
+    p.Blocker("LeaderboardBlocker", root);
+    GameObject& panel = p.Node("LeaderboardPanel", root);
+    p.Image(panel, "ui_panel", {1300, 1000});
+    p.Text(p.Node("LeaderboardTitle", panel, {0, 410, 0}), "RANG LISTA", 96, kUiOrange, UIText::Align::Center,
+           8);
+    for (int i = 0; i < kRows; ++i)
+        p.Text(p.Node(UiNames::LeaderboardRow(i), panel, {-520, 305 - 54.0f * float(i), 0}), "", 46, kUiInk,
+               UIText::Align::Left, 0);
+    p.Text(p.Node(UiNames::kLeaderboardMe, panel, {0, -240, 0}), "", 48, kUiInk, UIText::Align::Center, 0);
+    p.Text(p.Node(UiNames::kLeaderboardStatus, panel, {0, -292, 0}), "", 40, kUiOrange, UIText::Align::Center,
+           0);
+    // Inside the panel's rim.
+    p.Button(UiNames::kLeaderboardRenameButton, panel, {-250, -378, 0}, "NOVO IME", "ui_button", {380, 120});
+    p.Button(UiNames::kLeaderboardCloseButton, panel, {250, -378, 0}, "NAZAD", "ui_button_green", {380, 120});
+    // The boards as tabs, in a column left of the panel, over the dimmed menu.
+    const char* tabs[] = {"SVI", "SEDMICA", "DANAS"};
+    for (int i = 0; i < 3; ++i)
+        p.Button(UiNames::LeaderboardTab(i), root, {-880, 200 - 150.0f * float(i), 0}, tabs[i], "ui_button",
+                 {340, 120});
+    root.SetActive(false);
+}
+
+void LeaderboardLayout::Wire(platform::Scene& scene, LeaderboardPanel& board) {
+    NamedWiring wiring{scene};
+    board.Panel = wiring.Find(UiNames::kLeaderboardUI, "the leaderboard panel");
+    board.RowTexts.clear();
+    for (int i = 0; i < kRows; ++i)
+        board.RowTexts.push_back(wiring.Find(UiNames::LeaderboardRow(i), "a row of the leaderboard"));
+    board.MeText = wiring.Find(UiNames::kLeaderboardMe, "the player's own place");
+    board.StatusText = wiring.Find(UiNames::kLeaderboardStatus, "the leaderboard's status");
+    platform::Ref<LeaderboardPanel> b = board.SelfRef<LeaderboardPanel>();
+    board.Tabs.clear();
+    for (int i = 0; i < 3; ++i) {
+        board.Tabs.push_back(wiring.Find(UiNames::LeaderboardTab(i), "a tab of the leaderboard"));
+        std::string which = LeaderboardPanel::kBoards[i];
+        wiring.OnClick(UiNames::LeaderboardTab(i), "a board of the leaderboard", [b, which] { b->ShowTab(which); });
+    }
+    wiring.OnClick(UiNames::kMenuLeaderboardButton, "opening the leaderboard", [b] { b->OpenPanel(); });
+    wiring.OnClick(UiNames::kLeaderboardCloseButton, "closing the leaderboard", [b] { b->ClosePanel(); });
+    board.RenameButton = wiring.Find(UiNames::kLeaderboardRenameButton, "a new leaderboard name");
+    if (board.RenameButton) {
+        wiring.OnClick(board.RenameButton.Get(), UiNames::kLeaderboardRenameButton, "a new leaderboard name",
+                       [b] { b->NewName(); });
+        wiring.OnRefused(board.RenameButton.Get(), UiNames::kLeaderboardRenameButton, "why no new name offline",
+                         [b] { b->SayNoRenameOffline(); });
+    }
+}
+
+}  // namespace gulpo
