@@ -659,6 +659,14 @@ void LeaderboardService::Routes() {
         if (a.storageDown) return StorageDown(res);
         Reply(res, a.status, a.body);
     });
+    // A verified run's record, to watch it: anyone's, as the boards are.
+    s.Get(R"(/v1/runs/([0-9a-f-]{16,64})/record)", [this](const httplib::Request& req, httplib::Response& res) {
+        PeriodBoards::Answer a = periods_.Record(req.matches[1]);
+        if (a.storageDown) return StorageDown(res);
+        if (a.text.empty()) return Reply(res, a.status, a.body);
+        res.status = a.status;
+        res.set_content(a.text, "application/json");
+    });
 
     // The daily challenge's ticket for the player (PeriodBoards::Ticket).
     s.Get("/v1/daily", [this](const httplib::Request& req, httplib::Response& res) {

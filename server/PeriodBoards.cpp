@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "Periods.hpp"
@@ -26,13 +27,16 @@ int64_t PeriodBoards::Now() const {
 
 json PeriodBoards::Entries(const std::vector<Storage::Entry>& rows) {
     json list = json::array();
-    for (const auto& e : rows)
+    for (const auto& e : rows) {
         list.push_back({{"rank", e.rank},
                         {"name", e.name},
                         {"score", e.score},
                         {"player", e.player},
                         {"multiplier", e.multiplier},
                         {"extraLives", e.extraLives}});
+        // A best kept before rows named their run has none to watch: no field at all.
+        if (!e.run.empty()) list.back()["run"] = e.run;
+    }
     return {{"entries", list}};
 }
 
@@ -72,13 +76,14 @@ PeriodBoards::Answer PeriodBoards::Board(const httplib::Request& req) {
         period = at;
     }
     json body = Entries(rows);
-    if (board == "daily" && !rows.empty()) {
-        // Each row's run, whose path a ghost can fly (GET /v1/runs/ID/path).
+    auto unnamed = [](const Storage::Entry& e) { return e.run.empty(); };
+    if (board == "daily" && std::any_of(rows.begin(), rows.end(), unnamed)) {
+        // A day's best from before rows named their run: the run whose path was kept for it.
         std::vector<std::string> players, runs;
         for (const Storage::Entry& e : rows) players.push_back(e.player);
         if (!storage_.DailyBestRuns(period.get<std::string>(), players, runs)) return {503, {}, true};
         for (size_t i = 0; i < runs.size() && i < body["entries"].size(); ++i)
-            if (!runs[i].empty()) body["entries"][i]["run"] = runs[i];
+            if (!runs[i].empty() && rows[i].run.empty()) body["entries"][i]["run"] = runs[i];
     }
     body["board"] = board;
     if (!period.is_null()) body["period"] = period;
@@ -110,6 +115,22 @@ PeriodBoards::Answer PeriodBoards::Path(const std::string& runId) {
     j["id"] = runId;
     j["score"] = run.score;
     return {200, j, false};
+}
+
+PeriodBoards::Answer PeriodBoards::Record(const std::string& runId) {
+    Storage::Run run;
+    Storage::Found found = storage_.FindRun(runId, run);
+    if (found == Storage::Found::Error) return {503, {}, true};
+    if (found == Storage::Found::No || run.status != "verified") return Error(404, "no verified run with that id");
+    // Checked on the way in, so it reads; one that does not (put there by hand) is not served.
+    json record = json::parse(run.record, nullptr, false);
+    if (!record.is_object() || !record.contains("build") || !record["build"].is_string())
+        return Error(404, "no verified run with that id");
+    // The record goes out as it was sent, byte for byte, inside the answer.
+    std::string head =
+        json{{"id", runId}, {"player", run.player}, {"score", run.score}, {"build", record["build"]}}.dump();
+    head.pop_back();
+    return {200, {}, false, head + ",\"record\":" + run.record + "}"};
 }
 
 void PeriodBoards::KeepPath(const std::string& runId, const std::string& day, const Verifier::Outcome& o) {
@@ -147,7 +168,7 @@ bool PeriodBoards::Finish(const std::string& runId, const std::string& recordTex
     Storage::Run run;
     if (storage_.FindRun(runId, run) != Storage::Found::Yes ||
         !storage_.AddPeriodScore("weekly", Periods::WeekOf(Now()), run.player, o.score, o.multiplier,
-                                 o.extraLivesUsed)) {
+                                 o.extraLivesUsed, runId)) {
         ServerLog::Line("run " + runId + ": the weekly board could not be raised");
         return true;
     }

@@ -30,6 +30,7 @@ class PeriodBoards {
         int status = 200;
         nlohmann::json body;
         bool storageDown = false;
+        std::string text{};  // when set, the answer's body as it is (instead of `body`)
     };
     int64_t Now() const;
     // GET /v1/leaderboard?board=alltime|weekly|daily&period=...&limit=N&around=PLAYER
@@ -43,6 +44,10 @@ class PeriodBoards {
 
     // GET /v1/runs/ID/path: a verified run's path (GhostPath text as JSON); 404 for any other.
     Answer Path(const std::string& runId);
+    // GET /v1/runs/ID/record: a verified run's record as the game sent it, to watch, with its
+    // build (a game of another build cannot play it exactly), player and verified score; 404 for
+    // any other run.
+    Answer Record(const std::string& runId);
 
     static nlohmann::json Entries(const std::vector<Storage::Entry>& rows);
 

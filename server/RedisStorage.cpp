@@ -25,7 +25,8 @@ const std::string kNames = "{gulpo}:names";
 const std::string kName = "{gulpo}:name:";
 // Set once every player from before unique names has claimed its name.
 const std::string kNamesFolded = "{gulpo}:names-folded";
-// best:PLAYER holds what the player's best run started with: its multiplier and extra lives used.
+// best:PLAYER holds what the player's best run started with: its multiplier and extra lives used,
+// and the id of that run.
 const std::string kBest = "{gulpo}:best:";
 const std::string kReplays = RedisStorage::kReplayStream;
 
@@ -41,18 +42,18 @@ const char* kAddRun =
     "redis.call('XADD', KEYS[3], '*', 'run', ARGV[6]) end return 1";
 // A pending run's outcome (2: finished before, left as it is); a verified score raises the
 // player's best (never lowers it), and the best's advantage is the run's only when the score was
-// raised.
+// raised (so is its run).
 const char* kFinishRun =
     "local p = redis.call('HGET', KEYS[1], 'player') if not p then return 0 end "
     "if redis.call('HGET', KEYS[1], 'status') ~= 'pending' then return 2 end "
     "redis.call('HSET', KEYS[1], 'status', ARGV[1], 'score', ARGV[2], 'reason', ARGV[3]) "
     "redis.call('SREM', KEYS[2], ARGV[4]) "
     "if ARGV[1] == 'verified' and redis.call('ZADD', KEYS[3], 'GT', 'CH', ARGV[2], p) == 1 then "
-    "redis.call('HSET', ARGV[7] .. p, 'multiplier', ARGV[5], 'extraLives', ARGV[6]) end return 1";
+    "redis.call('HSET', ARGV[7] .. p, 'multiplier', ARGV[5], 'extraLives', ARGV[6], 'run', ARGV[4]) end return 1";
 // A page of the board in one round trip: from rank ARGV[1] (0-based) ARGV[2] rows, or, with a
 // player in ARGV[4], the page of ARGV[2] rows with that player near its middle (none when
-// unranked). Per row: id, score, name, its best's multiplier and extra lives (1 and 0 for a best
-// from before they were kept).
+// unranked). Per row: id, score, name, its best's multiplier, extra lives and run (1, 0 and empty
+// for a best from before they were kept).
 const char* kBoardPage =
     "local start, limit = tonumber(ARGV[1]), tonumber(ARGV[2]) "
     "if ARGV[4] then local r = redis.call('ZREVRANK', KEYS[1], ARGV[4]) if not r then return {} end "
@@ -62,9 +63,9 @@ const char* kBoardPage =
     "local who = {} for i = 1, #ids, 2 do who[#who + 1] = ids[i] end "
     "local names = redis.call('HMGET', KEYS[2], unpack(who)) "
     "local out = {start} for i, p in ipairs(who) do "
-    "local a = redis.call('HMGET', ARGV[3] .. p, 'multiplier', 'extraLives') "
+    "local a = redis.call('HMGET', ARGV[3] .. p, 'multiplier', 'extraLives', 'run') "
     "out[#out + 1] = p out[#out + 1] = ids[2 * i] out[#out + 1] = names[i] or '' "
-    "out[#out + 1] = a[1] or '1' out[#out + 1] = a[2] or '0' end return out";
+    "out[#out + 1] = a[1] or '1' out[#out + 1] = a[2] or '0' out[#out + 1] = a[3] or '' end return out";
 // A new name: -1 no such player, 0 another player holds it, 1 set (the old one is let go).
 const char* kSetName =
     "if redis.call('EXISTS', KEYS[1]) == 0 then return -1 end "
@@ -101,17 +102,18 @@ std::string ScriptSha(const char* script) {
     return out;
 }
 // Boards by period: pboard:BOARD:PERIOD is the sorted set, pbest:BOARD:PERIOD a hash of each
-// player's "PLAYER:m" and "PLAYER:x" (the best's multiplier and extra lives), periods:BOARD the
-// set of the board's periods still kept.
+// player's "PLAYER:m", "PLAYER:x" and "PLAYER:run" (the best's multiplier, extra lives and run),
+// periods:BOARD the set of the board's periods still kept.
 const std::string kPeriodBoard = "{gulpo}:pboard:";
 const std::string kPeriodBest = "{gulpo}:pbest:";
 const std::string kPeriods = "{gulpo}:periods:";
 // Raises a player's best of a period: KEYS board, best hash, periods set; ARGV player, score,
-// multiplier, extra lives, period.
+// multiplier, extra lives, period, run.
 const char* kRaisePeriod =
     "redis.call('SADD', KEYS[3], ARGV[5]) "
     "if redis.call('ZADD', KEYS[1], 'GT', 'CH', ARGV[2], ARGV[1]) == 1 then "
-    "redis.call('HSET', KEYS[2], ARGV[1] .. ':m', ARGV[3], ARGV[1] .. ':x', ARGV[4]) end return 1";
+    "redis.call('HSET', KEYS[2], ARGV[1] .. ':m', ARGV[3], ARGV[1] .. ':x', ARGV[4], ARGV[1] .. ':run', ARGV[6]) end "
+    "return 1";
 // A daily run's outcome: its run hash as kFinishRun (2: finished before), a verified score on its
 // day's board only.
 const char* kFinishDaily =
@@ -121,13 +123,13 @@ const char* kFinishDaily =
     "redis.call('SREM', KEYS[2], ARGV[4]) "
     "if ARGV[1] == 'verified' then redis.call('SADD', KEYS[5], ARGV[7]) "
     "if redis.call('ZADD', KEYS[3], 'GT', 'CH', ARGV[2], p) == 1 then "
-    "redis.call('HSET', KEYS[4], p .. ':m', ARGV[5], p .. ':x', ARGV[6]) end end return 1";
-// Names and advantages of a period's rows: KEYS names, best hash; ARGV the player ids.
+    "redis.call('HSET', KEYS[4], p .. ':m', ARGV[5], p .. ':x', ARGV[6], p .. ':run', ARGV[4]) end end return 1";
+// Names, advantages and runs of a period's rows: KEYS names, best hash; ARGV the player ids.
 const char* kPeriodRows =
     "local out = {} for i = 1, #ARGV do "
-    "local a = redis.call('HMGET', KEYS[2], ARGV[i] .. ':m', ARGV[i] .. ':x') "
+    "local a = redis.call('HMGET', KEYS[2], ARGV[i] .. ':m', ARGV[i] .. ':x', ARGV[i] .. ':run') "
     "out[#out + 1] = redis.call('HGET', KEYS[1], ARGV[i]) or '' "
-    "out[#out + 1] = a[1] or '1' out[#out + 1] = a[2] or '0' end return out";
+    "out[#out + 1] = a[1] or '1' out[#out + 1] = a[2] or '0' out[#out + 1] = a[3] or '' end return out";
 // Drops the periods that sort before ARGV[1]: KEYS periods set; ARGV prefixes of board and best.
 const char* kPrunePeriods =
     "local n = 0 for _, p in ipairs(redis.call('SMEMBERS', KEYS[1])) do if p < ARGV[1] then "
@@ -369,11 +371,12 @@ bool RedisStorage::Page(int64_t start, int limit, const std::string& player, std
     }
     if (!r.ok) return false;
     if (r.items.empty()) return true;  // unranked
-    if (r.items.size() % 5 != 1) return false;
+    if (r.items.size() % 6 != 1) return false;
     int64_t rank = r.items[0].integer;
-    for (size_t i = 1; i + 4 < r.items.size(); i += 5)
+    for (size_t i = 1; i + 5 < r.items.size(); i += 6)
         out.push_back({++rank, r.items[i].text, r.items[i + 2].text, std::atoll(r.items[i + 1].text.c_str()),
-                       SmallNumber(r.items[i + 3].text, 1), SmallNumber(r.items[i + 4].text, 0)});
+                       SmallNumber(r.items[i + 3].text, 1), SmallNumber(r.items[i + 4].text, 0),
+                       r.items[i + 5].text});
     return true;
 }
 
@@ -390,10 +393,10 @@ bool RedisStorage::Around(const std::string& player, int limit, std::vector<Entr
 }
 
 bool RedisStorage::AddPeriodScore(const std::string& board, const std::string& period, const std::string& player,
-                                  int64_t score, int multiplier, int extraLives) {
+                                  int64_t score, int multiplier, int extraLives, const std::string& run) {
     std::string at = board + ":" + period;
     Reply r = Command({"EVAL", kRaisePeriod, "3", kPeriodBoard + at, kPeriodBest + at, kPeriods + board, player,
-                       std::to_string(score), std::to_string(multiplier), std::to_string(extraLives), period});
+                       std::to_string(score), std::to_string(multiplier), std::to_string(extraLives), period, run});
     return r.ok;
 }
 
@@ -421,11 +424,12 @@ bool RedisStorage::PeriodRange(const std::string& board, const std::string& peri
     std::vector<std::string> rows{"EVAL", kPeriodRows, "2", kNames, kPeriodBest + at};
     for (const Entry& e : out) rows.push_back(e.player);
     Reply n = Command(rows);
-    if (!n.ok || n.items.size() != 3 * out.size()) return false;
+    if (!n.ok || n.items.size() != 4 * out.size()) return false;
     for (size_t i = 0; i < out.size(); ++i) {
-        out[i].name = n.items[3 * i].text;
-        out[i].multiplier = SmallNumber(n.items[3 * i + 1].text, 1);
-        out[i].extraLives = SmallNumber(n.items[3 * i + 2].text, 0);
+        out[i].name = n.items[4 * i].text;
+        out[i].multiplier = SmallNumber(n.items[4 * i + 1].text, 1);
+        out[i].extraLives = SmallNumber(n.items[4 * i + 2].text, 0);
+        out[i].run = n.items[4 * i + 3].text;
     }
     return true;
 }

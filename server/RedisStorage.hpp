@@ -37,7 +37,7 @@ class RedisStorage : public Storage {
     bool Top(int limit, std::vector<Entry>& out) override;
     bool Around(const std::string& player, int limit, std::vector<Entry>& out) override;
     bool AddPeriodScore(const std::string& board, const std::string& period, const std::string& player,
-                        int64_t score, int multiplier, int extraLives) override;
+                        int64_t score, int multiplier, int extraLives, const std::string& run = "") override;
     bool FinishDailyRun(const std::string& id, const std::string& status, int64_t score, const std::string& reason,
                         int multiplier, int extraLives, const std::string& day, bool* written = nullptr) override;
     bool PeriodTop(const std::string& board, const std::string& period, int limit, std::vector<Entry>& out) override;

@@ -184,7 +184,7 @@ bool SqliteStorage::Ready(std::string& why) {
         return false;
     }
     return FoldOldNames(why) && AddAdvantageColumns(why) && CountBests(why) && AddPeriodTables(why) &&
-           AddPathTables(why) && OpenReaders(why);
+           AddPathTables(why) && AddRunColumns(why) && OpenReaders(why);
 }
 
 bool SqliteStorage::AddAdvantageColumns(std::string& why) {
@@ -381,11 +381,11 @@ bool SqliteStorage::FinishRun(const std::string& id, const std::string& status, 
     }
     if (wrote && status == "verified") {
         Use u{Statement(
-            "INSERT INTO best(player, score, multiplier, extra_lives) VALUES(?, ?, ?, ?) "
+            "INSERT INTO best(player, score, multiplier, extra_lives, run) VALUES(?, ?, ?, ?, ?) "
             "ON CONFLICT(player) DO UPDATE SET score = excluded.score, multiplier = excluded.multiplier,"
-            " extra_lives = excluded.extra_lives WHERE excluded.score > best.score")};
+            " extra_lives = excluded.extra_lives, run = excluded.run WHERE excluded.score > best.score")};
         ok = u.st && (Bind(u.st, 1, player), sqlite3_bind_int64(u.st, 2, score), sqlite3_bind_int(u.st, 3, multiplier),
-                      sqlite3_bind_int(u.st, 4, extraLives), sqlite3_step(u.st) == SQLITE_DONE);
+                      sqlite3_bind_int(u.st, 4, extraLives), Bind(u.st, 5, id), sqlite3_step(u.st) == SQLITE_DONE);
     }
     if (ok) ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!ok) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -399,14 +399,15 @@ bool SqliteStorage::Rows(sqlite3_stmt* st, int64_t firstRank, std::vector<Entry>
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW)
         out.push_back({rank++, Text(st, 0), Text(st, 1), sqlite3_column_int64(st, 2), sqlite3_column_int(st, 3),
-                       sqlite3_column_int(st, 4)});
+                       sqlite3_column_int(st, 4), Text(st, 5)});
     return rc == SQLITE_DONE;
 }
 
 bool SqliteStorage::Top(int limit, std::vector<Entry>& out) {
     Lease r(*this);
     Use u{r.Statement(
-        "SELECT b.player, p.name, b.score, b.multiplier, b.extra_lives FROM best b JOIN players p ON p.id = b.player "
+        "SELECT b.player, p.name, b.score, b.multiplier, b.extra_lives, b.run FROM best b "
+        "JOIN players p ON p.id = b.player "
         "ORDER BY b.score DESC, b.player DESC LIMIT ?")};
     if (!u.st) return false;
     sqlite3_bind_int(u.st, 1, limit);
@@ -452,7 +453,8 @@ bool SqliteStorage::Around(const std::string& player, int limit, std::vector<Ent
     std::vector<Entry> before;
     {
         Use u{r.Statement(
-            "SELECT b.player, p.name, b.score, b.multiplier, b.extra_lives FROM best b JOIN players p ON p.id = b.player "
+            "SELECT b.player, p.name, b.score, b.multiplier, b.extra_lives, b.run FROM best b "
+            "JOIN players p ON p.id = b.player "
             "WHERE (b.score, b.player) > (?1, ?2) ORDER BY b.score, b.player LIMIT ?3")};
         if (!u.st) return false;
         sqlite3_bind_int64(u.st, 1, score);
@@ -461,7 +463,8 @@ bool SqliteStorage::Around(const std::string& player, int limit, std::vector<Ent
         if (!Rows(u.st, 0, before)) return false;
     }
     Use u{r.Statement(
-        "SELECT b.player, p.name, b.score, b.multiplier, b.extra_lives FROM best b JOIN players p ON p.id = b.player "
+        "SELECT b.player, p.name, b.score, b.multiplier, b.extra_lives, b.run FROM best b "
+        "JOIN players p ON p.id = b.player "
         "WHERE (b.score, b.player) <= (?1, ?2) ORDER BY b.score DESC, b.player DESC LIMIT ?3")};
     if (!u.st) return false;
     sqlite3_bind_int64(u.st, 1, score);
@@ -488,11 +491,12 @@ bool SqliteStorage::AddPeriodTables(std::string& why) {
 }
 
 bool SqliteStorage::RaisePeriodBest(const std::string& board, const std::string& period, const std::string& player,
-                                    int64_t score, int multiplier, int extraLives) {
+                                    int64_t score, int multiplier, int extraLives, const std::string& run) {
     Use u{Statement(
-        "INSERT INTO period_best(board, period, player, score, multiplier, extra_lives) VALUES(?, ?, ?, ?, ?, ?) "
-        "ON CONFLICT(board, period, player) DO UPDATE SET score = excluded.score,"
-        " multiplier = excluded.multiplier, extra_lives = excluded.extra_lives WHERE excluded.score > period_best.score")};
+        "INSERT INTO period_best(board, period, player, score, multiplier, extra_lives, run)"
+        " VALUES(?, ?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT(board, period, player) DO UPDATE SET score = excluded.score, multiplier = excluded.multiplier,"
+        " extra_lives = excluded.extra_lives, run = excluded.run WHERE excluded.score > period_best.score")};
     if (!u.st) return false;
     Bind(u.st, 1, board);
     Bind(u.st, 2, period);
@@ -500,13 +504,14 @@ bool SqliteStorage::RaisePeriodBest(const std::string& board, const std::string&
     sqlite3_bind_int64(u.st, 4, score);
     sqlite3_bind_int(u.st, 5, multiplier);
     sqlite3_bind_int(u.st, 6, extraLives);
+    Bind(u.st, 7, run);
     return sqlite3_step(u.st) == SQLITE_DONE;
 }
 
 bool SqliteStorage::AddPeriodScore(const std::string& board, const std::string& period, const std::string& player,
-                                   int64_t score, int multiplier, int extraLives) {
+                                   int64_t score, int multiplier, int extraLives, const std::string& run) {
     std::lock_guard lock(mutex_);
-    return RaisePeriodBest(board, period, player, score, multiplier, extraLives);
+    return RaisePeriodBest(board, period, player, score, multiplier, extraLives, run);
 }
 
 bool SqliteStorage::SetRunOutcome(const std::string& id, const std::string& status, int64_t score,
@@ -540,7 +545,8 @@ bool SqliteStorage::FinishDailyRun(const std::string& id, const std::string& sta
     std::string player;
     bool wrote = false;
     bool ok = SetRunOutcome(id, status, score, reason, player, wrote);
-    if (ok && wrote && status == "verified") ok = RaisePeriodBest("daily", day, player, score, multiplier, extraLives);
+    if (ok && wrote && status == "verified")
+        ok = RaisePeriodBest("daily", day, player, score, multiplier, extraLives, id);
     if (ok) ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!ok) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (written) *written = ok && wrote;
@@ -551,7 +557,7 @@ bool SqliteStorage::PeriodTop(const std::string& board, const std::string& perio
                               std::vector<Entry>& out) {
     std::lock_guard lock(mutex_);
     Use u{Statement(
-        "SELECT b.player, p.name, b.score, b.multiplier, b.extra_lives FROM period_best b "
+        "SELECT b.player, p.name, b.score, b.multiplier, b.extra_lives, b.run FROM period_best b "
         "JOIN players p ON p.id = b.player WHERE b.board = ? AND b.period = ? "
         "ORDER BY b.score DESC, b.player DESC LIMIT ?")};
     if (!u.st) return false;
@@ -584,7 +590,7 @@ bool SqliteStorage::PeriodAround(const std::string& board, const std::string& pe
     }
     int64_t offset = std::max<int64_t>(0, std::min<int64_t>(rank - (limit - 1) / 2, total - limit));
     Use u{Statement(
-        "SELECT b.player, p.name, b.score, b.multiplier, b.extra_lives FROM period_best b "
+        "SELECT b.player, p.name, b.score, b.multiplier, b.extra_lives, b.run FROM period_best b "
         "JOIN players p ON p.id = b.player WHERE b.board = ? AND b.period = ? "
         "ORDER BY b.score DESC, b.player DESC LIMIT ? OFFSET ?")};
     if (!u.st) return false;
@@ -608,6 +614,28 @@ bool SqliteStorage::PrunePeriods(const std::string& board, const std::string& ol
     Bind(u.st, 1, board);
     Bind(u.st, 2, oldestKept);
     return sqlite3_step(u.st) == SQLITE_DONE;
+}
+
+bool SqliteStorage::AddRunColumns(std::string& why) {
+    const std::pair<const char*, const char*> tables[] = {
+        {"best", "ALTER TABLE best ADD COLUMN run TEXT NOT NULL DEFAULT ''"},
+        {"period_best", "ALTER TABLE period_best ADD COLUMN run TEXT NOT NULL DEFAULT ''"},
+    };
+    for (const auto& [table, add] : tables) {
+        bool has = false;
+        {
+            Use u{Statement("SELECT 1 FROM pragma_table_info(?) WHERE name = 'run'")};
+            if (u.st) {
+                Bind(u.st, 1, table);
+                has = sqlite3_step(u.st) == SQLITE_ROW;
+            }
+        }
+        if (!has && sqlite3_exec(db_, add, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            why = std::string("cannot set up the database: ") + sqlite3_errmsg(db_);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool SqliteStorage::AddPathTables(std::string& why) {

@@ -42,7 +42,7 @@ class SqliteStorage : public Storage {
     bool Top(int limit, std::vector<Entry>& out) override;
     bool Around(const std::string& player, int limit, std::vector<Entry>& out) override;
     bool AddPeriodScore(const std::string& board, const std::string& period, const std::string& player,
-                        int64_t score, int multiplier, int extraLives) override;
+                        int64_t score, int multiplier, int extraLives, const std::string& run = "") override;
     bool FinishDailyRun(const std::string& id, const std::string& status, int64_t score, const std::string& reason,
                         int multiplier, int extraLives, const std::string& day, bool* written = nullptr) override;
     bool PeriodTop(const std::string& board, const std::string& period, int limit, std::vector<Entry>& out) override;
@@ -82,13 +82,15 @@ class SqliteStorage : public Storage {
     bool AddPeriodTables(std::string& why);
     // The verified runs' paths, and the run behind each player's best of a day.
     bool AddPathTables(std::string& why);
+    // Gives the best tables from before rows named their run a run column (empty for old rows).
+    bool AddRunColumns(std::string& why);
     // Sets a run's outcome in the open transaction; the run's player, or empty when unknown.
     // Only a pending run takes an outcome (`wrote`); false when the backend failed or there is no
     // such run.
     bool SetRunOutcome(const std::string& id, const std::string& status, int64_t score, const std::string& reason,
                        std::string& player, bool& wrote);
     bool RaisePeriodBest(const std::string& board, const std::string& period, const std::string& player,
-                         int64_t score, int multiplier, int extraLives);
+                         int64_t score, int multiplier, int extraLives, const std::string& run);
 
     std::string path_;
     int busyMs_;

@@ -33,6 +33,8 @@ class Storage {
         // What the best run started with: its multiplier and the extra lives it used.
         int multiplier = 1;
         int extraLives = 0;
+        // The verified run that made the score, to watch; empty for a best kept before rows named it.
+        std::string run{};
     };
     enum class AddResult { Added, Exists, Error };
     // A lookup tells "there is none" apart from "the backend failed": only the first is an answer.
@@ -60,9 +62,9 @@ class Storage {
     // many, read a page at a time. False when the backend failed.
     virtual bool PendingAfter(const std::string& after, int limit, std::vector<Run>& out) = 0;
     // Sets the run's outcome; a verified score also becomes the player's best if it is higher,
-    // with the multiplier and the extra lives of that run. Only a pending run takes an outcome, so
-    // a run played twice (by two processes) keeps the first: `written` tells whether this call
-    // stored it. False when the backend failed or there is no such run.
+    // with the multiplier, the extra lives and the id of that run. Only a pending run takes an
+    // outcome, so a run played twice (by two processes) keeps the first: `written` tells whether
+    // this call stored it. False when the backend failed or there is no such run.
     virtual bool FinishRun(const std::string& id, const std::string& status, int64_t score,
                            const std::string& reason, int multiplier, int extraLives, bool* written = nullptr) = 0;
 
@@ -75,9 +77,9 @@ class Storage {
     // Boards by period beside the all-time one (see Periods): "weekly" with an ISO week and
     // "daily" with a challenge's day, each keeping every player's best of that period, ordered as
     // the all-time board. A period's board stays after it ends until PrunePeriods lets it go.
-    // Raises the player's best of the period (never lowers it).
+    // Raises the player's best of the period (never lowers it); `run` made it (empty: not known).
     virtual bool AddPeriodScore(const std::string& board, const std::string& period, const std::string& player,
-                                int64_t score, int multiplier, int extraLives) = 0;
+                                int64_t score, int multiplier, int extraLives, const std::string& run = "") = 0;
     // A daily run's outcome: as FinishRun (only a pending run takes one), but a verified score
     // goes to its day's board only.
     virtual bool FinishDailyRun(const std::string& id, const std::string& status, int64_t score,

@@ -112,7 +112,8 @@ TEST_P(LeaderboardServiceTest, ARealRunIsPlayedAgainVerifiedAndRanked) {
                                          {"score", run["end"]["score"]},
                                          {"player", me.id},
                                          {"multiplier", 2},
-                                         {"extraLives", FlownOnce().livesUsed}}));
+                                         {"extraLives", FlownOnce().livesUsed},
+                                         {"run", run["id"]}}));
     EXPECT_EQ(s.Board("?around=" + me.id + "&limit=10")["entries"], board["entries"]);
     EXPECT_TRUE(s.Board("?around=" + other.id)["entries"].empty()) << "no verified score, no rank";
     EXPECT_EQ(s.client->Get(("/v1/runs/" + run["id"].get<std::string>()).c_str(), s.Auth(other.token))->status, 404);
