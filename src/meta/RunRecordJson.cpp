@@ -1,4 +1,4 @@
-#include "RecordJson.hpp"
+#include "meta/RunRecordJson.hpp"
 
 #include <climits>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "meta/RunSeed.hpp"
 
-namespace leaderboard {
+namespace gulpo {
 namespace {
 
 using nlohmann::json;
@@ -87,7 +87,7 @@ struct Reader {
 
 }  // namespace
 
-bool RecordJson::Parse(const json& j, gulpo::RunRecord& r, std::string& fault) {
+bool RunRecordJson::Parse(const json& j, gulpo::RunRecord& r, std::string& fault) {
     Reader in;
     using gulpo::RunRecord;
     if (!j.is_object()) {
@@ -214,4 +214,4 @@ bool RecordJson::Parse(const json& j, gulpo::RunRecord& r, std::string& fault) {
     return fault.empty();
 }
 
-}  // namespace leaderboard
+}  // namespace gulpo
