@@ -46,7 +46,7 @@ int WindowRunner::Run() {
         const Uint64 started = SDL_GetPerformanceCounter();
         uint64_t frames = 0;
         while (window.PumpEvents(scene.input())) {
-            scene.Frame();
+            GameScene::Step(scene);
             window.Present();
             window.WaitForNextFrame();
             ++frames;

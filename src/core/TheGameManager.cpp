@@ -94,6 +94,8 @@ void TheGameManager::Init() {
 }
 
 void TheGameManager::Save(const platform::PrefsStore::Alongside& alongside) {
+    // The player's own values are put aside meanwhile and saved again once they are back.
+    if (Run.watched && Run.watched()) return;
     platform::PrefsStore& store = scene().prefs();
     store.SetInt("HighScore", HighScore);
     store.SetInt("FlownHighScore", FlownHighScore);
