@@ -32,11 +32,12 @@ void LeaderboardLayout::Build(platform::Scene& scene, platform::SpriteLibrary& s
            8);
     for (int i = 0; i < kRows; ++i) {
         const float y = 305 - 54.0f * float(i);
-        p.Text(p.Node(UiNames::LeaderboardRow(i), panel, {-520, y, 0}), "", 46, kUiInk, UIText::Align::Left, 0);
+        // Rows start near the rim on the left, so the longest leaves GLEDAJ its room.
+        p.Text(p.Node(UiNames::LeaderboardRow(i), panel, {-570, y, 0}), "", 46, kUiInk, UIText::Align::Left, 0);
         // GLEDAJ at the row's end, inside the rim; the caption larger than a button this low
         // would make it, so it reads.
-        GameObject& watch = p.Button(UiNames::LeaderboardWatch(i), panel, {530, y + 2, 0}, "GLEDAJ", "ui_button_green",
-                                     {170, 50});
+        GameObject& watch = p.Button(UiNames::LeaderboardWatch(i), panel, {545, y + 2, 0}, "GLEDAJ", "ui_button_green",
+                                     {150, 50});
         for (int c = 0; c < watch.transform().childCount(); ++c)
             if (auto* t = watch.transform().GetChild(c)->GetComponent<UIText>()) {
                 t->fontSize = 36;
