@@ -249,19 +249,27 @@ TEST_F(WatchInGameTest, LeavingMidwayGivesThePlayerHisOwnStateBack) {
 }
 
 // What cannot be watched is said on the board and nothing plays: another build's record, a run
-// the service does not have, no answer at all.
+// the service does not have, a storage that does not answer, no answer at all.
 TEST_F(WatchInGameTest, WhatCannotBeWatchedIsSaidAndNothingPlays) {
     struct Case {
         std::string run;
         bool serviceUp;
+        bool storageUp;
         std::string note;
     } cases[] = {
-        {kOtherBuild, true, "Ova vožnja je iz druge verzije igre, ne može se gledati."},
-        {"ffffffffffffffff", true, "Te vožnje nema na serveru."},
-        {kRun, false, "Nema veze sa serverom, bolan. Vožnja se ne može gledati."},
+        {kOtherBuild, true, true, "Ova vožnja je iz druge verzije igre, ne može se gledati."},
+        {"ffffffffffffffff", true, true, "Te vožnje nema na serveru."},
+        {kRun, true, false, "Server se ne javlja kako treba, probaj malo kasnije."},
+        {kRun, false, true, "Nema veze sa serverom, bolan. Vožnja se ne može gledati."},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.run);
+        SCOPED_TRACE(c.note);
+        // The storage's runs out of reach: every route answers 503.
+        sqlite3* board = nullptr;
+        if (!c.storageUp) {
+            ASSERT_EQ(sqlite3_open((service->dir.str() + "/board.db").c_str(), &board), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(board, "ALTER TABLE runs RENAME TO runs_gone", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
         std::unique_ptr<platform::Leaderboard> away;
         if (!c.serviceUp) {
             // A port nothing listens on: the service is away (the client logs it).
@@ -284,6 +292,10 @@ TEST_F(WatchInGameTest, WhatCannotBeWatchedIsSaidAndNothingPlays) {
         EXPECT_FALSE(gulpo::RunRecorder::Instance->recording());
         EXPECT_EQ(OwnOf(*game), before);
         gulpo::GameScene::UseLeaderboard(*game->scene, client.get());
+        if (board) {
+            EXPECT_EQ(sqlite3_exec(board, "ALTER TABLE runs_gone RENAME TO runs", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(board);
+        }
     }
 }
 
