@@ -382,10 +382,14 @@ void GameScene::FocusLost(platform::Scene&) {
 void GameScene::Step(platform::Scene& scene) {
     RunWatch* watch = RunWatch::Instance.Get();
     const int frames = watch ? watch->speed() : 1;
+    // Only the last of them is seen.
+    const bool draw = scene.drawEnabled;
     for (int i = 0; i < frames; ++i) {
+        scene.drawEnabled = draw && i == frames - 1;
         if (watch) watch->BeforeFrame();
         scene.Frame();
     }
+    scene.drawEnabled = draw;
 }
 
 }  // namespace gulpo

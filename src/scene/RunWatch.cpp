@@ -80,6 +80,9 @@ void RunWatch::Watch(const std::string& run, int64_t boardScore, const std::stri
     service->FetchRunRecord(run, [self, boardScore, name, run](platform::WatchedRun w) {
         if (!self || self->state_ != State::Loading || self->loadingRun_ != run) return;
         self->state_ = State::Idle;
+        // A board closed meanwhile asked for nothing more.
+        LeaderboardPanel* panel = LeaderboardPanel::Instance.Get();
+        if (panel && panel->Panel && !panel->Panel->activeSelf()) return;
         std::string why = self->Play(w, boardScore, name);
         if (!why.empty() && LeaderboardPanel::Instance) LeaderboardPanel::Instance->SetNote(why);
     });
