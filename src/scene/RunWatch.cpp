@@ -217,14 +217,12 @@ void RunWatch::Finish(const std::string& line) {
         gm.SkinData = k.skinData;
         player.SetSkin(k.skin);
         player.DezoriMode = k.dezori;
-        player.SetRunCarry(k.carry);
         ref.UIManager->SetTriggerGameUIScoreAnimation(k.levelUpScore);
         // The player's clock on by the frames watched, his random generator where it was.
         platform::Scene::Clock c = k.clock;
         c.gameTime += double(s.frameCount() - k.frame) * double(platform::Scene::kFrameTime);
         s.SetClock(c);
         s.random() = k.random;
-        stash_.reset();
     }
     gm.SetHP(float(gm.MaxHP));
     gm.SetPower(0);
@@ -233,6 +231,9 @@ void RunWatch::Finish(const std::string& line) {
     ref.CameraZoomOut->Reset();
     ref.UIManager->HomeBtn();
     gm.ResetScore();
+    // After the resets above: what the player's next run carries is his again.
+    if (stash_) player.SetRunCarry(stash_->carry);
+    stash_.reset();
     UIManager& ui = *ref.UIManager;
     ui.SetUltimateBar();
     ui.SetScoreMultiplier();

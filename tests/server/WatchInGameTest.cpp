@@ -14,6 +14,7 @@
 #include "platform/core/NumberFormat.hpp"
 #include "platform/services/Leaderboard.hpp"
 #include "platform/ui/UIButton.hpp"
+#include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/BuildId.hpp"
 #include "scene/GameScene.hpp"
@@ -59,13 +60,21 @@ struct Own {
     int money, highScore, flown, lives, multiplier, maxHp;
     std::string skinData;
     int storedMoney, storedHigh, storedLives;
+    // What the next run carries of the flight (velocity aside: the menu's Gulpo is frozen).
+    float gravity, forceUp, forceDown;
+    int nextLevelSpeed, level, levelUpScore, skin;
+    bool dezori;
     bool operator==(const Own&) const = default;
 };
 Own OwnOf(TestGame& game) {
     TheGameManager& gm = *TheGameManager::Instance;
     platform::PrefsStore& p = game.prefs;
+    gulpo::Reference& ref = *gulpo::Reference::Instance;
+    gulpo::PlayerMotor::Carry c = ref.PlayerMotor->RunCarry();
     return {gm.Money(), gm.HighScore, gm.FlownHighScore, gm.GulpoExtraLives, gm.ScoreMultiplier, gm.MaxHP,
-            gm.SkinData, p.GetInt("Money"), p.GetInt("HighScore"), p.GetInt("GulpoExtraLives")};
+            gm.SkinData, p.GetInt("Money"), p.GetInt("HighScore"), p.GetInt("GulpoExtraLives"),
+            c.gravity, c.forceUp, c.forceDown, c.nextYSpeedIncreaseFromSpeedX, c.level,
+            ref.UIManager->TriggerGameUIScoreAnimation(), ref.PlayerMotor->SkinIndex(), ref.PlayerMotor->DezoriMode};
 }
 int OutboxRows(const std::string& path) {
     sqlite3* db = nullptr;
@@ -128,6 +137,10 @@ class WatchInGameTest : public ::testing::Test {
         gm.FlownHighScore = 70;
         gm.GulpoExtraLives = 6;
         gm.Save();
+        // A look of his own and what an earlier run left him to carry into the next.
+        gulpo::Reference::Instance->PlayerMotor->SetSkin(3);
+        gulpo::Reference::Instance->PlayerMotor->SetRunCarry({0, 0, 5, 2900, 1500, 40, '3'});
+        gulpo::Reference::Instance->UIManager->SetTriggerGameUIScoreAnimation(120);
         LeaderboardPanel::Instance->OpenPanel();
         Settle(10);
         before = OwnOf(*game);
