@@ -68,7 +68,9 @@ void RunWatch::Watch(const std::string& run, int64_t boardScore, const std::stri
     LeaderboardPanel* board = LeaderboardPanel::Instance.Get();
     CloudOneServices* cloud = CloudOneServices::Instance.Get();
     platform::Leaderboard* service = cloud ? cloud->service : nullptr;
-    if (state_ != State::Idle) return;
+    // A press while an earlier record is still on its way asks again (the earlier answer, of
+    // another run, is dropped).
+    if (active()) return;
     if (!service || service->url().empty()) {
         if (board) board->SetNote("Nema servera: vožnje se ne mogu gledati.");
         return;
