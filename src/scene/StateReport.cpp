@@ -27,6 +27,7 @@
 #include "presentation/SettingsManager.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/GameScene.hpp"
+#include "scene/RunWatch.hpp"
 #include "world/Spawner.hpp"
 
 namespace gulpo {
@@ -245,6 +246,9 @@ void AddLeaderboard(platform::Json& s) {
     l.Set("rows", std::move(rows));
     LeaderboardPanel* panel = LeaderboardPanel::Instance.Get();
     l.Set("panel", panel && panel->Panel && panel->Panel->activeSelf());
+    // Only while there is one: the board's note and a run being watched.
+    if (panel && !panel->note().empty()) l.Set("note", panel->note());
+    if (RunWatch::Instance && RunWatch::Instance->active()) l.Set("watching", RunWatch::Instance->speed());
     s.Set("leaderboard", std::move(l));
 }
 
