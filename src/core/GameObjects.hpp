@@ -9,6 +9,85 @@
 #include "platform/core/Math.hpp"
 #include "platform/core/Ref.hpp"
 
+// The scene objects that operations reach by name, one entry each: the members and Entries()
+// are made from this one list, in its order.
+#define GULPO_GAME_OBJECTS(X)           \
+    /* Player and world */              \
+    X(Player)                           \
+    X(PauseButton)                      \
+    X(HPBar)                            \
+    X(UltimateBar)                      \
+    X(FirstBackground)                  \
+    X(InfoMessage)                      \
+    X(NewHighScoreAlert)                \
+    X(SurpasingSomeonesScore)           \
+    X(TransitionImage)                  \
+    /* Menu screen */                   \
+    X(MenuUIMoneyText)                  \
+    X(MenuUITitleText)                  \
+    X(MenuUIHighScoreText)              \
+    X(MenuUIEpicTitleTextAnimation)     \
+    X(MenuUIWhellOfFortune)             \
+    X(MenuUIWheelOfFortuneWinningText)  \
+    /* Game screen */                   \
+    X(GameUIMoneyItem)                  \
+    X(GameUIMoneyText)                  \
+    X(GameUIScoreText)                  \
+    X(GameUIHpPercantage)               \
+    X(GameUIUltimateHpPercentage)       \
+    X(GawmeUIToxicFlashing)             \
+    X(GameUIGulpoOnHpBar)               \
+    X(GameUIGulpoOnUltimateBar)         \
+    X(GameUISpeedometer)                \
+    X(GameUIToxicFlashing)              \
+    X(GameUIHighScoreProgress)          \
+    X(GameUIHighScoreProgressContainer) \
+    X(Kazna)                            \
+    X(KaznaText)                        \
+    X(GameUIGulpoExtraLifeText)         \
+    X(GameUIGulpoBarExtraInfo)          \
+    X(GameUIGulpoUltimateBarExtraInfo)  \
+    X(GameUIScoreMultiplier)            \
+    X(GameUIBlurImage)                  \
+    /* Reset (game over) screen */      \
+    X(ResetUIScoreText)                 \
+    X(ResetUIHighScoreText)             \
+    X(RestartUIRewardAddButton)         \
+    X(ResetUINewImage)                  \
+    /* Pause panel */                   \
+    X(PauseUIResetButtom)               \
+    X(PauseUIHomeButton)                \
+    X(PauseUISpeedomterCheckbox)        \
+    X(PauseUIMuteCheckbox)              \
+    /* Animated texts */                \
+    X(AnimationUINewHpText)             \
+    X(AnimationUINeUltimateHpText)      \
+    X(AnimationUIUltimateScore)         \
+    X(AnimationUITarmunTextAnimation)   \
+    X(AnimationUIZumbarTextAnimation)   \
+    X(AnimationUINewHighScore)          \
+    X(AnimationUINewUltimateHpText)     \
+    /* Shop screen */                   \
+    X(ShopUIGulpoDezori)                \
+    X(ShopUIMoneyText)                  \
+    X(ShopUIGulpoDezoriButtonText)      \
+    X(ShopUIGulpoDezoriIsBougtText)     \
+    /* Particle effects */              \
+    X(BadFoodParticles)                 \
+    X(GoodFoodParticle)                 \
+    X(PlayerFlagParticles)              \
+    X(PlayerUltimateParticles)          \
+    X(PlayerDrunkStarParticle)          \
+    X(PlayerSparkParticles)             \
+    X(GulpoDezoriParticles)             \
+    X(ZumbarExplosion)                  \
+    X(TarmunExplosion)                  \
+    X(UltimateExplosion)                \
+    X(MoneyExplosion)                   \
+    X(AudiExplosion)                    \
+    X(VWExplosion)                      \
+    X(StarExposion)
+
 namespace gulpo {
 
 // The scene objects that operations reach by name, wired in the scene.
@@ -16,88 +95,9 @@ class GameObjects : public platform::Behaviour<GameObjects> {
   public:
     static platform::Ref<GameObjects> Instance;
 
-    // Player and world
-    platform::Ref<platform::GameObject> Player;
-    platform::Ref<platform::GameObject> PauseButton;
-    platform::Ref<platform::GameObject> HPBar;
-    platform::Ref<platform::GameObject> UltimateBar;
-    platform::Ref<platform::GameObject> FirstBackground;
-    platform::Ref<platform::GameObject> InfoMessage;
-    platform::Ref<platform::GameObject> NewHighScoreAlert;
-    platform::Ref<platform::GameObject> SurpasingSomeonesScore;
-    platform::Ref<platform::GameObject> TransitionImage;
-
-    // Menu screen
-    platform::Ref<platform::GameObject> MenuUIMoneyText;
-    platform::Ref<platform::GameObject> MenuUITitleText;
-    platform::Ref<platform::GameObject> MenuUIHighScoreText;
-    platform::Ref<platform::GameObject> MenuUIEpicTitleTextAnimation;
-    platform::Ref<platform::GameObject> MenuUIWhellOfFortune;
-    platform::Ref<platform::GameObject> MenuUIWheelOfFortuneWinningText;
-
-    // Game screen
-    platform::Ref<platform::GameObject> GameUIMoneyItem;
-    platform::Ref<platform::GameObject> GameUIMoneyText;
-    platform::Ref<platform::GameObject> GameUIScoreText;
-    platform::Ref<platform::GameObject> GameUIHpPercantage;
-    platform::Ref<platform::GameObject> GameUIUltimateHpPercentage;
-    platform::Ref<platform::GameObject> GawmeUIToxicFlashing;
-    platform::Ref<platform::GameObject> GameUIGulpoOnHpBar;
-    platform::Ref<platform::GameObject> GameUIGulpoOnUltimateBar;
-    platform::Ref<platform::GameObject> GameUISpeedometer;
-    platform::Ref<platform::GameObject> GameUIToxicFlashing;
-    platform::Ref<platform::GameObject> GameUIHighScoreProgress;
-    platform::Ref<platform::GameObject> GameUIHighScoreProgressContainer;
-    platform::Ref<platform::GameObject> Kazna;
-    platform::Ref<platform::GameObject> KaznaText;
-    platform::Ref<platform::GameObject> GameUIGulpoExtraLifeText;
-    platform::Ref<platform::GameObject> GameUIGulpoBarExtraInfo;
-    platform::Ref<platform::GameObject> GameUIGulpoUltimateBarExtraInfo;
-    platform::Ref<platform::GameObject> GameUIScoreMultiplier;
-    platform::Ref<platform::GameObject> GameUIBlurImage;
-
-    // Reset (game over) screen
-    platform::Ref<platform::GameObject> ResetUIScoreText;
-    platform::Ref<platform::GameObject> ResetUIHighScoreText;
-    platform::Ref<platform::GameObject> RestartUIRewardAddButton;
-    platform::Ref<platform::GameObject> ResetUINewImage;
-
-    // Pause panel
-    platform::Ref<platform::GameObject> PauseUIResetButtom;
-    platform::Ref<platform::GameObject> PauseUIHomeButton;
-    platform::Ref<platform::GameObject> PauseUISpeedomterCheckbox;
-    platform::Ref<platform::GameObject> PauseUIMuteCheckbox;
-
-    // Animated texts
-    platform::Ref<platform::GameObject> AnimationUINewHpText;
-    platform::Ref<platform::GameObject> AnimationUINeUltimateHpText;
-    platform::Ref<platform::GameObject> AnimationUIUltimateScore;
-    platform::Ref<platform::GameObject> AnimationUITarmunTextAnimation;
-    platform::Ref<platform::GameObject> AnimationUIZumbarTextAnimation;
-    platform::Ref<platform::GameObject> AnimationUINewHighScore;
-    platform::Ref<platform::GameObject> AnimationUINewUltimateHpText;
-
-    // Shop screen
-    platform::Ref<platform::GameObject> ShopUIGulpoDezori;
-    platform::Ref<platform::GameObject> ShopUIMoneyText;
-    platform::Ref<platform::GameObject> ShopUIGulpoDezoriButtonText;
-    platform::Ref<platform::GameObject> ShopUIGulpoDezoriIsBougtText;
-
-    // Particle effects
-    platform::Ref<platform::GameObject> BadFoodParticles;
-    platform::Ref<platform::GameObject> GoodFoodParticle;
-    platform::Ref<platform::GameObject> PlayerFlagParticles;
-    platform::Ref<platform::GameObject> PlayerUltimateParticles;
-    platform::Ref<platform::GameObject> PlayerDrunkStarParticle;
-    platform::Ref<platform::GameObject> PlayerSparkParticles;
-    platform::Ref<platform::GameObject> GulpoDezoriParticles;
-    platform::Ref<platform::GameObject> ZumbarExplosion;
-    platform::Ref<platform::GameObject> TarmunExplosion;
-    platform::Ref<platform::GameObject> UltimateExplosion;
-    platform::Ref<platform::GameObject> MoneyExplosion;
-    platform::Ref<platform::GameObject> AudiExplosion;
-    platform::Ref<platform::GameObject> VWExplosion;
-    platform::Ref<platform::GameObject> StarExposion;
+#define GULPO_OBJECT_MEMBER(name) platform::Ref<platform::GameObject> name;
+    GULPO_GAME_OBJECTS(GULPO_OBJECT_MEMBER)
+#undef GULPO_OBJECT_MEMBER
 
     platform::Vec3 PlayerStartPosition{};
 

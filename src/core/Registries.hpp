@@ -8,15 +8,18 @@
 // component, so one that is gone meanwhile is caught by its handle instead of read freed.
 namespace gulpo::registry {
 
+// The scene objects reached by name.
 inline GameObjects& Objects() {
     return *GameObjects::Instance;
 }
 
-inline Reference& Ref() {
+// The managers, one entry each.
+inline Reference& Managers() {
     return *Reference::Instance;
 }
 
-inline TheGameManager& Gm() {
+// The game's state: score, HP, power, money and what is saved of them.
+inline TheGameManager& GameState() {
     return *TheGameManager::Instance;
 }
 

@@ -10,6 +10,67 @@
 #include "platform/render/Sprite.hpp"
 #include "platform/ui/Gradient.hpp"
 
+// The registry's slots by name, one entry each: the members below and the lists Templates(),
+// Sprites() and SpriteLists() are made from these three lists, in their order.
+
+// Object templates.
+#define GULPO_TEMPLATES(X)     \
+    X(GoodFoodPrefab)          \
+    X(BadFoodPrefab)           \
+    X(VomitingAlkoholPrefab)   \
+    X(ProteinPrefab)           \
+    X(Golf2Prefab)             \
+    X(AudiPrefab)              \
+    X(LadaPrefab)              \
+    X(PufoPrefab)              \
+    X(BackgroundPrafab)        \
+    X(PolicePrefab)            \
+    X(GulpoHodza)              \
+    X(MoneyPrefab)             \
+    X(TarmunPrefab)            \
+    X(WeaponPrefab)            \
+    X(GulpoCurrencyPrefab)     \
+    X(ExtraScorePrefab)        \
+    X(PigPoisonTextPrefab)     \
+    X(PlayerBurningTextPrefab) \
+    X(GulpoTransitionPrefab)   \
+    X(GulpoMagnetPrefab)       \
+    X(GulpoKamion)             \
+    X(Lisanor)                 \
+    X(GulpoKorida)             \
+    X(GulpoSlowDown)           \
+    X(GulpoBMW)
+
+// Player sprites; the asset names are the entry names.
+#define GULPO_SPRITES(X)       \
+    X(GulpoSprite)             \
+    X(Golf2Sprite)             \
+    X(GulpoNaMasiSprite)       \
+    X(AudiSprite)              \
+    X(GulpoDrunkSprite1)       \
+    X(GulpoDrunkSprite2)       \
+    X(GulpoUltimateSprite)     \
+    X(GulpoDrinkingBeerSprite) \
+    X(GulpoPoisonedSprite)     \
+    X(GulpoDezoriSprite)       \
+    X(LadaSprite)              \
+    X(PufoSprite)              \
+    X(GulpoKamionSprite)       \
+    X(LisanorSprite)           \
+    X(GulpoBMWSprite)
+
+// Sprite lists.
+#define GULPO_SPRITE_LISTS(X) \
+    X(MoneySprites)           \
+    X(GoodFoodSprites)        \
+    X(SpecialGoodFoodSprites) \
+    X(BadFoodSprites)         \
+    X(GulpoSkinSprites)       \
+    X(WeaponSprites)          \
+    X(BackgroundSprites)      \
+    X(PufoSprites)            \
+    X(GulpoKoridaSprites)
+
 namespace gulpo {
 
 // Object templates, sprites, sprite lists and text gradients, wired in the scene.
@@ -17,60 +78,15 @@ class Resources : public platform::Behaviour<Resources> {
   public:
     static platform::Ref<Resources> Instance;
 
-    // Object templates
-    platform::Ref<platform::GameObject> GoodFoodPrefab;
-    platform::Ref<platform::GameObject> BadFoodPrefab;
-    platform::Ref<platform::GameObject> VomitingAlkoholPrefab;
-    platform::Ref<platform::GameObject> ProteinPrefab;
-    platform::Ref<platform::GameObject> Golf2Prefab;
-    platform::Ref<platform::GameObject> AudiPrefab;
-    platform::Ref<platform::GameObject> LadaPrefab;
-    platform::Ref<platform::GameObject> PufoPrefab;
-    platform::Ref<platform::GameObject> BackgroundPrafab;
-    platform::Ref<platform::GameObject> PolicePrefab;
-    platform::Ref<platform::GameObject> GulpoHodza;
-    platform::Ref<platform::GameObject> MoneyPrefab;
-    platform::Ref<platform::GameObject> TarmunPrefab;
-    platform::Ref<platform::GameObject> WeaponPrefab;
-    platform::Ref<platform::GameObject> GulpoCurrencyPrefab;
-    platform::Ref<platform::GameObject> ExtraScorePrefab;
-    platform::Ref<platform::GameObject> PigPoisonTextPrefab;
-    platform::Ref<platform::GameObject> PlayerBurningTextPrefab;
-    platform::Ref<platform::GameObject> GulpoTransitionPrefab;
-    platform::Ref<platform::GameObject> GulpoMagnetPrefab;
-    platform::Ref<platform::GameObject> GulpoKamion;
-    platform::Ref<platform::GameObject> Lisanor;
-    platform::Ref<platform::GameObject> GulpoKorida;
-    platform::Ref<platform::GameObject> GulpoSlowDown;
-    platform::Ref<platform::GameObject> GulpoBMW;
-
-    // Player sprites
-    platform::SpriteRef GulpoSprite;
-    platform::SpriteRef Golf2Sprite;
-    platform::SpriteRef GulpoNaMasiSprite;
-    platform::SpriteRef AudiSprite;
-    platform::SpriteRef GulpoDrunkSprite1;
-    platform::SpriteRef GulpoDrunkSprite2;
-    platform::SpriteRef GulpoUltimateSprite;
-    platform::SpriteRef GulpoDrinkingBeerSprite;
-    platform::SpriteRef GulpoPoisonedSprite;
-    platform::SpriteRef GulpoDezoriSprite;
-    platform::SpriteRef LadaSprite;
-    platform::SpriteRef PufoSprite;
-    platform::SpriteRef GulpoKamionSprite;
-    platform::SpriteRef LisanorSprite;
-    platform::SpriteRef GulpoBMWSprite;
-
-    // Sprite lists
-    std::vector<platform::SpriteRef> MoneySprites;
-    std::vector<platform::SpriteRef> GoodFoodSprites;
-    std::vector<platform::SpriteRef> SpecialGoodFoodSprites;
-    std::vector<platform::SpriteRef> BadFoodSprites;
-    std::vector<platform::SpriteRef> GulpoSkinSprites;
-    std::vector<platform::SpriteRef> WeaponSprites;
-    std::vector<platform::SpriteRef> BackgroundSprites;
-    std::vector<platform::SpriteRef> PufoSprites;
-    std::vector<platform::SpriteRef> GulpoKoridaSprites;
+#define GULPO_TEMPLATE_MEMBER(name) platform::Ref<platform::GameObject> name;
+    GULPO_TEMPLATES(GULPO_TEMPLATE_MEMBER)
+#undef GULPO_TEMPLATE_MEMBER
+#define GULPO_SPRITE_MEMBER(name) platform::SpriteRef name;
+    GULPO_SPRITES(GULPO_SPRITE_MEMBER)
+#undef GULPO_SPRITE_MEMBER
+#define GULPO_SPRITE_LIST_MEMBER(name) std::vector<platform::SpriteRef> name;
+    GULPO_SPRITE_LISTS(GULPO_SPRITE_LIST_MEMBER)
+#undef GULPO_SPRITE_LIST_MEMBER
 
     // Text colour gradients
     std::vector<platform::GradientRef> ScoreGradients;

@@ -7,12 +7,12 @@
 #include "core/Registries.hpp"
 #include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
+#include "cues/InfoMessageSpots.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/core/Text.hpp"
 #include "platform/render/Animator.hpp"
 #include "platform/ui/UIText.hpp"
-#include "presentation/InfoMessageSpots.hpp"
 
 namespace gulpo {
 

@@ -35,10 +35,10 @@ void Event::EndTimedEffects() {
     slowDebt = 0;
     slowDowns = 0;
     // A slow-down's pitch must not reach the menu music.
-    Ref().AudioManager->SetPitch("all", 1);
+    Managers().AudioManager->SetPitch("all", 1);
     pigPoisonTime = 0;
     GameObjects::Instance->GameUIToxicFlashing->SetActive(false);
-    PlayerMotor& player = *Ref().PlayerMotor;
+    PlayerMotor& player = *Managers().PlayerMotor;
     if (auto* shooter = player.gameObject().GetComponent<WeaponShooter>())
         player.gameObject().RemoveComponent(*shooter);
     player.ProteinMode = player.UltimateMode = player.Golf2Mode = player.AudiMode = player.PufoMode = false;

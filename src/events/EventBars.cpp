@@ -14,16 +14,16 @@ namespace gulpo {
 using namespace event_context;
 
 void Event::UpdateHpBar() {
-    PlayerMotor& player = *Ref().PlayerMotor;
+    PlayerMotor& player = *Managers().PlayerMotor;
     if (player.IsDrunk() && !player.IsToucingBorder("both"))
         GameObjects::Instance->HPBar->Require<platform::Animator>().Play("HpBarLowHp");
 }
 
 void Event::UpdateBlurEffect() {
-    PlayerMotor& player = *Ref().PlayerMotor;
+    PlayerMotor& player = *Managers().PlayerMotor;
     platform::GameObject& blur = *GameObjects::Instance->GameUIBlurImage;
     if (player.IsDrunk() && player.IsInTrueNormalMode()) {
-        Ref().AnimationPlayer->PlayGameUIBlurImageAnimation();
+        Managers().AnimationPlayer->PlayGameUIBlurImageAnimation();
         blur.SetActive(true);
     } else {
         blur.SetActive(false);
@@ -31,8 +31,8 @@ void Event::UpdateBlurEffect() {
 }
 
 void Event::UpdateUltimateBar() {
-    PlayerMotor& player = *Ref().PlayerMotor;
-    TheGameManager& gm = Gm();
+    PlayerMotor& player = *Managers().PlayerMotor;
+    TheGameManager& gm = GameState();
     if (player.UltimateMode) player.gameObject().Require<platform::Animator>().Play("PlayerUltimateBar");
     platform::GameObject* frame = GameObjects::Instance->UltimateBar->transform().parent();
     if (!frame) throw platform::NullReference("NullReferenceException: the power bar has no parent");
@@ -45,13 +45,13 @@ void Event::UpdateUltimateBar() {
         if (gm.Power() >= float(gm.MaxPower) && player.GetMode() == "normal") {
             UltimateEffect();
             gm.SetPower(0);
-            Ref().UIManager->SetUltimateBar();
+            Managers().UIManager->SetUltimateBar();
         }
     }
 }
 
 void Event::AlertWhenSurpasingNewHighscore() {
-    TheGameManager& gm = Gm();
+    TheGameManager& gm = GameState();
     platform::GameObject& marker = *GameObjects::Instance->NewHighScoreAlert;
     if (gm.Score() > 100 && int64_t(gm.Score()) > int64_t(gm.HighScore) - 50 && !marker.activeSelf()) {
         marker.SetActive(true);

@@ -26,18 +26,18 @@ namespace gulpo {
 using namespace event_context;
 
 void Event::PoliceTapeOnTriggerEnter() {
-    Ref().AnimationPlayer->PlayNewHighScoreAnimation();
-    Gm().SetHP(float(Gm().MaxHP));
-    Ref().AudioManager->PlayEffect("slotmachinewin");
+    Managers().AnimationPlayer->PlayNewHighScoreAnimation();
+    GameState().SetHP(float(GameState().MaxHP));
+    Managers().AudioManager->PlayEffect("slotmachinewin");
 }
 
 void Event::RaceCarTapeOnTriggerEnter() {
-    Ref().AudioManager->PlayEffect("slotmachinewin");
-    Ref().AnimationPlayer->PlayInfoMassageAnimation("Bravoo!!!");
+    Managers().AudioManager->PlayEffect("slotmachinewin");
+    Managers().AnimationPlayer->PlayInfoMassageAnimation("Bravoo!!!");
 }
 
 void Event::ProteinOnTriggerEnter() {
-    Reference& ref = Ref();
+    Reference& ref = Managers();
     PlayerMotor& player = *ref.PlayerMotor;
     if (!player.IsInTrueNormalMode()) return;
     ref.ParticleManager->SetPlayerParticle("normal");
@@ -59,7 +59,7 @@ void Event::ProteinOnTriggerEnter() {
 }
 
 void Event::SpecialMode(const char* key, float factor, bool PlayerMotor::*flag, bool flash, Blast blast) {
-    Reference& ref = Ref();
+    Reference& ref = Managers();
     PlayerMotor& player = *ref.PlayerMotor;
     ref.ParticleManager->SetPlayerParticle("normal");
     float s0 = player.GetSpeed();
@@ -81,38 +81,38 @@ void Event::SpecialMode(const char* key, float factor, bool PlayerMotor::*flag, 
 }
 
 void Event::Golf2OnTriggerEnter() {
-    if (Ref().PlayerMotor->IsInTrueNormalMode())
+    if (Managers().PlayerMotor->IsInTrueNormalMode())
         SpecialMode("golf2", 6, &PlayerMotor::Golf2Mode, false, Blast::VW);
 }
 void Event::AudiOnTriggerEnter() {
-    if (Ref().PlayerMotor->IsInTrueNormalMode())
+    if (Managers().PlayerMotor->IsInTrueNormalMode())
         SpecialMode("audi", 6, &PlayerMotor::AudiMode, true, Blast::Audi);
 }
 void Event::LadaOnTriggerEnter() {
-    if (Ref().PlayerMotor->IsInTrueNormalMode()) SpecialMode("lada", 6, nullptr, true, Blast::None);
+    if (Managers().PlayerMotor->IsInTrueNormalMode()) SpecialMode("lada", 6, nullptr, true, Blast::None);
 }
 void Event::PufoOnTriggerEnter() {
-    PlayerMotor& player = *Ref().PlayerMotor;
+    PlayerMotor& player = *Managers().PlayerMotor;
     if (!player.IsInTrueNormalMode()) return;
-    Ref().Destroyer->DestroySpecialObjects();
+    Managers().Destroyer->DestroySpecialObjects();
     player.PufoMode = true;
     SpecialMode("pufo", 5, &PlayerMotor::PufoMode, true, Blast::None);
 }
 void Event::KoridaOnTriggerEnter() {
-    if (Ref().PlayerMotor->IsInTrueNormalMode()) SpecialMode("korida", 2.5f, nullptr, true, Blast::None);
+    if (Managers().PlayerMotor->IsInTrueNormalMode()) SpecialMode("korida", 2.5f, nullptr, true, Blast::None);
 }
 void Event::LisanorOnTriggerEnter() {
-    if (Ref().PlayerMotor->IsInTrueNormalMode()) SpecialMode("lisanor", 2, nullptr, true, Blast::None);
+    if (Managers().PlayerMotor->IsInTrueNormalMode()) SpecialMode("lisanor", 2, nullptr, true, Blast::None);
 }
 void Event::KamionOnTriggerEnter() {
-    if (Ref().PlayerMotor->IsInTrueNormalMode()) SpecialMode("kamion", 3, nullptr, true, Blast::None);
+    if (Managers().PlayerMotor->IsInTrueNormalMode()) SpecialMode("kamion", 3, nullptr, true, Blast::None);
 }
 void Event::GulpoBMWOnTriggerEnter() {
-    if (Ref().PlayerMotor->IsInTrueNormalMode()) SpecialMode("gulpobmw", 1, nullptr, true, Blast::None);
+    if (Managers().PlayerMotor->IsInTrueNormalMode()) SpecialMode("gulpobmw", 1, nullptr, true, Blast::None);
 }
 
 void Event::RepalceAllSpritesWithPufoSprites() {
-    Ref().Destroyer->DestroySpecialObjects();
+    Managers().Destroyer->DestroySpecialObjects();
     const auto& looks = Resources::Instance->PufoSprites;
     if (looks.empty()) return;
     for (const char* tag : {"GoodFood", "BadFood"})
@@ -124,7 +124,7 @@ void Event::RepalceAllSpritesWithPufoSprites() {
 }
 
 void Event::UltimateEffect() {
-    Reference& ref = Ref();
+    Reference& ref = Managers();
     PlayerMotor& player = *ref.PlayerMotor;
     float s0 = player.GetSpeed();
     platform::Vec3 c0 = player.transform().localScale();
@@ -146,9 +146,9 @@ void Event::UltimateEffect() {
 }
 
 void Event::PoliceOnTriggerEnter() {
-    Reference& ref = Ref();
+    Reference& ref = Managers();
     if (!Player->GetComponent<PlayerMotor>()->IsInTrueNormalMode()) return;
-    TheGameManager& gm = Gm();
+    TheGameManager& gm = GameState();
     int m = gm.Money();
     int fine = m >= 501 ? scene().random().Range(10, 500) : m > 0 ? scene().random().Range(1, m) : 1;
     gm.SetMoney(int64_t(m) - fine);
@@ -161,10 +161,10 @@ void Event::PoliceOnTriggerEnter() {
 }
 
 void Event::TarmunOnTriggerEnter() {
-    Reference& ref = Ref();
+    Reference& ref = Managers();
     if (!ref.PlayerMotor->IsInTrueNormalMode()) return;
     PlayerAt(&ParticleManager::SpawnTarmunExposion, *Player);
-    TheGameManager& gm = Gm();
+    TheGameManager& gm = GameState();
     int m = gm.Money();
     int loss = m >= 101 ? scene().random().Range(20, 100) : m / 3;
     gm.SetMoney(int64_t(m) - loss);
@@ -174,7 +174,7 @@ void Event::TarmunOnTriggerEnter() {
 }
 
 void Event::GulpoCurrencyOnTriggerEnter() {
-    Reference& ref = Ref();
+    Reference& ref = Managers();
     ref.Destroyer->DestroyFood();
     ref.Destroyer->DestroySpecialObjects();
     PlayerAt(&ParticleManager::SpawnMoneyExposion, *Player);
@@ -192,8 +192,8 @@ void Event::MagnetOnTriggerEnter() {
 }
 
 void Event::GulpoHodzaOnTriggerEnter() {
-    Reference& ref = Ref();
-    TheGameManager& gm = Gm();
+    Reference& ref = Managers();
+    TheGameManager& gm = GameState();
     gm.SetHP(float(gm.MaxHP));
     ref.UIManager->SetHP();
     for (platform::GameObject* bad : scene().FindAllWithTag("BadFood")) {
@@ -210,7 +210,7 @@ void Event::GulpoHodzaOnTriggerEnter() {
 }
 
 void Event::GulpoSlowDownOnTriggerEnter() {
-    Reference& ref = Ref();
+    Reference& ref = Managers();
     PlayerMotor& player = *ref.PlayerMotor;
     if (!player.IsInTrueNormalMode()) return;
     float s0 = player.GetSpeed();

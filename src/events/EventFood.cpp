@@ -42,7 +42,7 @@ int Event::BadFoodLoss(const std::string& lowerName) {
 }
 
 void Event::SoberUp() {
-    Reference& ref = Ref();
+    Reference& ref = Managers();
     ref.PlayerMotor->SetSprite("normal");
     SetFace(Resources::Instance->GulpoDrinkingBeerSprite);
     ref.ParticleManager->SetPlayerParticle("normal");
@@ -56,7 +56,7 @@ void Event::SoberUp() {
 
 void Event::SoberUpOnRevive() {
     if (!isPlayerAlreadyInDrunkMode) return;
-    PlayerMotor& player = *Ref().PlayerMotor;
+    PlayerMotor& player = *Managers().PlayerMotor;
     // In a mode its own look and song play; its end brings back the game music.
     if (player.GetMode() != "normal" || player.ProteinMode || player.UltimateMode || player.Golf2Mode ||
         player.AudiMode || player.PufoMode) {
@@ -69,8 +69,8 @@ void Event::SoberUpOnRevive() {
 // Long because one contact's effects come in a fixed order: the random draws and the cues must
 // keep it, or a seeded run plays differently.
 void Event::GoodFoodOnTriggerEnter(const std::string& foodName, const std::string& col) {
-    Reference& ref = Ref();
-    TheGameManager& gm = Gm();
+    Reference& ref = Managers();
+    TheGameManager& gm = GameState();
     PlayerMotor& player = *ref.PlayerMotor;
     std::string n = platform::ToLower(foodName);
     const food::GoodFood* food = Find(kGoodFood, n);
@@ -101,8 +101,8 @@ void Event::GoodFoodOnTriggerEnter(const std::string& foodName, const std::strin
 
 // Long for the same reason as the good food's handler: a fixed order of draws and cues.
 void Event::BadFoodOnTriggerEnter(const std::string& name) {
-    Reference& ref = Ref();
-    TheGameManager& gm = Gm();
+    Reference& ref = Managers();
+    TheGameManager& gm = GameState();
     PlayerMotor& player = *ref.PlayerMotor;
     std::string n = platform::ToLower(name);
     int loss = BadFoodLoss(n);
@@ -143,8 +143,8 @@ void Event::BadFoodOnTriggerEnter(const std::string& name) {
 void Event::MoneyOnTriggerEnter(const std::string& name) {
     const food::Note* note = Find(kNotes, name);
     int value = note ? note->value : 0;
-    Reference& ref = Ref();
-    TheGameManager& gm = Gm();
+    Reference& ref = Managers();
+    TheGameManager& gm = GameState();
     gm.SetMoney(int64_t(gm.Money()) + value);
     platform::Vec3 at = Player->transform().position();
     ref.ParticleManager->SpawnZumbarExplosion(at.x, at.y, at.z);
@@ -159,13 +159,13 @@ platform::Sequence Event::PoisonedByBig(float tick) {
     const int round = effectRound;
     co_await platform::WaitSeconds{tick};
     if (round != effectRound) co_return;
-    TheGameManager& gm = Gm();
+    TheGameManager& gm = GameState();
     gm.SetHP(gm.HP() - 1);
-    PlayerMotor& player = *Ref().PlayerMotor;
+    PlayerMotor& player = *Managers().PlayerMotor;
     if (pigPoisonTime < pigPoisonDuration && !player.IsDead() && player.IsInTrueNormalMode()) {
         pigPoisonTime += tick;
         StartSequence(PoisonedByBig(tick));
-        Ref().AnimationPlayer->PlayHPBarAnimation("pig");
+        Managers().AnimationPlayer->PlayHPBarAnimation("pig");
         SpawnPigPoisonText(1);
     } else {
         pigPoisonTime = 0;
@@ -177,11 +177,11 @@ platform::Sequence Event::PoisonedByBig(float tick) {
 void Event::SpawnPigPoisonText(int damage) {
     platform::GameObject& text =
         scene().Instantiate(*Resources::Instance->PigPoisonTextPrefab, {-560, -150, 1}, 0);
-    text.transform().SetParent(Ref().UIManager->GetUI("game"));
+    text.transform().SetParent(Managers().UIManager->GetUI("game"));
     // On the left, clear of the money and burn texts, high enough that its fall ends inside the canvas.
     text.transform().SetLocalPosition({-560, -150, 1});
     // Each tick costs one HP; shown against the HP capacity like every other HP percentage.
-    int percent = AnimationPlayer::RoundedPercent(float(damage), Gm().MaxHP);
+    int percent = AnimationPlayer::RoundedPercent(float(damage), GameState().MaxHP);
     if (auto* t = text.GetComponent<platform::UIText>()) t->text = "-" + std::to_string(percent) + "%";
 }
 

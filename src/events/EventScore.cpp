@@ -37,7 +37,7 @@ constexpr ScoreText kScoreTexts[] = {
 }  // namespace
 
 void Event::RewardPlayerIfInSpecialMode() {
-    PlayerMotor& player = *Ref().PlayerMotor;
+    PlayerMotor& player = *Managers().PlayerMotor;
     platform::Random& rng = scene().random();
     int bonus = 0;
     if (player.ProteinMode)
@@ -48,10 +48,10 @@ void Event::RewardPlayerIfInSpecialMode() {
         bonus = rng.Range(50, 500);
     else if (player.PufoMode)
         bonus = rng.Range(1, 249);
-    TheGameManager& gm = Gm();
+    TheGameManager& gm = GameState();
     gm.SetScore(int64_t(gm.Score()) + bonus);
-    Ref().UIManager->SetScore();
-    Ref().AnimationPlayer->PlayUltimateScoreAnimation(bonus);
+    Managers().UIManager->SetScore();
+    Managers().AnimationPlayer->PlayUltimateScoreAnimation(bonus);
 }
 
 // Under the score and its high-score bar, and beside the "+N" texts still floating there rather
@@ -89,7 +89,7 @@ void Event::SpawnExtraScoreText(const std::string& color) {
     platform::Random& rng = scene().random();
     const Resources& r = *Resources::Instance;
     int x = rng.Range(-141, 140);
-    platform::GameObject* screen = Ref().UIManager->GetUI("game");
+    platform::GameObject* screen = Managers().UIManager->GetUI("game");
     platform::Vec3 at = FreeSpotForScoreText(screen, float(x));
     platform::GameObject& text = scene().Instantiate(*r.ExtraScorePrefab, at, 0);
     text.transform().SetParent(screen);
@@ -104,7 +104,7 @@ void Event::SpawnExtraScoreText(const std::string& color) {
         }
     int n = rng.Range(extraScoreMin, extraScoreMax - 1);
     label->text = "+" + std::to_string(n);
-    TheGameManager& gm = Gm();
+    TheGameManager& gm = GameState();
     gm.SetScore(int64_t(gm.Score()) + n);
 }
 

@@ -19,7 +19,7 @@ using namespace event_context;
 // The modes' ends get the speed he had before the mode without any slow-down (base) and take
 // off what the slow-downs still running hold back.
 float Event::ModeSpeedFactor() const {
-    const PlayerMotor& player = *Ref().PlayerMotor;
+    const PlayerMotor& player = *Managers().PlayerMotor;
     return (player.ProteinMode ? 2.0f : 1.0f) * (player.UltimateMode ? 2.0f : 1.0f);
 }
 
@@ -27,7 +27,7 @@ platform::Sequence Event::ResetProteinEffect(float base, float time) {
     const int round = effectRound;
     co_await platform::WaitSeconds{time};
     if (round != effectRound) co_return;
-    Reference& ref = Ref();
+    Reference& ref = Managers();
     PlayerMotor& player = *ref.PlayerMotor;
     const float s0 = base - slowDebt;
     if (player.UltimateMode) {
@@ -52,7 +52,7 @@ platform::Sequence Event::ResetSpecialEffect(float base, platform::Vec3 c0) {
     const int round = effectRound;
     co_await platform::WaitSeconds{carTime};
     if (round != effectRound) co_return;
-    Reference& ref = Ref();
+    Reference& ref = Managers();
     PlayerMotor& player = *ref.PlayerMotor;
     const float s0 = base - slowDebt;
     if (player.PufoMode)
@@ -66,7 +66,7 @@ platform::Sequence Event::ResetSpecialEffect(float base, platform::Vec3 c0) {
     player.PufoMode = false;
     ref.AudioManager->Stop("special");
     ref.AudioManager->Pause("normal", false);
-    Gm().UpdateScoreTriggerAfterCarMode();
+    GameState().UpdateScoreTriggerAfterCarMode();
     StartSequence(player.EnableSaveMode());
 }
 
@@ -74,7 +74,7 @@ platform::Sequence Event::ResetUltimateEffect(float time, platform::Vec3 c0, flo
     const int round = effectRound;
     co_await platform::WaitSeconds{time};
     if (round != effectRound) co_return;
-    Reference& ref = Ref();
+    Reference& ref = Managers();
     PlayerMotor& player = *ref.PlayerMotor;
     const float s0 = base - slowDebt;
     player.SetSprite("normal");
@@ -85,7 +85,7 @@ platform::Sequence Event::ResetUltimateEffect(float time, platform::Vec3 c0, flo
     ref.AudioManager->PlaySong("game");
     if (auto* shooter = player.gameObject().GetComponent<WeaponShooter>())
         player.gameObject().RemoveComponent(*shooter);
-    Gm().SetPower(0);
+    GameState().SetPower(0);
     StartSequence(player.EnableSaveMode());
 }
 
@@ -97,7 +97,7 @@ platform::Sequence Event::ResetGulpoSlowDownEffect(float taken) {
     // Given back at the scale of the mode he is in (protein and the power mode double the speed).
     player.SetSpeed(player.GetSpeed() + taken * ModeSpeedFactor());
     slowDebt = --slowDowns > 0 ? slowDebt - taken : 0;
-    if (slowDowns == 0) Ref().AudioManager->SetPitch("all", 1);
+    if (slowDowns == 0) Managers().AudioManager->SetPitch("all", 1);
     platform::Log::Info("OVO SE RESTARTUJE");
 }
 
@@ -105,12 +105,12 @@ platform::Sequence Event::ResetGulpoCurrencyOnTriggerEnter() {
     const int round = effectRound;
     co_await platform::WaitSeconds{10};
     if (round != effectRound) co_return;
-    Ref().AudioManager->PlaySong("game");
+    Managers().AudioManager->PlaySong("game");
 }
 
 platform::Sequence Event::SpawnMoneyRain() {
     const int round = effectRound;
-    PlayerMotor& player = *Ref().PlayerMotor;
+    PlayerMotor& player = *Managers().PlayerMotor;
     float x = Player->transform().position().x + 20;
     float y = scene().random().Range(1, 2) == 1 ? player.MaxY + 5 : player.MinY - 5;
     const Resources& r = *Resources::Instance;

@@ -60,7 +60,7 @@ void ShopManager::Start() {
     Init();
     InitShop();
     SetBoughtStatus();
-    Ref().UIManager->SetGulpoExtraLife();
+    Managers().UIManager->SetGulpoExtraLife();
 }
 
 void ShopManager::Init() {
@@ -85,12 +85,12 @@ void ShopManager::InitShop() {
 }
 
 void ShopManager::Say(const std::string& message) {
-    Ref().AnimationPlayer->PlayInfoMassageAnimation(message);
+    Managers().AnimationPlayer->PlayInfoMassageAnimation(message);
 }
 
 // A skin-data string shorter than expected (an older or damaged save) reads as not owned there.
 char ShopManager::GetChar(int index) const {
-    const std::string& data = Gm().SkinData;
+    const std::string& data = GameState().SkinData;
     int at = GetIndex(index);
     return at >= 0 && size_t(at) < data.size() ? data[size_t(at)] : 'N';
 }
@@ -105,7 +105,7 @@ int ShopManager::GetGulpoSkinCost(int index) const {
 }
 
 void ShopManager::SetSkinData(int index) {
-    std::string data = Gm().SkinData;
+    std::string data = GameState().SkinData;
     int at = GetIndex(index);
     if (at < 0) return;
     // Rebuild a short string from the default labels so the flag lands where it is read.
@@ -114,13 +114,13 @@ void ShopManager::SetSkinData(int index) {
     if (size_t(at) >= data.size()) return;
     data[size_t(at)] = 'Y';
     platform::Log::Info(data);
-    Gm().SkinData = data;
-    Gm().Save();
+    GameState().SkinData = data;
+    GameState().Save();
 }
 
 void ShopManager::Update() {
     if (!ShopUI || !ShopUI->activeSelf()) return;
-    const TheGameManager& gm = Gm();
+    const TheGameManager& gm = GameState();
     const int64_t money = gm.Money();
     auto show = [](const platform::Ref<platform::GameObject>& o, bool can) {
         if (auto* b = o ? o->GetComponent<platform::UIButton>() : nullptr) b->interactable = can;
@@ -156,11 +156,11 @@ void ShopManager::UpdateShop() {
     for (const Picture& p : pictures)
         if (auto* img = (*p.picture) ? (*p.picture)->GetComponent<platform::UIImage>() : nullptr)
             img->color =
-                Gm().HighScore < p.whiteFrom ? platform::Color{0, 0, 0, 1} : platform::Color::White();
+                GameState().HighScore < p.whiteFrom ? platform::Color{0, 0, 0, 1} : platform::Color::White();
 }
 
 void ShopManager::SetBoughtStatus() {
-    const std::string& data = Gm().SkinData;
+    const std::string& data = GameState().SkinData;
     for (size_t k = 0; k < 11 && k < ShopBoughtStatusText.size(); ++k) {
         size_t at = 3 * k + 2;
         if (at >= data.size() || !ShopBoughtStatusText[k]) continue;
@@ -171,11 +171,11 @@ void ShopManager::SetBoughtStatus() {
 
 void ShopManager::BuySkin(int index) {
     platform::Log::Info(std::to_string(index));
-    PlayerMotor& player = *Ref().PlayerMotor;
+    PlayerMotor& player = *Managers().PlayerMotor;
     if (index == -2) {
         player.SetSkin(-2);
         platform::Vec3 p = Player->transform().position();
-        Ref().ParticleManager->SpawnMoneyExposion(p.x, p.y, p.z);
+        Managers().ParticleManager->SpawnMoneyExposion(p.x, p.y, p.z);
         player.DezoriMode = false;
         return;
     }
@@ -189,25 +189,25 @@ void ShopManager::BuySkin(int index) {
         player.SetSkin(index);
         return;
     }
-    TheGameManager& gm = Gm();
+    TheGameManager& gm = GameState();
     int cost = GetGulpoSkinCost(index);
     if (gm.Money() >= cost) {
         gm.SetMoney(int64_t(gm.Money()) - cost);
-        Ref().UIManager->SetMoney();
+        Managers().UIManager->SetMoney();
         player.SetSkin(index);
         SetSkinData(index);
         SetBoughtStatus();
         gm.Save();
         Say(kNewMessages[rng.Index(int(std::size(kNewMessages)))]);
         platform::Vec3 start = GameObjects::Instance->PlayerStartPosition;
-        Ref().ParticleManager->SpawnMoneyExposion(start.x, start.y, start.z);
+        Managers().ParticleManager->SpawnMoneyExposion(start.x, start.y, start.z);
     } else {
         Say("Fali ti jos : " + platform::NumberFormat::Grouped(int64_t(cost) - gm.Money()) + "KM! rodjacino");
     }
 }
 
 void ShopManager::GamlingButton() {
-    TheGameManager& gm = Gm();
+    TheGameManager& gm = GameState();
     if (gm.Money() < kGambleMinimum) {
         Say("Moras imati vise od 10 KM da bi odigro!, jbg rodjak :(");
         return;
@@ -216,12 +216,12 @@ void ShopManager::GamlingButton() {
         static_assert(kGambleFactor % 2 == 0, "the win is a multiple, then that much again");
         gm.SetMoney(int64_t(gm.Money()) * (kGambleFactor / 2));
         gm.SetMoney(int64_t(gm.Money()) * 2);
-        Ref().UIManager->SetMoney();
+        Managers().UIManager->SetMoney();
         Say("SADA IMAS +" + platform::NumberFormat::Grouped(gm.Money()) + "KM!!!");
     } else {
         Say("-" + platform::NumberFormat::Grouped(gm.Money()) + "KM");
         gm.SetMoney(0);
-        Ref().UIManager->SetMoney();
+        Managers().UIManager->SetMoney();
     }
     // Won or lost, the result is kept at once: closing the game must not undo it.
     gm.Save();
@@ -235,7 +235,7 @@ std::string ShopManager::GambleOdds() {
 }
 
 void ShopManager::BuyGulpoExtraLife(int cost) {
-    TheGameManager& gm = Gm();
+    TheGameManager& gm = GameState();
     if (gm.GulpoExtraLives >= RunStartBounds::kMaxExtraLives) {
         Say("Vise zivota ne mozes imat rodjak!");
         return;
@@ -247,8 +247,8 @@ void ShopManager::BuyGulpoExtraLife(int cost) {
     gm.SetMoney(int64_t(gm.Money()) - cost);
     gm.GulpoExtraLives += 1;
     Say("Dodatni zivot je dodan!");
-    Ref().UIManager->SetGulpoExtraLife();
-    Ref().UIManager->SetMoney();
+    Managers().UIManager->SetGulpoExtraLife();
+    Managers().UIManager->SetMoney();
     gm.Save();
 }
 
@@ -256,24 +256,24 @@ void ShopManager::NewGulpoSkins(int id) {
     // The skins and their HP are the run's start bounds' (the leaderboard checks them).
     const char* messages[] = {"Sada je gulpo 25% jaci!!!", "Sada je gulpo 50% jaci!!!", "Sada je gulpo 75% jaci!!!"};
     static_assert(std::size(RunStartBounds::kHpSkins) == std::size(messages));
-    TheGameManager& gm = Gm();
+    TheGameManager& gm = GameState();
     for (size_t i = 0; i < std::size(messages); ++i) {
         const RunStartBounds::HpSkin& r = RunStartBounds::kHpSkins[i];
         if (r.skin != id) continue;
         if (gm.HighScore >= r.highScore) {
-            Ref().PlayerMotor->SetSkin(id);
+            Managers().PlayerMotor->SetSkin(id);
             gm.MaxHP = RunStartBounds::MaxHpOf(r);
             Say(messages[i]);
         } else {
-            Ref().AdManager->PlayAdd(AdManager::AddType::Reward);
+            Managers().AdManager->PlayAdd(AdManager::AddType::Reward);
         }
         return;
     }
 }
 
 void ShopManager::ScoreMultiplier(int multiplier) {
-    TheGameManager& gm = Gm();
-    UIManager& ui = *Ref().UIManager;
+    TheGameManager& gm = GameState();
+    UIManager& ui = *Managers().UIManager;
     if (multiplier == gm.ScoreMultiplier) {
         Say("Vex je kupljen " + std::to_string(multiplier) + "X Score!");
         return;
@@ -286,7 +286,7 @@ void ShopManager::ScoreMultiplier(int multiplier) {
             ui.SetScoreMultiplier();
         } else {
             // Paid with an advert: the message says what was bought, the refusal only when nothing was.
-            if (Ref().AdManager->PlayAdd(AdManager::AddType::Reward)) {
+            if (Managers().AdManager->PlayAdd(AdManager::AddType::Reward)) {
                 gm.ScoreMultiplier = 2;
                 Say("2X SCORE!");
                 ui.SetScoreMultiplier();
@@ -311,7 +311,7 @@ void ShopManager::ScoreMultiplier(int multiplier) {
 }
 
 void ShopManager::GulpoDezoriButtonClick() {
-    Ref().PlayerMotor->DezoriMode = true;
+    Managers().PlayerMotor->DezoriMode = true;
     Say("Sada koristis sandzacku verzije gulpe!");
 }
 

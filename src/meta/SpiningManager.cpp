@@ -27,7 +27,7 @@ using namespace registry;
 namespace {
 
 void Say(const std::string& m) {
-    Ref().AnimationPlayer->PlayInfoMassageAnimation(m);
+    Managers().AnimationPlayer->PlayInfoMassageAnimation(m);
 }
 int NearestEven(float v) {
     return int(std::nearbyint(v));
@@ -97,16 +97,16 @@ void SpiningManager::ShowOdds() {
 }
 
 void SpiningManager::StartSpinning() {
-    if (IsSpinning || Ref().TimedReward->CalculateSecondsLeft() > 0) {
+    if (IsSpinning || Managers().TimedReward->CalculateSecondsLeft() > 0) {
         Say("Vec se okrece ko janje rodjak! ili Nije proslo vrijeme za novi!");
         return;
     }
     randVal = scene().random().Range(kMinSteps, kMaxSteps);
     SpinPlan plan = PlanSpin(randVal);
-    TheGameManager& gm = Gm();
+    TheGameManager& gm = GameState();
     gm.LastRewardRecivedTime = std::to_string(platform::LocalClock::NowTicks());
-    Ref().AudioManager->PlayEffect("slotmachinestart");
-    Ref().AudioManager->Mute("normal", true);
+    Managers().AudioManager->PlayEffect("slotmachinestart");
+    Managers().AudioManager->Mute("normal", true);
     // The prize goes into the same save as the new waiting period: a spin cut short by closing
     // the game keeps both.
     decidedPrize = plan.prizeIndex >= 0 ? PrizeName[size_t(plan.prizeIndex)] : "";
@@ -165,7 +165,7 @@ platform::Sequence SpiningManager::Spin(SpinPlan plan) {
 }
 
 void SpiningManager::Pay(const std::string& prize) {
-    TheGameManager& gm = Gm();
+    TheGameManager& gm = GameState();
     if (prize == "5x") {
         gm.ScoreMultiplier = 5;
     } else if (prize == "extra zivot") {
@@ -176,8 +176,8 @@ void SpiningManager::Pay(const std::string& prize) {
 }
 
 void SpiningManager::Show(const std::string& prize) {
-    UIManager& ui = *Ref().UIManager;
-    AudioManager& audio = *Ref().AudioManager;
+    UIManager& ui = *Managers().UIManager;
+    AudioManager& audio = *Managers().AudioManager;
     if (prize == "5x") {
         Say("5X SCORE!");
         ui.SetScoreMultiplier();
@@ -194,15 +194,15 @@ void SpiningManager::Show(const std::string& prize) {
     }
     // The caption names the prize with its unit, as the odds list does.
     ui.SetFortuneWheelWinningText(PrizeLabel(prize));
-    if (auto* b = Ref().TimedReward->Button->GetComponent<platform::UIButton>()) b->interactable = false;
-    Ref().AnimationPlayer->PlayFortneWheelWinningTextAnimation();
+    if (auto* b = Managers().TimedReward->Button->GetComponent<platform::UIButton>()) b->interactable = false;
+    Managers().AnimationPlayer->PlayFortneWheelWinningTextAnimation();
 }
 
 void SpiningManager::Award(const std::string& prize) {
     Pay(prize);
-    Gm().LastRewardRecivedTime = std::to_string(platform::LocalClock::NowTicks());
+    GameState().LastRewardRecivedTime = std::to_string(platform::LocalClock::NowTicks());
     Show(prize);
-    Gm().Save();
+    GameState().Save();
 }
 
 void SpiningManager::Update() {
@@ -210,7 +210,7 @@ void SpiningManager::Update() {
     auto show = [](const platform::Ref<platform::GameObject>& o, bool can) {
         if (auto* b = o ? o->GetComponent<platform::UIButton>() : nullptr) b->interactable = can;
     };
-    show(SpinButton, !IsSpinning && Ref().TimedReward->CalculateSecondsLeft() <= 0);
+    show(SpinButton, !IsSpinning && Managers().TimedReward->CalculateSecondsLeft() <= 0);
     show(CloseButton, !IsSpinning);
 }
 
@@ -219,8 +219,8 @@ void SpiningManager::Close() {
         Say("Mores izaci kad se bude zavrsio sa okretanjem!!");
     else
         GameObjects::Instance->MenuUIWhellOfFortune->SetActive(false);
-    Ref().AudioManager->Stop("effect");
-    Ref().AudioManager->Mute("normal", false);
+    Managers().AudioManager->Stop("effect");
+    Managers().AudioManager->Mute("normal", false);
 }
 
 void SpiningManager::EnableWheel(bool enable) {

@@ -21,7 +21,7 @@ using namespace registry;
 namespace {
 
 Settings& Stored() {
-    return Gm().Settings;
+    return GameState().Settings;
 }
 
 platform::UICheckbox* Box(const platform::Ref<platform::GameObject>& o) {
@@ -93,14 +93,14 @@ void SettingsManager::SetMusicVolume(int percent) {
     Stored().MusicVolume = Settings::ToStep(percent);
     ApplyVolumes();
     Refresh();
-    Gm().Save();
+    GameState().Save();
 }
 
 void SettingsManager::SetEffectVolume(int percent) {
     Stored().EffectVolume = Settings::ToStep(percent);
     ApplyVolumes();
     Refresh();
-    Gm().Save();
+    GameState().Save();
 }
 
 void SettingsManager::MusicVolumeUp() {
@@ -117,15 +117,15 @@ void SettingsManager::EffectVolumeDown() {
 }
 
 void SettingsManager::SayVolumeLimit(bool up) {
-    Ref().AnimationPlayer->PlayInfoMassageAnimation(up ? "Jace ne moze rodjak, vec je do daske!"
-                                                       : "Tise ne moze, vec je sve utihlo!");
+    Managers().AnimationPlayer->PlayInfoMassageAnimation(up ? "Jace ne moze rodjak, vec je do daske!"
+                                                            : "Tise ne moze, vec je sve utihlo!");
 }
 
 void SettingsManager::SetFullScreen(bool on) {
     Stored().FullScreen = on;
     if (FullScreenHandler) FullScreenHandler(on);
     Refresh();
-    Gm().Save();
+    GameState().Save();
 }
 
 void SettingsManager::ToggleFullScreen() {
@@ -154,7 +154,7 @@ void SettingsManager::GhostsCheckBoxClicked() {
     auto* mine = Box(GhostsCheckbox);
     if (!mine) return;
     Stored().Ghosts = mine->isOn;
-    Gm().Save();
+    GameState().Save();
 }
 
 }  // namespace gulpo

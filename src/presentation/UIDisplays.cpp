@@ -39,19 +39,19 @@ void UIDisplays::Start() {
 }
 
 void UIDisplays::SetScore() {
-    int s = Gm().Score();
+    int s = GameState().Score();
     SetText(*Objects().GameUIScoreText, std::to_string(s));
     SetText(*Objects().ResetUIScoreText, platform::NumberFormat::Grouped(s));
 }
 
 void UIDisplays::SetHighScore() {
-    std::string t = "Najveci skor : " + platform::NumberFormat::Grouped(Gm().HighScore);
+    std::string t = "Najveci skor : " + platform::NumberFormat::Grouped(GameState().HighScore);
     SetText(*Objects().MenuUIHighScoreText, t);
     SetText(*Objects().ResetUIHighScoreText, t);
 }
 
 void UIDisplays::SetMoney() {
-    std::string m = platform::NumberFormat::Grouped(Gm().Money());
+    std::string m = platform::NumberFormat::Grouped(GameState().Money());
     SetText(*Objects().MenuUIMoneyText, m + "KM");
     SetText(*Objects().GameUIMoneyText, m);
     SetText(*Objects().ShopUIMoneyText, m + "KM");
@@ -72,20 +72,20 @@ void UIDisplays::SetBar(GameObject& bar, GameObject& percentText, GameObject& ex
 
 void UIDisplays::SetHP() {
     GameObjects& o = Objects();
-    TheGameManager& gm = Gm();
+    TheGameManager& gm = GameState();
     SetBar(*o.HPBar, *o.GameUIHpPercantage, *o.GameUIGulpoBarExtraInfo, gm.HP(), gm.MaxHP,
-           Ref().PlayerMotor->GetHpPercantage());
+           Managers().PlayerMotor->GetHpPercantage());
 }
 
 void UIDisplays::SetUltimateBar() {
     GameObjects& o = Objects();
-    TheGameManager& gm = Gm();
+    TheGameManager& gm = GameState();
     SetBar(*o.UltimateBar, *o.GameUIUltimateHpPercentage, *o.GameUIGulpoUltimateBarExtraInfo, gm.Power(),
-           gm.MaxPower, Ref().PlayerMotor->GetUltimateHpPercantage());
+           gm.MaxPower, Managers().PlayerMotor->GetUltimateHpPercantage());
 }
 
 void UIDisplays::SetScoreMultiplier() {
-    int m = Gm().ScoreMultiplier;
+    int m = GameState().ScoreMultiplier;
     GameObject& text = *Objects().GameUIScoreMultiplier;
     if (m == 1)
         text.SetActive(false);
@@ -95,16 +95,16 @@ void UIDisplays::SetScoreMultiplier() {
 }
 
 void UIDisplays::SetGulpoExtraLife() {
-    SetText(*Objects().GameUIGulpoExtraLifeText, std::to_string(Gm().GulpoExtraLives));
+    SetText(*Objects().GameUIGulpoExtraLifeText, std::to_string(GameState().GulpoExtraLives));
 }
 
 void UIDisplays::SetFortuneWheelWinningText(const std::string& prize) {
     SetText(*Objects().MenuUIWheelOfFortuneWinningText, prize);
-    Ref().AnimationPlayer->PlayInfoMassageAnimation("Bravo dobio si role " + prize + " !!!");
+    Managers().AnimationPlayer->PlayInfoMassageAnimation("Bravo dobio si role " + prize + " !!!");
 }
 
 void UIDisplays::UpdateScoreColor(platform::Component& owner, const platform::Ref<GameObject>& player) {
-    const int s = Gm().Score();
+    const int s = GameState().Score();
     const std::vector<int>& T = changeScoreCollorTriggers;
     if (T.size() < 9) return;
     int band;
@@ -131,7 +131,7 @@ void UIDisplays::UpdateScoreColor(platform::Component& owner, const platform::Re
     if (s < triggerGameUIScoreAnimation) return;
     // The run's start bounds check against the same list: a record carries where it stands.
     triggerGameUIScoreAnimation = kLevelUps[band];
-    Reference& ref = Ref();
+    Reference& ref = Managers();
     ref.AnimationPlayer->PlayGameUIScoreAniamtiom();
     switch (band) {
         case 0: {
@@ -158,7 +158,7 @@ void UIDisplays::UpdateScoreColor(platform::Component& owner, const platform::Re
 }
 
 void UIDisplays::UpdateScoreProgress() {
-    TheGameManager& gm = Gm();
+    TheGameManager& gm = GameState();
     GameObjects& o = Objects();
     if (gm.HighScore == 0 || gm.Score() > gm.HighScore) {
         o.GameUIHighScoreProgressContainer->SetActive(false);

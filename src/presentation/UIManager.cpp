@@ -3,30 +3,21 @@
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
 #include "core/Registries.hpp"
-#include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
-#include "events/Event.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/core/Text.hpp"
-#include "platform/render/Animator.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UICheckbox.hpp"
-#include "platform/ui/UIImage.hpp"
 #include "player/CameraMotor.hpp"
-#include "player/CameraZoomOut.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/ExtraScoreMotor.hpp"
-#include "presentation/ParticleManager.hpp"
 #include "presentation/PigPoisonMotor.hpp"
 #include "presentation/PlayerBurningTextMotor.hpp"
 #include "presentation/Screen.hpp"
-#include "world/BackgroundPlacer.hpp"
-#include "world/Destroyer.hpp"
-#include "world/Spawner.hpp"
 
 namespace gulpo {
 
@@ -80,7 +71,7 @@ void UIManager::FixedUpdate() {
 
 void UIManager::EnableUI(const std::string& name) {
     platform::Log::Info("name : " + name);
-    Ref().AnimationPlayer->PlayTransitionImageAnimation();
+    Managers().AnimationPlayer->PlayTransitionImageAnimation();
     std::string n = platform::ToLower(name);
     if (n == "menu") {
         MenuUI->SetActive(true);
@@ -139,7 +130,7 @@ bool UIManager::GetUIStatus(const std::string& ui) {
 
 void UIManager::TapToPlayBtn() {
     EnableUI("none");
-    Ref().PlayerMotor->SetMode("zig_zag");
+    Managers().PlayerMotor->SetMode("zig_zag");
     platform::Camera* cam = platform::Camera::Main(scene());
     CameraMotor* motor = cam ? cam->gameObject().GetComponent<CameraMotor>() : nullptr;
     if (!motor) throw platform::NullReference("NullReferenceException: no camera motor");
@@ -147,49 +138,17 @@ void UIManager::TapToPlayBtn() {
     motor->StopInHorizontalMode(false);
 }
 
+// The run's start, pause and way home are the run's life (scene/RunLifecycle).
 void UIManager::StartPlaying() {
-    // First, before anything draws from the random generator: the run is reseeded and recorded.
-    if (Gm().Run.begin) Gm().Run.begin();
-    if (scene().timeScale != 1) scene().timeScale = 1;
-    Reference& ref = Ref();
-    PlayerMotor& player = *ref.PlayerMotor;
-    // Nothing of a run that is over reaches into this one.
-    ref.Event->EndTimedEffects();
-    player.BackToPlain();
-    player.BackToStart();
-    player.SetMode("normal");
-    player.SetStartSpeed();
-    ref.Event->SetIsPlayAlreadyDrunk(false);
-    ref.Spawner->Reset();
-    ref.CameraZoomOut->Reset();
-    ref.BackgroundPlacer->Reset();
-    ref.AudioManager->StopAll();
-    ref.AudioManager->PlaySong("game");
-    GameObjects& o = Objects();
-    o.HPBar->Require<platform::Animator>().Play("BarGoGreenOnStart");
-    o.GameUIGulpoOnHpBar->Require<platform::UIImage>().sprite = Resources::Instance->GulpoDrinkingBeerSprite;
-    TheGameManager& gm = Gm();
-    gm.ResetScore();
-    gm.SetPower(0);
-    gm.SetHP(float(gm.MaxHP));
-    ref.ParticleManager->SetPlayerParticle("normal");
-    ref.ParticleManager->SetPlayerVomitingAlkohol(false);
-    ref.AudioManager->PlayEffect("start");
-    ref.AudioManager->SetPitch("all", 1);
-    SetScore();
-    SetUltimateBar();
-    SetHP();
-    EnableUI("game");
-    EnablePauseButton(true);
-    PauseUI->SetActive(false);
-    EnableResetUIRewardedAddBtn(true);
-    ref.Destroyer->DestroyAll();
-    ClearFloatingTexts();
-    o.HPBar->Require<platform::UIImage>().color = platform::Color::White();
-    gm.IsPlaying = true;
-    o.NewHighScoreAlert->SetActive(false);
-    o.SurpasingSomeonesScore->SetActive(false);
-    o.GameUIHighScoreProgressContainer->SetActive(true);
+    if (GameState().Run.begin) GameState().Run.begin();
+}
+
+void UIManager::PauseBtn() {
+    if (GameState().Run.pause) GameState().Run.pause();
+}
+
+void UIManager::HomeBtn() {
+    if (GameState().Run.leave) GameState().Run.leave();
 }
 
 void UIManager::ClearFloatingTexts() {
@@ -204,67 +163,19 @@ void UIManager::ClearFloatingTexts() {
     }
 }
 
-void UIManager::HomeBtn() {
-    if (scene().timeScale != 1) scene().timeScale = 1;
-    // A daily run left from the pause panel gives the player's own state back.
-    if (Gm().Run.leave) Gm().Run.leave();
-    Reference& ref = Ref();
-    Gm().ResetScore();
-    ref.ParticleManager->DisableAllPlayerParticles();
-    ref.ParticleManager->SetPlayerParticle("normal");
-    ref.ParticleManager->SetPlayerVomitingAlkohol(false);
-    ref.Event->EndTimedEffects();
-    ref.PlayerMotor->BackToPlain();
-    ref.PlayerMotor->BackToStart();
-    ref.PlayerMotor->SetMode("freeze");
-    ref.AudioManager->PlaySong("menu");
-    SetMoney();
-    SetHighScore();
-    EnablePauseButton(false);
-    EnableUI("menu");
-    PauseUI->SetActive(false);
-    EnableResetUIRewardedAddBtn(true);
-}
-
 void UIManager::SayWhyNotNow() {
-    Ref().AnimationPlayer->PlayInfoMassageAnimation("Ne moze sad rodjak! Sacekaj da se mod zavrsi.");
-}
-
-void UIManager::PauseBtn() {
-    if (Gm().Run.pause) Gm().Run.pause();
-    GameUI->SetActive(!GameUI->activeSelf());
-    PauseUI->SetActive(!PauseUI->activeSelf());
-    Reference& ref = Ref();
-    PlayerMotor& player = *ref.PlayerMotor;
-    bool locked = player.AudiMode || player.Golf2Mode || player.ProteinMode || player.UltimateMode;
-    EnableHomeButtonInPausePanel(!locked);
-    EnableResetButtonInPausePanel(!locked);
-    ref.ParticleManager->SetPlayerVomitingAlkohol(false);
-    if (PauseUI->activeSelf()) {
-        modeBeforePause = player.GetMode();
-        player.SetMode("freeze");
-        ref.AudioManager->PauseAll(true);
-        scene().timeScale = 0;
-        Gm().IsPlaying = false;
-    } else if (GameUI->activeSelf()) {
-        scene().timeScale = 1;
-        // Every car mode drives on after a pause, also those that set no flag of their own.
-        bool car = player.AudiMode || player.Golf2Mode || modeBeforePause == "car";
-        player.SetMode(car ? "car" : "normal");
-        ref.AudioManager->PauseAll(false);
-        Gm().IsPlaying = true;
-    }
+    Managers().AnimationPlayer->PlayInfoMassageAnimation("Ne moze sad rodjak! Sacekaj da se mod zavrsi.");
 }
 
 void UIManager::ShopUIGulpoDezoriButton() {
-    Ref().AudioManager->PlaySong("dezori");
-    Ref().AudioManager->Stop("normal");
+    Managers().AudioManager->PlaySong("dezori");
+    Managers().AudioManager->Stop("normal");
     StartSequence(ContinuePlayingMenuAfterGulpoDezoriSong());
 }
 
 platform::Sequence UIManager::ContinuePlayingMenuAfterGulpoDezoriSong() {
-    if (!Ref().AudioManager->IsPlaying("special")) {
-        if (GetUIStatus("menu")) Ref().AudioManager->PlaySong("menu");
+    if (!Managers().AudioManager->IsPlaying("special")) {
+        if (GetUIStatus("menu")) Managers().AudioManager->PlaySong("menu");
         co_return;
     }
     co_await platform::EndOfFrame{};
@@ -274,16 +185,16 @@ platform::Sequence UIManager::ContinuePlayingMenuAfterGulpoDezoriSong() {
 void UIManager::PauseUISpeedmoterCheckBoxClicked() {
     bool on = Objects().PauseUISpeedomterCheckbox->Require<platform::UICheckbox>().isOn;
     Objects().GameUISpeedometer->SetActive(on);
-    Gm().Settings.ShowSpeedometer = on;
-    Gm().Save();
+    GameState().Settings.ShowSpeedometer = on;
+    GameState().Save();
 }
 
 void UIManager::PauseUISoundEffectCheckBoxClicked() {
     bool on = Objects().PauseUIMuteCheckbox->Require<platform::UICheckbox>().isOn;
-    Ref().AudioManager->Mute("effect", on);
+    Managers().AudioManager->Mute("effect", on);
     platform::Log::Info(std::string("PAUSE : ") + (on ? "True" : "False"));
-    Gm().Settings.MuteEffects = on;
-    Gm().Save();
+    GameState().Settings.MuteEffects = on;
+    GameState().Save();
 }
 
 void UIManager::EnablePauseButton(bool enable) {

@@ -31,7 +31,7 @@ class UIManager : public platform::Behaviour<UIManager> {
     platform::GameObject* GetUI(const std::string& name);
     bool GetUIStatus(const std::string& ui);
 
-    // Control handlers.
+    // Control handlers; the run's start, pause and way home hand on to the run's life.
     void TapToPlayBtn();
     void StartPlaying();
     void HomeBtn();
@@ -62,13 +62,13 @@ class UIManager : public platform::Behaviour<UIManager> {
     // The next level-up score lasts from run to run; a replayed run resumes it.
     void SetTriggerGameUIScoreAnimation(int score) { displays.SetTriggerGameUIScoreAnimation(score); }
 
-  private:
+    // The "+N" and "-1" texts left on the in-game screen.
     void ClearFloatingTexts();
+
+  private:
     platform::Sequence ContinuePlayingMenuAfterGulpoDezoriSong();
 
     UIDisplays displays;
-    // The player's mode when the pause panel opened, for the resume.
-    std::string modeBeforePause = "normal";
 };
 
 }  // namespace gulpo

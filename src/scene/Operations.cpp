@@ -141,7 +141,7 @@ Operations::Fn BindVec3(Get get, void (C::*m)(platform::Vec3)) {
     };
 }
 
-TheGameManager* Gm() {
+TheGameManager* GameManager() {
     return TheGameManager::Instance.Get();
 }
 PlayerMotor* Motor() {
@@ -156,7 +156,7 @@ CameraMotor* CamMotor() {
 CameraZoomOut* Zoom() {
     return Reference::Instance ? Reference::Instance->CameraZoomOut.Get() : nullptr;
 }
-AudioManager* Am() {
+AudioManager* Audio() {
     return Reference::Instance ? Reference::Instance->AudioManager.Get() : nullptr;
 }
 ShopManager* Shop() {
@@ -186,10 +186,10 @@ Spawner* Spawn() {
 BackgroundPlacer* Placer() {
     return Reference::Instance ? Reference::Instance->BackgroundPlacer.Get() : nullptr;
 }
-Event* Ev() {
+Event* Events() {
     return Reference::Instance ? Reference::Instance->Event.Get() : nullptr;
 }
-Destroyer* Dest() {
+Destroyer* Cleanup() {
     return Reference::Instance ? Reference::Instance->Destroyer.Get() : nullptr;
 }
 
@@ -198,6 +198,9 @@ Destroyer* Dest() {
 Operations::Operations(platform::Scene& scene) : scene_(scene) {
     AddCore();
     AddPlayer();
+    AddScreens();
+    AddEventsAndCues();
+    AddShopAndWheel();
     AddWorld();
     AddTransitionAndServices();
     AddSettings();
@@ -206,15 +209,15 @@ Operations::Operations(platform::Scene& scene) : scene_(scene) {
 void Operations::AddCore() {
     Add("TheGameManager.Save", [](const ScriptArgs& a) -> Result {
         if (!a.empty()) return Fail("takes no arguments");
-        if (!Gm()) return Fail("the component does not exist");
-        Gm()->Save();
+        if (!GameManager()) return Fail("the component does not exist");
+        GameManager()->Save();
         return {};
     });
-    Add("TheGameManager.ResetScore", Bind(Gm, &TheGameManager::ResetScore));
-    Add("TheGameManager.Restart", Bind(Gm, &TheGameManager::Restart));
+    Add("TheGameManager.ResetScore", Bind(GameManager, &TheGameManager::ResetScore));
+    Add("TheGameManager.Restart", Bind(GameManager, &TheGameManager::Restart));
     Add("TheGameManager.UpdateScoreTriggerAfterCarMode",
-        Bind(Gm, &TheGameManager::UpdateScoreTriggerAfterCarMode));
-    Add("TheGameManager.PostScoreToLeaderboard", Bind(Gm, &TheGameManager::PostScoreToLeaderboard));
+        Bind(GameManager, &TheGameManager::UpdateScoreTriggerAfterCarMode));
+    Add("TheGameManager.PostScoreToLeaderboard", Bind(GameManager, &TheGameManager::PostScoreToLeaderboard));
     auto lp = [] { return LeaderboardPanel::Instance.Get(); };
     Add("LeaderboardPanel.OpenPanel", Bind(lp, &LeaderboardPanel::OpenPanel));
     Add("LeaderboardPanel.ClosePanel", Bind(lp, &LeaderboardPanel::ClosePanel));
@@ -261,8 +264,8 @@ void Operations::AddPlayer() {
     Add("CameraZoomOut.Reset", Bind(Zoom, &CameraZoomOut::Reset));
 }
 
-// A flat list of bindings, one line each, so a script's call is found by grepping its name.
-void Operations::AddWorld() {
+// Flat lists of bindings, one line each, so a script's call is found by grepping its name.
+void Operations::AddScreens() {
     Add("UIManager.TapToPlayBtn", Bind(Ui, &UIManager::TapToPlayBtn));
     Add("UIManager.StartPlaying", Bind(Ui, &UIManager::StartPlaying));
     Add("UIManager.HomeBtn", Bind(Ui, &UIManager::HomeBtn));
@@ -298,27 +301,31 @@ void Operations::AddWorld() {
             box->Click();
         return {};
     });
-    Add("Event.GoodFoodOnTriggerEnter", Bind(Ev, &Event::GoodFoodOnTriggerEnter));
-    Add("Event.BadFoodOnTriggerEnter", Bind(Ev, &Event::BadFoodOnTriggerEnter));
-    Add("Event.MoneyOnTriggerEnter", Bind(Ev, &Event::MoneyOnTriggerEnter));
-    Add("Event.SetIsPlayAlreadyDrunk", Bind(Ev, &Event::SetIsPlayAlreadyDrunk));
-    Add("Event.ProteinOnTriggerEnter", Bind(Ev, &Event::ProteinOnTriggerEnter));
-    Add("Event.Golf2OnTriggerEnter", Bind(Ev, &Event::Golf2OnTriggerEnter));
-    Add("Event.AudiOnTriggerEnter", Bind(Ev, &Event::AudiOnTriggerEnter));
-    Add("Event.TarmunOnTriggerEnter", Bind(Ev, &Event::TarmunOnTriggerEnter));
-    Add("Event.GulpoCurrencyOnTriggerEnter", Bind(Ev, &Event::GulpoCurrencyOnTriggerEnter));
-    Add("Event.PoliceTapeOnTriggerEnter", Bind(Ev, &Event::PoliceTapeOnTriggerEnter));
-    Add("Event.RaceCarTapeOnTriggerEnter", Bind(Ev, &Event::RaceCarTapeOnTriggerEnter));
-    Add("Event.MagnetOnTriggerEnter", Bind(Ev, &Event::MagnetOnTriggerEnter));
-    Add("Event.LadaOnTriggerEnter", Bind(Ev, &Event::LadaOnTriggerEnter));
-    Add("Event.PufoOnTriggerEnter", Bind(Ev, &Event::PufoOnTriggerEnter));
-    Add("Event.PoliceOnTriggerEnter", Bind(Ev, &Event::PoliceOnTriggerEnter));
-    Add("Event.GulpoHodzaOnTriggerEnter", Bind(Ev, &Event::GulpoHodzaOnTriggerEnter));
-    Add("Event.KamionOnTriggerEnter", Bind(Ev, &Event::KamionOnTriggerEnter));
-    Add("Event.LisanorOnTriggerEnter", Bind(Ev, &Event::LisanorOnTriggerEnter));
-    Add("Event.KoridaOnTriggerEnter", Bind(Ev, &Event::KoridaOnTriggerEnter));
-    Add("Event.GulpoSlowDownOnTriggerEnter", Bind(Ev, &Event::GulpoSlowDownOnTriggerEnter));
-    Add("Event.GulpoBMWOnTriggerEnter", Bind(Ev, &Event::GulpoBMWOnTriggerEnter));
+}
+
+// The contact handlers, particles, animations and sound.
+void Operations::AddEventsAndCues() {
+    Add("Event.GoodFoodOnTriggerEnter", Bind(Events, &Event::GoodFoodOnTriggerEnter));
+    Add("Event.BadFoodOnTriggerEnter", Bind(Events, &Event::BadFoodOnTriggerEnter));
+    Add("Event.MoneyOnTriggerEnter", Bind(Events, &Event::MoneyOnTriggerEnter));
+    Add("Event.SetIsPlayAlreadyDrunk", Bind(Events, &Event::SetIsPlayAlreadyDrunk));
+    Add("Event.ProteinOnTriggerEnter", Bind(Events, &Event::ProteinOnTriggerEnter));
+    Add("Event.Golf2OnTriggerEnter", Bind(Events, &Event::Golf2OnTriggerEnter));
+    Add("Event.AudiOnTriggerEnter", Bind(Events, &Event::AudiOnTriggerEnter));
+    Add("Event.TarmunOnTriggerEnter", Bind(Events, &Event::TarmunOnTriggerEnter));
+    Add("Event.GulpoCurrencyOnTriggerEnter", Bind(Events, &Event::GulpoCurrencyOnTriggerEnter));
+    Add("Event.PoliceTapeOnTriggerEnter", Bind(Events, &Event::PoliceTapeOnTriggerEnter));
+    Add("Event.RaceCarTapeOnTriggerEnter", Bind(Events, &Event::RaceCarTapeOnTriggerEnter));
+    Add("Event.MagnetOnTriggerEnter", Bind(Events, &Event::MagnetOnTriggerEnter));
+    Add("Event.LadaOnTriggerEnter", Bind(Events, &Event::LadaOnTriggerEnter));
+    Add("Event.PufoOnTriggerEnter", Bind(Events, &Event::PufoOnTriggerEnter));
+    Add("Event.PoliceOnTriggerEnter", Bind(Events, &Event::PoliceOnTriggerEnter));
+    Add("Event.GulpoHodzaOnTriggerEnter", Bind(Events, &Event::GulpoHodzaOnTriggerEnter));
+    Add("Event.KamionOnTriggerEnter", Bind(Events, &Event::KamionOnTriggerEnter));
+    Add("Event.LisanorOnTriggerEnter", Bind(Events, &Event::LisanorOnTriggerEnter));
+    Add("Event.KoridaOnTriggerEnter", Bind(Events, &Event::KoridaOnTriggerEnter));
+    Add("Event.GulpoSlowDownOnTriggerEnter", Bind(Events, &Event::GulpoSlowDownOnTriggerEnter));
+    Add("Event.GulpoBMWOnTriggerEnter", Bind(Events, &Event::GulpoBMWOnTriggerEnter));
     Add("ParticleManager.SetPlayerParticle", Bind(Particles, &ParticleManager::SetPlayerParticle));
     Add("ParticleManager.DisableAllPlayerParticles",
         Bind(Particles, &ParticleManager::DisableAllPlayerParticles));
@@ -329,17 +336,21 @@ void Operations::AddWorld() {
     Add("AnimationPlayer.PlayNewHPTextAnimation", Bind(Cues, &AnimationPlayer::PlayNewHPTextAnimation));
     Add("AnimationPlayer.PlayUltimateScoreAnimation",
         Bind(Cues, &AnimationPlayer::PlayUltimateScoreAnimation));
-    Add("AudioManager.PlaySong", Bind(Am, &AudioManager::PlaySong));
-    Add("AudioManager.PlayEffect", Bind(Am, &AudioManager::PlayEffect));
-    Add("AudioManager.PlayPsovka", Bind(Am, &AudioManager::PlayPsovka));
-    Add("AudioManager.PlayMenuMusic", Bind(Am, &AudioManager::PlayMenuMusic));
-    Add("AudioManager.SetPitch", Bind(Am, &AudioManager::SetPitch));
-    Add("AudioManager.Pause", Bind(Am, &AudioManager::Pause));
-    Add("AudioManager.PauseAll", Bind(Am, &AudioManager::PauseAll));
-    Add("AudioManager.Stop", Bind(Am, &AudioManager::Stop));
-    Add("AudioManager.StopAll", Bind(Am, &AudioManager::StopAll));
-    Add("AudioManager.Mute", Bind(Am, &AudioManager::Mute));
-    Add("AudioManager.IsPlaying", Bind(Am, &AudioManager::IsPlaying));
+    Add("AudioManager.PlaySong", Bind(Audio, &AudioManager::PlaySong));
+    Add("AudioManager.PlayEffect", Bind(Audio, &AudioManager::PlayEffect));
+    Add("AudioManager.PlayPsovka", Bind(Audio, &AudioManager::PlayPsovka));
+    Add("AudioManager.PlayMenuMusic", Bind(Audio, &AudioManager::PlayMenuMusic));
+    Add("AudioManager.SetPitch", Bind(Audio, &AudioManager::SetPitch));
+    Add("AudioManager.Pause", Bind(Audio, &AudioManager::Pause));
+    Add("AudioManager.PauseAll", Bind(Audio, &AudioManager::PauseAll));
+    Add("AudioManager.Stop", Bind(Audio, &AudioManager::Stop));
+    Add("AudioManager.StopAll", Bind(Audio, &AudioManager::StopAll));
+    Add("AudioManager.Mute", Bind(Audio, &AudioManager::Mute));
+    Add("AudioManager.IsPlaying", Bind(Audio, &AudioManager::IsPlaying));
+}
+
+// The shop, the wheel of fortune and the timed reward.
+void Operations::AddShopAndWheel() {
     Add("ShopManager.OpenShop", Bind(Shop, &ShopManager::OpenShop));
     Add("ShopManager.UpdateShop", Bind(Shop, &ShopManager::UpdateShop));
     Add("ShopManager.SetBoughtStatus", Bind(Shop, &ShopManager::SetBoughtStatus));
@@ -355,6 +366,10 @@ void Operations::AddWorld() {
     Add("TimedReward.Open", Bind(Timed, &TimedReward::Open));
     Add("TimedReward.CalculateSecondsLeft", Bind(Timed, &TimedReward::CalculateSecondsLeft));
     Add("TimedReward.IsReady", Bind(Timed, &TimedReward::IsReady));
+}
+
+// The spawner, the background and the clearing of the world.
+void Operations::AddWorld() {
     Add("Spawner.Reset", Bind(Spawn, &Spawner::Reset));
     Add("Spawner.GetFoodRandomSprite", [](const ScriptArgs& a) -> Result {
         if (a.size() != 1) return Fail("expects 1 argument(s)");
@@ -362,11 +377,11 @@ void Operations::AddWorld() {
         return {true, "", s ? platform::Json(s->name) : platform::Json(nullptr)};
     });
     Add("BackgroundPlacer.Reset", Bind(Placer, &BackgroundPlacer::Reset));
-    Add("Event.ChangeTheBackground", Bind(Ev, &Event::ChangeTheBackground));
-    Add("Destroyer.DestroyAll", Bind(Dest, &Destroyer::DestroyAll));
-    Add("Destroyer.DestroyFood", Bind(Dest, &Destroyer::DestroyFood));
-    Add("Destroyer.DestroyBackgrounds", Bind(Dest, &Destroyer::DestroyBackgrounds));
-    Add("Destroyer.DestroySpecialObjects", Bind(Dest, &Destroyer::DestroySpecialObjects));
+    Add("Event.ChangeTheBackground", Bind(Events, &Event::ChangeTheBackground));
+    Add("Destroyer.DestroyAll", Bind(Cleanup, &Destroyer::DestroyAll));
+    Add("Destroyer.DestroyFood", Bind(Cleanup, &Destroyer::DestroyFood));
+    Add("Destroyer.DestroyBackgrounds", Bind(Cleanup, &Destroyer::DestroyBackgrounds));
+    Add("Destroyer.DestroySpecialObjects", Bind(Cleanup, &Destroyer::DestroySpecialObjects));
 }
 
 void Operations::AddTransitionAndServices() {
@@ -430,27 +445,27 @@ void Operations::AddTransitionAndServices() {
     });
 }
 
-static SettingsManager* Sm() {
+static SettingsManager* SettingsControls() {
     return Reference::Instance ? Reference::Instance->SettingsManager.Get() : nullptr;
 }
 
 // The settings panel's controls, and its boxes as a player clicks them (the box flips, then its
 // handler runs).
 void Operations::AddSettings() {
-    Add("SettingsManager.OpenSettings", Bind(Sm, &SettingsManager::OpenSettings));
-    Add("SettingsManager.CloseSettings", Bind(Sm, &SettingsManager::CloseSettings));
-    Add("SettingsManager.SetMusicVolume", Bind(Sm, &SettingsManager::SetMusicVolume));
-    Add("SettingsManager.SetEffectVolume", Bind(Sm, &SettingsManager::SetEffectVolume));
-    Add("SettingsManager.MusicVolumeUp", Bind(Sm, &SettingsManager::MusicVolumeUp));
-    Add("SettingsManager.MusicVolumeDown", Bind(Sm, &SettingsManager::MusicVolumeDown));
-    Add("SettingsManager.EffectVolumeUp", Bind(Sm, &SettingsManager::EffectVolumeUp));
-    Add("SettingsManager.EffectVolumeDown", Bind(Sm, &SettingsManager::EffectVolumeDown));
-    Add("SettingsManager.SetFullScreen", Bind(Sm, &SettingsManager::SetFullScreen));
-    Add("SettingsManager.ToggleFullScreen", Bind(Sm, &SettingsManager::ToggleFullScreen));
+    Add("SettingsManager.OpenSettings", Bind(SettingsControls, &SettingsManager::OpenSettings));
+    Add("SettingsManager.CloseSettings", Bind(SettingsControls, &SettingsManager::CloseSettings));
+    Add("SettingsManager.SetMusicVolume", Bind(SettingsControls, &SettingsManager::SetMusicVolume));
+    Add("SettingsManager.SetEffectVolume", Bind(SettingsControls, &SettingsManager::SetEffectVolume));
+    Add("SettingsManager.MusicVolumeUp", Bind(SettingsControls, &SettingsManager::MusicVolumeUp));
+    Add("SettingsManager.MusicVolumeDown", Bind(SettingsControls, &SettingsManager::MusicVolumeDown));
+    Add("SettingsManager.EffectVolumeUp", Bind(SettingsControls, &SettingsManager::EffectVolumeUp));
+    Add("SettingsManager.EffectVolumeDown", Bind(SettingsControls, &SettingsManager::EffectVolumeDown));
+    Add("SettingsManager.SetFullScreen", Bind(SettingsControls, &SettingsManager::SetFullScreen));
+    Add("SettingsManager.ToggleFullScreen", Bind(SettingsControls, &SettingsManager::ToggleFullScreen));
     auto click = [](platform::Ref<platform::GameObject> SettingsManager::*box) {
         return [box](const ScriptArgs& a) -> Result {
             if (!a.empty()) return Fail("takes no arguments");
-            SettingsManager* s = Sm();
+            SettingsManager* s = SettingsControls();
             if (!s) return Fail("the component does not exist");
             if (auto* b = (s->*box) ? (s->*box)->GetComponent<platform::UICheckbox>() : nullptr) b->Click();
             return {};
@@ -476,7 +491,7 @@ Operations::Result Operations::Call(const std::string& name, const ScriptArgs& a
 }
 
 std::string Operations::Set(const std::string& name, const ScriptValue& v) const {
-    TheGameManager* gm = Gm();
+    TheGameManager* gm = GameManager();
     if (!gm) return "the game state does not exist";
     std::string err;
     auto num = [&](auto& out) { return Convert(v, out, err); };

@@ -35,6 +35,10 @@ class Operations {
     void Add(const std::string& name, Fn fn) { calls_[name] = std::move(fn); }
     void AddCore();
     void AddPlayer();
+    // The screens and their controls.
+    void AddScreens();
+    void AddEventsAndCues();
+    void AddShopAndWheel();
     void AddWorld();
     // The opening transition, the adverts, the reminder and vibration.
     void AddTransitionAndServices();

@@ -1,9 +1,11 @@
 #include "scene/RunLifecycle.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "core/GameObjects.hpp"
 #include "core/Reference.hpp"
+#include "core/Resources.hpp"
 #include "core/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
@@ -11,13 +13,18 @@
 #include "meta/CloudOneServices.hpp"
 #include "meta/DailyChallenge.hpp"
 #include "meta/RunRecorder.hpp"
+#include "platform/core/Scene.hpp"
 #include "platform/core/Sequence.hpp"
+#include "platform/render/Animator.hpp"
+#include "platform/ui/UIImage.hpp"
 #include "player/CameraZoomOut.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/ParticleManager.hpp"
 #include "presentation/UIManager.hpp"
 #include "scene/RunWatch.hpp"
+#include "world/BackgroundPlacer.hpp"
 #include "world/Destroyer.hpp"
+#include "world/Spawner.hpp"
 
 namespace gulpo {
 
@@ -37,6 +44,103 @@ platform::Sequence MenuSongAfterRunOverSong(TheGameManager& gm, int round) {
         am.PlaySong("menu");
         co_return;
     }
+}
+
+void BeginRun(TheGameManager& gm) {
+    // First, before anything draws from the random generator: the run is reseeded and recorded.
+    if (RunRecorder::Instance) RunRecorder::Instance->Begin();
+    platform::Scene& scene = gm.scene();
+    if (scene.timeScale != 1) scene.timeScale = 1;
+    Reference& ref = *Reference::Instance;
+    UIManager& ui = *ref.UIManager;
+    PlayerMotor& player = *ref.PlayerMotor;
+    // Nothing of a run that is over reaches into this one.
+    ref.Event->EndTimedEffects();
+    player.BackToPlain();
+    player.BackToStart();
+    player.SetMode("normal");
+    player.SetStartSpeed();
+    ref.Event->SetIsPlayAlreadyDrunk(false);
+    ref.Spawner->Reset();
+    ref.CameraZoomOut->Reset();
+    ref.BackgroundPlacer->Reset();
+    ref.AudioManager->StopAll();
+    ref.AudioManager->PlaySong("game");
+    GameObjects& o = *GameObjects::Instance;
+    o.HPBar->Require<platform::Animator>().Play("BarGoGreenOnStart");
+    o.GameUIGulpoOnHpBar->Require<platform::UIImage>().sprite = Resources::Instance->GulpoDrinkingBeerSprite;
+    gm.ResetScore();
+    gm.SetPower(0);
+    gm.SetHP(float(gm.MaxHP));
+    ref.ParticleManager->SetPlayerParticle("normal");
+    ref.ParticleManager->SetPlayerVomitingAlkohol(false);
+    ref.AudioManager->PlayEffect("start");
+    ref.AudioManager->SetPitch("all", 1);
+    ui.SetScore();
+    ui.SetUltimateBar();
+    ui.SetHP();
+    ui.EnableUI("game");
+    ui.EnablePauseButton(true);
+    ui.PauseUI->SetActive(false);
+    ui.EnableResetUIRewardedAddBtn(true);
+    ref.Destroyer->DestroyAll();
+    ui.ClearFloatingTexts();
+    o.HPBar->Require<platform::UIImage>().color = platform::Color::White();
+    gm.IsPlaying = true;
+    o.NewHighScoreAlert->SetActive(false);
+    o.SurpasingSomeonesScore->SetActive(false);
+    o.GameUIHighScoreProgressContainer->SetActive(true);
+}
+
+// modeBeforePause: the player's mode when the pause panel opened, for the resume.
+void PauseOrResume(TheGameManager& gm, std::string& modeBeforePause) {
+    if (RunRecorder::Instance) RunRecorder::Instance->Pause();
+    Reference& ref = *Reference::Instance;
+    UIManager& ui = *ref.UIManager;
+    ui.GameUI->SetActive(!ui.GameUI->activeSelf());
+    ui.PauseUI->SetActive(!ui.PauseUI->activeSelf());
+    PlayerMotor& player = *ref.PlayerMotor;
+    bool locked = player.AudiMode || player.Golf2Mode || player.ProteinMode || player.UltimateMode;
+    ui.EnableHomeButtonInPausePanel(!locked);
+    ui.EnableResetButtonInPausePanel(!locked);
+    ref.ParticleManager->SetPlayerVomitingAlkohol(false);
+    if (ui.PauseUI->activeSelf()) {
+        modeBeforePause = player.GetMode();
+        player.SetMode("freeze");
+        ref.AudioManager->PauseAll(true);
+        gm.scene().timeScale = 0;
+        gm.IsPlaying = false;
+    } else if (ui.GameUI->activeSelf()) {
+        gm.scene().timeScale = 1;
+        // Every car mode drives on after a pause, also those that set no flag of their own.
+        bool car = player.AudiMode || player.Golf2Mode || modeBeforePause == "car";
+        player.SetMode(car ? "car" : "normal");
+        ref.AudioManager->PauseAll(false);
+        gm.IsPlaying = true;
+    }
+}
+
+void GoHome(TheGameManager& gm) {
+    if (gm.scene().timeScale != 1) gm.scene().timeScale = 1;
+    // A daily run left from the pause panel gives the player's own state back.
+    if (DailyChallenge::Instance) DailyChallenge::Instance->Restore();
+    Reference& ref = *Reference::Instance;
+    UIManager& ui = *ref.UIManager;
+    gm.ResetScore();
+    ref.ParticleManager->DisableAllPlayerParticles();
+    ref.ParticleManager->SetPlayerParticle("normal");
+    ref.ParticleManager->SetPlayerVomitingAlkohol(false);
+    ref.Event->EndTimedEffects();
+    ref.PlayerMotor->BackToPlain();
+    ref.PlayerMotor->BackToStart();
+    ref.PlayerMotor->SetMode("freeze");
+    ref.AudioManager->PlaySong("menu");
+    ui.SetMoney();
+    ui.SetHighScore();
+    ui.EnablePauseButton(false);
+    ui.EnableUI("menu");
+    ui.PauseUI->SetActive(false);
+    ui.EnableResetUIRewardedAddBtn(true);
 }
 
 void UseExtraLife(TheGameManager& gm) {
@@ -110,17 +214,13 @@ bool Watching() {
 
 void RunLifecycle::Wire(TheGameManager& gm) {
     RunHooks& run = gm.Run;
-    // The run is reseeded and recorded first, before anything draws from the random generator.
-    run.begin = [] {
-        if (RunRecorder::Instance) RunRecorder::Instance->Begin();
+    run.begin = [&gm] { BeginRun(gm); };
+    run.pause = [&gm, modeBeforePause = std::string("normal")]() mutable {
+        PauseOrResume(gm, modeBeforePause);
     };
-    run.pause = [] {
-        if (RunRecorder::Instance) RunRecorder::Instance->Pause();
-    };
-    // A daily run left from the pause panel gives the player's own state back.
-    run.leave = [] {
-        if (Watching()) return;
-        if (DailyChallenge::Instance) DailyChallenge::Instance->Restore();
+    // Not while a run is watched: its own way out (RunWatch) goes home once it is over.
+    run.leave = [&gm] {
+        if (!Watching()) GoHome(gm);
     };
     run.extraLife = [&gm] { UseExtraLife(gm); };
     // A watched run's end is no run of the player's: no high score, no save, no outbox.

@@ -181,7 +181,8 @@ void Spawner::SpawnFood(float x, float y, float z) {
         platform::GameObject& o = Place(r.GoodFoodPrefab, {x, y, z});
         o.name = std::to_string(index);
         SetLook(o, look);
-        const food::GoodFood* row = look ? food::Find(food::kGoodFood, platform::ToLower(look->name)) : nullptr;
+        const food::GoodFood* row =
+            look ? food::Find(food::kGoodFood, platform::ToLower(look->name)) : nullptr;
         if (row && row->scale != 1) {
             platform::Vec3 s = o.transform().localScale();
             o.transform().SetLocalScale({s.x * row->scale, s.y * row->scale, s.z * row->scale});

@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "core/GameObjects.hpp"
+#include "cues/InfoMessageSpots.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/SpriteLibrary.hpp"
 #include "platform/ui/UIText.hpp"
-#include "presentation/InfoMessageSpots.hpp"
 #include "presentation/Screen.hpp"
 #include "scene/AnimationStates.hpp"
 #include "scene/ui/DailyLayout.hpp"

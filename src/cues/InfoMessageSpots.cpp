@@ -1,4 +1,4 @@
-#include "presentation/InfoMessageSpots.hpp"
+#include "cues/InfoMessageSpots.hpp"
 
 namespace gulpo {
 
