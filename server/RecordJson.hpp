@@ -1,19 +1,10 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-#include <string>
-
-#include "meta/RunRecord.hpp"
+#include "meta/RunRecordJson.hpp"
 
 namespace leaderboard {
 
-// Reads a run record as the game writes it, walking the fields the record lists (RunRecord::Fields).
-// Every field must be there with its type and within the bounds the format allows; anything else
-// is refused with the first fault found.
-class RecordJson {
-  public:
-    static constexpr size_t kMaxInputs = 100000;
-    static bool Parse(const nlohmann::json& j, gulpo::RunRecord& out, std::string& fault);
-};
+// The record reader is the game's own: it reads records to watch them too.
+using RecordJson = gulpo::RunRecordJson;
 
 }  // namespace leaderboard

@@ -158,7 +158,7 @@ void WebRunner::Tick() {
     for (int i = 0; i < steps; ++i) {
         // Only the last step of a refresh is seen.
         scene.drawEnabled = !upright_ && i == steps - 1;
-        scene.Frame();
+        GameScene::Step(scene);
         ++steps_;
     }
     scene.drawEnabled = true;

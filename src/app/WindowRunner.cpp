@@ -47,7 +47,7 @@ int WindowRunner::Run() {
         const Uint64 started = SDL_GetPerformanceCounter();
         uint64_t frames = 0;
         while (window.PumpEvents(platform::Input::Of(scene))) {
-            scene.Frame();
+            GameScene::Step(scene);
             window.Present();
             window.WaitForNextFrame();
             ++frames;

@@ -44,7 +44,7 @@ void CloudOneServices::LoadRows(std::function<void(bool)> done) {
                 const auto& e = entries[i];
                 if (i < me.LeaderboardScores.size()) me.LeaderboardScores[i] = e.score;
                 std::string name = platform::ShortLine(e.name, kShownNameChars);
-                me.Rows.push_back({e.rank, name, e.score, e.player == mine, e.multiplier, e.extraLives});
+                me.Rows.push_back({e.rank, name, e.score, e.player == mine, e.multiplier, e.extraLives, e.run});
                 if (e.player != mine) me.Rivals.push_back({e.score, name});
             }
             std::sort(me.Rivals.begin(), me.Rivals.end(),

@@ -64,6 +64,7 @@ class CloudOneServices : public platform::Behaviour<CloudOneServices> {
         bool mine = false;
         int64_t multiplier = 1;  // what the best run started with, shown beside its score
         int64_t extraLives = 0;
+        std::string run = {};  // the verified run behind the score, to watch (empty: none named)
     };
     std::vector<Row> Rows;
 

@@ -49,6 +49,22 @@ void LeaderboardPanel::OpenPanel() {
 
 void LeaderboardPanel::ClosePanel() {
     if (Panel) Panel->SetActive(false);
+    note_.clear();
+}
+
+void LeaderboardPanel::SetNote(const std::string& line) {
+    note_ = line;
+    Show();
+}
+
+const std::vector<CloudOneServices::Row>& LeaderboardPanel::rows() const {
+    return tab_ == "alltime" ? CloudOneServices::Instance->Rows : tabRows_;
+}
+
+void LeaderboardPanel::WatchRow(size_t row) {
+    const std::vector<CloudOneServices::Row>& all = rows();
+    if (row >= all.size() || all[row].run.empty() || !Watch) return;
+    Watch(all[row].run, all[row].score, all[row].name);
 }
 
 void LeaderboardPanel::Update() {
@@ -68,7 +84,10 @@ void LeaderboardPanel::ShowTab(const std::string& board) {
     bool known = false;
     for (const char* b : kBoards) known |= board == b;
     if (!known) return;
-    if (board != tab_) tabRows_.clear();
+    if (board != tab_) {
+        tabRows_.clear();
+        note_.clear();
+    }
     tab_ = board;
     // The chosen tab bright, the others dimmed.
     for (size_t i = 0; i < Tabs.size() && i < std::size(kBoards); ++i)
@@ -93,7 +112,8 @@ void LeaderboardPanel::LoadTab() {
             self->tabRows_.clear();
             for (const auto& e : rows)
                 self->tabRows_.push_back({e.rank, platform::ShortLine(e.name, CloudOneServices::kShownNameChars),
-                                          e.score, !mine.empty() && e.player == mine, e.multiplier, e.extraLives});
+                                          e.score, !mine.empty() && e.player == mine, e.multiplier, e.extraLives,
+                                          e.run});
         }
         self->Show();
     });
@@ -104,6 +124,8 @@ void LeaderboardPanel::Show() {
     CloudOneServices& cloud = *CloudOneServices::Instance;
     platform::Leaderboard* service = cloud.service;
     const std::vector<CloudOneServices::Row>& rows = tab_ == "alltime" ? cloud.Rows : tabRows_;
+    for (size_t i = 0; i < WatchButtons.size(); ++i)
+        if (WatchButtons[i]) WatchButtons[i]->SetActive(i < rows.size() && !rows[i].run.empty());
     for (size_t i = 0; i < RowTexts.size(); ++i) {
         std::string line;
         if (i < rows.size()) {
@@ -135,7 +157,7 @@ void LeaderboardPanel::Show() {
         status = tab_ == "daily"    ? "Danas još niko nije letio izazov: budi prvi!"
                  : tab_ == "weekly" ? "Ove sedmice još nema rezultata: budi prvi!"
                                     : "Lista je još prazna: budi prvi!";
-    Say(StatusText.Get(), status);
+    Say(StatusText.Get(), note_.empty() ? status : note_);
     if (auto* b = RenameButton ? RenameButton->GetComponent<platform::UIButton>() : nullptr)
         b->interactable = service && service->online();
 }

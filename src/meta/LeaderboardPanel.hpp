@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,10 @@ class LeaderboardPanel : public platform::Behaviour<LeaderboardPanel> {
     // The tabs SVI, SEDMICA, DANAS: the all-time board, this week's, today's challenge's.
     std::vector<platform::Ref<platform::GameObject>> Tabs;
     static constexpr const char* kBoards[] = {"alltime", "weekly", "daily"};
+    // GLEDAJ beside each row, shown for a row that names its run.
+    std::vector<platform::Ref<platform::GameObject>> WatchButtons;
+    // What a GLEDAJ press does with its row's run, its score and name (the scene joins it).
+    std::function<void(const std::string& run, int64_t score, const std::string& name)> Watch;
 
     void OpenPanel();
     void ClosePanel();
@@ -35,6 +41,14 @@ class LeaderboardPanel : public platform::Behaviour<LeaderboardPanel> {
     // Shows one of kBoards; the all-time board is the one the panel opens on.
     void ShowTab(const std::string& board);
     const std::string& tab() const { return tab_; }
+    // A line that stands in the status until the panel closes or the tab changes (a watched
+    // run's end, why a run cannot be watched); empty gives the status back.
+    void SetNote(const std::string& line);
+    const std::string& note() const { return note_; }
+    // The row's run, watched (RunWatch).
+    void WatchRow(size_t row);
+    // The rows of the tab shown.
+    const std::vector<CloudOneServices::Row>& rows() const;
     void Awake() override;
     void Update() override;
 
@@ -43,6 +57,7 @@ class LeaderboardPanel : public platform::Behaviour<LeaderboardPanel> {
     void Say(platform::GameObject* text, const std::string& line);
     void LoadTab();
     std::string tab_ = "alltime";
+    std::string note_;
     // The rows of the weekly or daily tab (the all-time rows are the service wrapper's).
     std::vector<CloudOneServices::Row> tabRows_;
     size_t nameIndex = 0;

@@ -28,6 +28,8 @@ struct RunHooks {
     std::function<void()> scoreChanged;
     // What the save keeps of the money and lives (a daily run keeps the player's own).
     std::function<void(int& money, int& lives)> savedValues;
+    // The run is one of the board's, only watched: nothing of it may reach the saves.
+    std::function<bool()> watched;
 };
 
 }  // namespace gulpo

@@ -95,6 +95,8 @@ void TheGameManager::Init() {
 }
 
 void TheGameManager::Save(platform::PrefsStore::Rows outbox) {
+    // The player's own values are put aside meanwhile and saved again once they are back.
+    if (Run.watched && Run.watched()) return;
     platform::PrefsStore& store = platform::PrefsStore::Of(scene());
     store.SetInt("HighScore", HighScore);
     store.SetInt("FlownHighScore", FlownHighScore);

@@ -51,6 +51,7 @@
 #include "wiring/ResourceWiring.hpp"
 #include "wiring/RunInFlight.hpp"
 #include "wiring/RunLifecycle.hpp"
+#include "wiring/RunWatch.hpp"
 #include "wiring/WorldTemplates.hpp"
 #include "wiring/ui/AdvertLayout.hpp"
 #include "wiring/ui/DailyLayout.hpp"
@@ -189,7 +190,9 @@ void GameScene::Build(platform::Scene& scene, platform::SpriteLibrary& sprites, 
         look.color = {1, 1, 1, Ghost::kAlpha};
         ghost.AddComponent<Ghost>().Sprites = &sprites;
     }
-    LeaderboardLayout::Wire(scene, managers.AddComponent<LeaderboardPanel>());
+    auto& board = managers.AddComponent<LeaderboardPanel>();
+    LeaderboardLayout::Wire(scene, board);
+    LeaderboardLayout::WireWatch(scene, managers.AddComponent<RunWatch>(), board);
     reference.PlayerMotor = RefOf(player.AddComponent<PlayerMotor>());
     player.AddComponent<RunInFlight>();
     reference.AnimationPlayer = RefOf(managers.AddComponent<AnimationPlayer>());
@@ -248,6 +251,10 @@ void GameScene::StartOpeningTransition(platform::Scene& scene) {
 
 namespace {
 // Before the first frame the UI has not found its screens yet; a window event then finds none.
+bool Watching() {
+    return RunWatch::Instance && RunWatch::Instance->active();
+}
+
 bool Shown(UIManager& ui, const char* screen) {
     platform::GameObject* root = ui.GetUI(screen);
     return root && root->activeSelf();
@@ -255,6 +262,7 @@ bool Shown(UIManager& ui, const char* screen) {
 }  // namespace
 
 void GameScene::PauseKey(platform::Scene&) {
+    if (Watching()) return;
     // Over the pause panel the settings panel goes first: resuming under it would leave it
     // standing over the run.
     if (SettingsManager* settings = Reference::Instance->SettingsManager.Get(); settings && settings->IsOpen()) {
@@ -267,6 +275,11 @@ void GameScene::PauseKey(platform::Scene&) {
 
 bool GameScene::BackKey(platform::Scene& scene) {
     Reference& ref = *Reference::Instance;
+    // A watched run is left at once: back is its way out, as NAZAD is.
+    if (Watching()) {
+        RunWatch::Instance->Leave();
+        return true;
+    }
     // An advert over everything closes as its own control does, once it may; until then back
     // reaches nothing under it.
     if (platform::GameObject* overlay = scene.FindByName("AdvertOverlay"); overlay && overlay->activeSelf()) {
@@ -346,6 +359,7 @@ void GameScene::ConnectController(platform::Scene& scene, platform::GameControll
 }
 
 bool GameScene::StartKey(platform::Scene&) {
+    if (Watching()) return false;
     UIManager& ui = *Reference::Instance->UIManager;
     if (!Shown(ui, "tap_to_play_ui")) return false;
     ui.TapToPlayBtn();
@@ -358,13 +372,30 @@ bool GameScene::KeyDown(platform::Scene& scene, platform::UIKeys& keys, platform
         BackKey(scene);
         return true;
     }
+    // Over a watched run no key of the player's reaches the run or the panels under it.
+    if (Watching()) return true;
     if (keys.Press(key)) return true;
     return (key == Key::Space || key == Key::Enter) && StartKey(scene);
 }
 
 void GameScene::FocusLost(platform::Scene&) {
+    // Only the record pauses a watched run.
+    if (Watching()) return;
     UIManager& ui = *Reference::Instance->UIManager;
     if (Shown(ui, "game") && !Shown(ui, "pause")) ui.PauseBtn();
+}
+
+void GameScene::Step(platform::Scene& scene) {
+    RunWatch* watch = RunWatch::Instance.Get();
+    const int frames = watch ? watch->speed() : 1;
+    // Only the last of them is seen.
+    const bool draw = scene.drawEnabled;
+    for (int i = 0; i < frames; ++i) {
+        scene.drawEnabled = draw && i == frames - 1;
+        if (watch) watch->BeforeFrame();
+        scene.Frame();
+    }
+    scene.drawEnabled = draw;
 }
 
 }  // namespace gulpo

@@ -51,6 +51,9 @@ class GameScene {
     // on the menu itself (nothing to close: the app leaves) and true elsewhere, so a back during
     // a transition is swallowed.
     static bool BackKey(platform::Scene& scene);
+    // One frame of the loop's: the frames it runs (2 or 4 while a run is watched faster, each a
+    // whole frame: the run is the same at any speed).
+    static void Step(platform::Scene& scene);
     // Space or Enter on the tap-to-play screen starts the run as a tap does; false elsewhere.
     static bool StartKey(platform::Scene& scene);
     // A key the window saw pressed: Escape goes back, the UI takes what it can (UIKeys), then

@@ -21,6 +21,7 @@
 #include "player/PlayerMotor.hpp"
 #include "presentation/ParticleManager.hpp"
 #include "presentation/UIManager.hpp"
+#include "wiring/RunWatch.hpp"
 #include "world/BackgroundPlacer.hpp"
 #include "world/Destroyer.hpp"
 #include "world/Spawner.hpp"
@@ -205,6 +206,10 @@ void EndRun(TheGameManager& gm) {
     if (dailyRun) daily->Restore();
 }
 
+bool Watching() {
+    return RunWatch::Instance && RunWatch::Instance->active();
+}
+
 }  // namespace
 
 void RunLifecycle::Wire(TheGameManager& gm) {
@@ -213,15 +218,26 @@ void RunLifecycle::Wire(TheGameManager& gm) {
     run.pause = [&gm, modeBeforePause = std::string("normal")]() mutable {
         PauseOrResume(gm, modeBeforePause);
     };
-    run.leave = [&gm] { GoHome(gm); };
+    // Not while a run is watched: its own way out (RunWatch) goes home once it is over.
+    run.leave = [&gm] {
+        if (!Watching()) GoHome(gm);
+    };
     run.extraLife = [&gm] { UseExtraLife(gm); };
-    run.end = [&gm] { EndRun(gm); };
+    // A watched run's end is no run of the player's: no high score, no save, no outbox.
+    run.end = [&gm] {
+        if (!Watching()) return EndRun(gm);
+        if (RunRecorder::Instance) RunRecorder::Instance->End(gm.Score());
+        RunWatch::Instance->Ended(gm.Score());
+    };
     // The jingle that follows pauses the menu song: it comes back once the jingle is over.
     run.doubled = [&gm] {
         Reference::Instance->UIManager->SetScore();
         gm.StartSequence(MenuSongAfterRunOverSong(gm, gm.NextRunOver()));
     };
-    run.postScore = [](int score) { CloudOneServices::Instance->PostScore(score); };
+    run.postScore = [](int score) {
+        if (!Watching()) CloudOneServices::Instance->PostScore(score);
+    };
+    run.watched = [] { return Watching(); };
     run.hpChanged = [] { Reference::Instance->UIManager->SetHP(); };
     run.scoreChanged = [] { Reference::Instance->UIManager->SetScore(); };
     // A daily run holds the game's values for its equal start: the player's own are kept.

@@ -19,63 +19,9 @@
 #include "presentation/UIManager.hpp"
 #include "wiring/BuildId.hpp"
 #include "wiring/GameScene.hpp"
+#include "wiring/ReplayDriver.hpp"
 
 namespace gulpo {
-namespace {
-
-using Code = RunRecord::Code;
-
-// Feeds the recorded inputs to the scene at the step of the frame where they were made.
-class ReplayDriver : public platform::FrameSystem {
-  public:
-    ReplayDriver(const RunRecord& r, platform::Scene& s) : record(r), scene(s) {}
-
-    // Before a frame: the pauses made between frames.
-    void BeforeFrame() {
-        uint32_t n = Recorder().RunFrame();
-        if (!Recorder().recording()) return;
-        while (next < record.inputs.size() && record.inputs[next].frame == n &&
-               record.inputs[next].code == Code::PauseBetweenFrames) {
-            ++next;
-            Ui().PauseBtn();
-        }
-    }
-
-    void OnInput() override {
-        if (startInInput) {
-            startInInput = false;
-            Ui().StartPlaying();
-            touching = record.touchingAtStart;
-        }
-        if (!Recorder().recording()) {
-            platform::Input::Of(scene).LatchThisFrame(false);
-            return;
-        }
-        uint32_t n = Recorder().RunFrame();
-        // This frame's touch first, then the controls pressed in it.
-        for (size_t i = next; i < record.inputs.size() && record.inputs[i].frame == n; ++i) {
-            Code c = record.inputs[i].code;
-            if (c == Code::TouchDown) touching = true;
-            if (c == Code::TouchUp) touching = false;
-        }
-        platform::Input::Of(scene).LatchThisFrame(touching);
-        while (next < record.inputs.size() && record.inputs[next].frame == n) {
-            Code c = record.inputs[next++].code;
-            if (c == Code::PauseInFrame) Ui().PauseBtn();
-        }
-    }
-
-    RunRecorder& Recorder() { return *RunRecorder::Instance; }
-    UIManager& Ui() { return *Reference::Instance->UIManager; }
-
-    const RunRecord& record;
-    platform::Scene& scene;
-    size_t next = 0;
-    bool touching = false;
-    bool startInInput = false;
-};
-
-}  // namespace
 
 std::string RunReplay::Check(const RunRecord& r) {
     if (r.build != BuildId::Text()) return "unknown build";

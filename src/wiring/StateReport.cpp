@@ -31,6 +31,7 @@
 #include "presentation/SettingsManager.hpp"
 #include "presentation/UIManager.hpp"
 #include "wiring/GameScene.hpp"
+#include "wiring/RunWatch.hpp"
 #include "world/Spawner.hpp"
 
 namespace gulpo {
@@ -352,6 +353,9 @@ void AddLeaderboard(Json& s) {
     Set(l, "rows", std::move(rows));
     LeaderboardPanel* panel = LeaderboardPanel::Instance.Get();
     Set(l, "panel", panel && panel->Panel && panel->Panel->activeSelf());
+    // Only while there is one: the board's note and a run being watched.
+    if (panel && !panel->note().empty()) Set(l, "note", panel->note());
+    if (RunWatch::Instance && RunWatch::Instance->active()) Set(l, "watching", RunWatch::Instance->speed());
     Set(s, "leaderboard", std::move(l));
 }
 

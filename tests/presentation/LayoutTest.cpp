@@ -18,7 +18,9 @@
 #include "state/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "events/Event.hpp"
+#include "meta/CloudOneServices.hpp"
 #include "meta/LeaderboardPanel.hpp"
+#include "wiring/ui/LeaderboardLayout.hpp"
 #include "meta/ShopManager.hpp"
 #include "meta/SpiningManager.hpp"
 #include "platform/core/Scene.hpp"
@@ -348,6 +350,28 @@ TEST_P(LayoutTest, MenusAndPanelsReadAndNothingOverlaps) {
     game.scene->FindByName(gulpo::UiNames::kLeaderboardRenameButton)->Require<platform::UIButton>().Click();
     CheckFor("leaderboard refusing", 30);
     CloseAll();
+
+    // Full rows, each with its GLEDAJ: the longest names, scores and advantages there are.
+    auto& rows = gulpo::CloudOneServices::Instance->Rows;
+    rows.clear();
+    for (int i = 0; i < gulpo::LeaderboardLayout::kRows; ++i)
+        rows.push_back({i + 1, "Šašavi Čvarak Đžž 99", 987654321 - i, i == 4, 5, 12, "a1b2c3d4e5f60718"});
+    gulpo::LeaderboardPanel::Instance->OpenPanel();
+    game.Frames(2);
+    EXPECT_TRUE(game.scene->FindByName(gulpo::UiNames::LeaderboardWatch(9))->activeSelf());
+    CheckFor("leaderboard with runs to watch", 12);
+    gulpo::LeaderboardPanel::Instance->SetNote("Nema veze sa serverom, bolan. Vožnja se ne može gledati.");
+    CheckFor("leaderboard saying a run cannot be watched", 12);
+    CloseAll();
+    rows.clear();
+    // Over a watched run: its controls and whose run it is, the run's own texts under the blocker.
+    ui->StartPlaying();
+    game.scene->FindByName(gulpo::UiNames::kWatchUI)->SetActive(true);
+    game.scene->FindByName(gulpo::UiNames::kWatchNote)->Require<UIText>().text = "GLEDAŠ Šašavi Čvarak Đžž 99: 987.654.321";
+    game.Frames(2);
+    CheckFor("a watched run", 12);
+    game.scene->FindByName(gulpo::UiNames::kWatchUI)->SetActive(false);
+    ui->HomeBtn();
 
     ui->EnableUI("taptoplayui");
     game.Frames(2);

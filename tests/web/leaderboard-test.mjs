@@ -128,6 +128,20 @@ async function run(context, pageUrl, copy, board, stopService, startService) {
   s = await until('RANG LISTA with the record', (x) => x.leaderboard.panel &&
                   x.leaderboard.rows.some((r) => r.mine && r.score === best), 30_000);
   check(true, 'RANG LISTA shows the record as the player\'s', JSON.stringify(s.leaderboard.rows[0]));
+  // GLEDAJ on its row: the verified run flown again in the page at 4X, to the board's score, and
+  // the player's own money and high score as they were.
+  const own = { money: s.money, highScore: s.highScore };
+  await tap(toPage(545, 307));
+  s = await until('the run watched', (x) => x.leaderboard.watching !== undefined, 30_000);
+  await tap(toPage(-460, 440));
+  s = await until('the watch at 4X', (x) => x.leaderboard.watching === 4 || x.leaderboard.panel, 30_000);
+  s = await until('the watch over', (x) => x.leaderboard.watching === undefined && x.leaderboard.panel, LONG);
+  const shown = best.toLocaleString('de-DE');
+  const note = s.leaderboard.note || '';
+  check(note.startsWith('KRAJ') && note.includes(`sa ${shown} (na listi ${shown})`),
+        'a watched run ends with the board\'s score', note);
+  check(s.money === own.money && s.highScore === own.highScore, 'watching leaves the player\'s own state',
+        JSON.stringify({ money: s.money, highScore: s.highScore }));
   await tap(toPage(-250, -378));
   s = await until('a new name', (x) => x.leaderboard.player !== firstName, 30_000);
   const renamed = await onBoard((e) => e.player === player && e.name === s.leaderboard.player, 30_000);

@@ -466,6 +466,7 @@ bool Leaderboard::ParseRows(const Http& r, size_t limit, std::vector<Leaderboard
         int64_t n = 0;
         if (e.contains("multiplier") && whole(e["multiplier"], n) && n >= 1 && n <= 1000) row.multiplier = n;
         if (e.contains("extraLives") && whole(e["extraLives"], n) && n >= 0 && n <= 1000000) row.extraLives = n;
+        if (e.contains("run") && e["run"].is_string() && ValidRunId(e["run"])) row.run = e["run"];
         rows.push_back(std::move(row));
     }
     return true;
@@ -621,6 +622,45 @@ void Leaderboard::FetchDailyLeaderPath(const std::string& day, std::function<voi
                         end(true, p.body);
                     });
                 });
+    });
+}
+
+bool Leaderboard::ValidRunId(const std::string& run) {
+    return run.size() >= 16 && run.size() <= 64 && run.find_first_not_of("0123456789abcdef-") == std::string::npos;
+}
+
+void Leaderboard::FetchRunRecord(const std::string& run, std::function<void(WatchedRun)> done) {
+    Post([this, run, done](std::function<void()> finished) {
+        using Fault = WatchedRun::Fault;
+        auto end = [this, done, finished](WatchedRun w) {
+            Answer([done, w] { done(w); });
+            finished();
+        };
+        auto fail = [end](Fault f) {
+            WatchedRun w;
+            w.fault = f;
+            end(std::move(w));
+        };
+        if (!ValidRunId(run)) return fail(Fault::NotFound);
+        Request("GET", "/v1/runs/" + run + "/record", "", false, [end, fail, run](const Http& r) {
+            if (r.status == 0) return fail(Fault::Offline);
+            if (r.status == 404) return fail(Fault::NotFound);
+            if (r.status >= 500) return fail(Fault::StorageDown);
+            nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
+            if (r.status != 200 || !j.is_object() || !j.contains("record") || !j["record"].is_object() ||
+                !j.contains("score") || !j["score"].is_number_integer() || !j.contains("build") ||
+                !j["build"].is_string() || !j.contains("id") || j["id"] != run)
+                return fail(Fault::Broken);
+            WatchedRun w;
+            w.id = run;
+            if (j.contains("player") && j["player"].is_string()) w.player = j["player"];
+            w.build = j["build"];
+            w.score = j["score"].is_number_unsigned() && j["score"].get<uint64_t>() > uint64_t(INT64_MAX)
+                          ? INT64_MAX
+                          : j["score"].get<int64_t>();
+            w.record = j["record"].dump();
+            end(std::move(w));
+        });
     });
 }
 

@@ -25,6 +25,18 @@ struct LeaderboardEntry {
     // What the best run started with: its score multiplier and the extra lives it used.
     int64_t multiplier = 1;
     int64_t extraLives = 0;
+    // The verified run that made the score, to watch it (empty for a row kept from before).
+    std::string run = {};
+};
+
+// A verified run's record as GET /v1/runs/ID/record serves it, or why it did not come.
+struct WatchedRun {
+    enum class Fault { None, Offline, NotFound, StorageDown, Broken };
+    Fault fault = Fault::None;
+    std::string id, player, build;
+    int64_t score = 0;
+    // The record as the game sent it, JSON text.
+    std::string record;
 };
 
 // The way to the online leaderboard service, that never blocks a frame. Its requests are small
@@ -81,6 +93,10 @@ class Leaderboard : public FrameSystem {
     // The path of the run that leads a day's board (GET /v1/runs/ID/path), as the service sent it;
     // ok is false when there is no leader, no path or no answer.
     void FetchDailyLeaderPath(const std::string& day, std::function<void(bool ok, std::string path)> done);
+    // A verified run's record, to watch it; run is a board row's run id.
+    void FetchRunRecord(const std::string& run, std::function<void(WatchedRun)> done);
+    // A run id as the service makes them: what may go into an address.
+    static bool ValidRunId(const std::string& run);
 
     bool online() const { return online_; }
     int waiting() const { return waiting_; }

@@ -8,6 +8,7 @@
 #include "platform/render/SpriteLibrary.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UIText.hpp"
+#include "wiring/RunWatch.hpp"
 #include "wiring/ui/NamedWiring.hpp"
 #include "wiring/ui/UiBuilder.hpp"
 #include "wiring/ui/UiNames.hpp"
@@ -29,9 +30,22 @@ void LeaderboardLayout::Build(platform::Scene& scene, platform::SpriteLibrary& s
     p.Image(panel, "ui_panel", {1300, 1000});
     p.Text(p.Node("LeaderboardTitle", panel, {0, 410, 0}), "RANG LISTA", 96, kUiOrange, UIText::Align::Center,
            8);
-    for (int i = 0; i < kRows; ++i)
-        p.Text(p.Node(UiNames::LeaderboardRow(i), panel, {-520, 305 - 54.0f * float(i), 0}), "", 46, kUiInk,
-               UIText::Align::Left, 0);
+    for (int i = 0; i < kRows; ++i) {
+        const float y = 305 - 54.0f * float(i);
+        // Rows start near the rim on the left, so the longest leaves GLEDAJ its room.
+        p.Text(p.Node(UiNames::LeaderboardRow(i), panel, {-570, y, 0}), "", 46, kUiInk, UIText::Align::Left, 0);
+        // GLEDAJ at the row's end, inside the rim; the caption larger than a button this low
+        // would make it, so it reads.
+        GameObject& watch = p.Button(UiNames::LeaderboardWatch(i), panel, {545, y + 2, 0}, "GLEDAJ", "ui_button_green",
+                                     {150, 50});
+        for (int c = 0; c < watch.transform().childCount(); ++c)
+            if (auto* t = watch.transform().GetChild(c)->GetComponent<UIText>()) {
+                t->fontSize = 36;
+                t->outline = 3;
+                watch.transform().GetChild(c)->transform().SetLocalPosition({0, 2, 0});
+            }
+        watch.SetActive(false);
+    }
     p.Text(p.Node(UiNames::kLeaderboardMe, panel, {0, -240, 0}), "", 48, kUiInk, UIText::Align::Center, 0);
     p.Text(p.Node(UiNames::kLeaderboardStatus, panel, {0, -292, 0}), "", 40, kUiOrange, UIText::Align::Center,
            0);
@@ -44,6 +58,15 @@ void LeaderboardLayout::Build(platform::Scene& scene, platform::SpriteLibrary& s
         p.Button(UiNames::LeaderboardTab(i), root, {-880, 200 - 150.0f * float(i), 0}, tabs[i], "ui_button",
                  {340, 120});
     root.SetActive(false);
+
+    // Over a watched run, above everything: a clear blocker that takes every press, so nothing
+    // of the player's reaches the run, and the watch's own controls.
+    GameObject& over = p.Node(UiNames::kWatchUI, canvas);
+    over.AddComponent<platform::UIButton>().size = kUiWholeCanvas;
+    p.Button(UiNames::kWatchBackButton, over, {-800, 440, 0}, "NAZAD", "ui_button_green", {300, 110});
+    p.Button(UiNames::kWatchSpeedButton, over, {-460, 440, 0}, "1X", "ui_button", {200, 110});
+    p.Text(p.Node(UiNames::kWatchNote, over, {0, 300, 0}), "", 48, kUiCream, UIText::Align::Center, 4);
+    over.SetActive(false);
 }
 
 void LeaderboardLayout::Wire(platform::Scene& scene, LeaderboardPanel& board) {
@@ -63,6 +86,11 @@ void LeaderboardLayout::Wire(platform::Scene& scene, LeaderboardPanel& board) {
     }
     wiring.OnClick(UiNames::kMenuLeaderboardButton, "opening the leaderboard", [b] { b->OpenPanel(); });
     wiring.OnClick(UiNames::kLeaderboardCloseButton, "closing the leaderboard", [b] { b->ClosePanel(); });
+    board.WatchButtons.clear();
+    for (int i = 0; i < kRows; ++i) {
+        board.WatchButtons.push_back(wiring.Find(UiNames::LeaderboardWatch(i), "watching a row's run"));
+        wiring.OnClick(UiNames::LeaderboardWatch(i), "watching a row's run", [b, i] { b->WatchRow(size_t(i)); });
+    }
     board.RenameButton = wiring.Find(UiNames::kLeaderboardRenameButton, "a new leaderboard name");
     if (board.RenameButton) {
         wiring.OnClick(board.RenameButton.Get(), UiNames::kLeaderboardRenameButton, "a new leaderboard name",
@@ -70,6 +98,19 @@ void LeaderboardLayout::Wire(platform::Scene& scene, LeaderboardPanel& board) {
         wiring.OnRefused(board.RenameButton.Get(), UiNames::kLeaderboardRenameButton, "why no new name offline",
                          [b] { b->SayNoRenameOffline(); });
     }
+}
+
+void LeaderboardLayout::WireWatch(platform::Scene& scene, RunWatch& watch, LeaderboardPanel& board) {
+    NamedWiring wiring{scene};
+    watch.Overlay = wiring.Find(UiNames::kWatchUI, "the watched run's controls");
+    watch.SpeedButton = wiring.Find(UiNames::kWatchSpeedButton, "the watched run's speed");
+    watch.NoteText = wiring.Find(UiNames::kWatchNote, "whose run is watched");
+    platform::Ref<RunWatch> w = watch.SelfRef<RunWatch>();
+    wiring.OnClick(UiNames::kWatchBackButton, "leaving a watched run", [w] { w->Leave(); });
+    wiring.OnClick(UiNames::kWatchSpeedButton, "the watched run's speed", [w] { w->NextSpeed(); });
+    board.Watch = [w](const std::string& run, int64_t score, const std::string& name) {
+        if (w) w->Watch(run, score, name);
+    };
 }
 
 }  // namespace gulpo

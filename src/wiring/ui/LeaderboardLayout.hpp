@@ -9,6 +9,7 @@ class GameObject;
 namespace gulpo {
 
 class LeaderboardPanel;
+class RunWatch;
 struct UiBuilder;
 
 // The leaderboard panel ("RANG LISTA"): a canvas child after the five screens, over the menu, and
@@ -19,6 +20,8 @@ class LeaderboardLayout {
     static void BuildMenuButton(UiBuilder& p, platform::GameObject& menu);
     static void Build(platform::Scene& scene, platform::SpriteLibrary& sprites, platform::GameObject& canvas);
     static void Wire(platform::Scene& scene, LeaderboardPanel& panel);
+    // GLEDAJ's rows to the watch, and the controls over a watched run.
+    static void WireWatch(platform::Scene& scene, RunWatch& watch, LeaderboardPanel& panel);
     static constexpr int kRows = 10;
 };
 

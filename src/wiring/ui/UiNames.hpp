@@ -91,6 +91,12 @@ struct UiNames {
     static constexpr const char* kLeaderboardCloseButton = "LeaderboardCloseButton";
     // Its tabs, in the order of LeaderboardPanel::kBoards: SVI, SEDMICA, DANAS.
     static std::string LeaderboardTab(int i) { return "LeaderboardTab" + std::to_string(i); }
+    // GLEDAJ of row i; over a watched run its NAZAD, its speed and whose run it is.
+    static std::string LeaderboardWatch(int i) { return "LeaderboardWatch" + std::to_string(i); }
+    static constexpr const char* kWatchUI = "WatchUI";
+    static constexpr const char* kWatchBackButton = "WatchBackButton";
+    static constexpr const char* kWatchSpeedButton = "WatchSpeedButton";
+    static constexpr const char* kWatchNote = "WatchNote";
 };
 
 }  // namespace gulpo

@@ -1,11 +1,11 @@
-#include "RecordJson.hpp"
+#include "meta/RunRecordJson.hpp"
 
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <vector>
 
-namespace leaderboard {
+namespace gulpo {
 namespace {
 
 using nlohmann::json;
@@ -174,8 +174,8 @@ struct Reader {
         if (Collecting(key)) return;
         const json* inputs = Field(*at, key);
         if (!inputs) return;
-        if (!inputs->is_array() || inputs->size() > RecordJson::kMaxInputs) {
-            fault = std::string(key) + " is not a list of at most " + std::to_string(RecordJson::kMaxInputs);
+        if (!inputs->is_array() || inputs->size() > RunRecordJson::kMaxInputs) {
+            fault = std::string(key) + " is not a list of at most " + std::to_string(RunRecordJson::kMaxInputs);
             return;
         }
         out.clear();
@@ -224,7 +224,7 @@ struct Reader {
 
 }  // namespace
 
-bool RecordJson::Parse(const json& j, gulpo::RunRecord& r, std::string& fault) {
+bool RunRecordJson::Parse(const json& j, gulpo::RunRecord& r, std::string& fault) {
     Reader in;
     if (!j.is_object()) {
         fault = "the record is not an object";
@@ -244,4 +244,4 @@ bool RecordJson::Parse(const json& j, gulpo::RunRecord& r, std::string& fault) {
     return fault.empty();
 }
 
-}  // namespace leaderboard
+}  // namespace gulpo
