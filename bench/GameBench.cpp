@@ -32,8 +32,6 @@
 #include "app/GameSession.hpp"
 #include "app/GameView.hpp"
 #include "app/Options.hpp"
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "events/Event.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
@@ -46,6 +44,8 @@
 #include "presentation/ParticleManager.hpp"
 #include "presentation/UIManager.hpp"
 #include "presentation/WeaponShooter.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "wiring/GameScene.hpp"
 
 namespace {

@@ -18,14 +18,14 @@
 
 #include "Credentials.hpp"
 #include "ServerFixture.hpp"
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "meta/RunRecorder.hpp"
 #include "meta/RunSeed.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/physics/Physics.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "wiring/RunReplay.hpp"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "RateLimiter.hpp"
 #include "RedisRateLimits.hpp"
 #include "RedisReplayBudget.hpp"
-#include "ReplayStream.hpp"
 #include "ReplayBudget.hpp"
+#include "ReplayStream.hpp"
 #include "Storage.hpp"
 #include "Verifier.hpp"
 

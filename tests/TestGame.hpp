@@ -10,10 +10,6 @@
 
 #include "TestSupport.hpp"
 #include "app/GameSession.hpp"
-#include "state/GameFacts.hpp"
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "platform/audio/Audio.hpp"
 #include "platform/audio/ClipLibrary.hpp"
 #include "platform/core/Log.hpp"
@@ -22,6 +18,10 @@
 #include "platform/store/PrefsStore.hpp"
 #include "platform/ui/UIText.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/GameFacts.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "wiring/GameScene.hpp"
 
 namespace gulpo::test {

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "state/GameFacts.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/services/DesktopNotifications.hpp"
 #include "platform/services/PageNotifications.hpp"
 #include "platform/store/PrefsStore.hpp"
+#include "state/GameFacts.hpp"
 #include "wiring/AudioWiring.hpp"
 #include "wiring/GameScene.hpp"
 

@@ -7,11 +7,11 @@
 
 #include "app/GameSession.hpp"
 #include "app/GameView.hpp"
-#include "state/GameFacts.hpp"
 #include "platform/core/FloatChars.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/render/Renderer.hpp"
 #include "platform/store/PrefsStore.hpp"
+#include "state/GameFacts.hpp"
 #include "wiring/StateReport.hpp"
 
 namespace gulpo {

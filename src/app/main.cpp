@@ -6,10 +6,10 @@
 #include "app/ScriptRunner.hpp"
 #include "app/WebRunner.hpp"
 #include "app/WindowRunner.hpp"
-#include "state/GameFacts.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/render/Window.hpp"
 #include "platform/store/FolderLock.hpp"
+#include "state/GameFacts.hpp"
 
 namespace {
 

@@ -3,16 +3,16 @@
 #include <climits>
 #include <cmath>
 
-#include "state/GameObjects.hpp"
-#include "state/Registries.hpp"
-#include "state/Resources.hpp"
-#include "state/TheGameManager.hpp"
 #include "cues/InfoMessageSpots.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/core/Text.hpp"
 #include "platform/ui/UIText.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Registries.hpp"
+#include "state/Resources.hpp"
+#include "state/TheGameManager.hpp"
 
 namespace gulpo {
 

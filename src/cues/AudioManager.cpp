@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "state/Reference.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "player/PlayerMotor.hpp"
+#include "state/Reference.hpp"
 
 namespace gulpo {
 namespace {

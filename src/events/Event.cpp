@@ -1,12 +1,12 @@
 #include "events/Event.hpp"
 
-#include "state/Resources.hpp"
 #include "cues/AudioManager.hpp"
 #include "events/EventContext.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/WeaponShooter.hpp"
+#include "state/Resources.hpp"
 
 // Event's lifecycle and its shared state. The handlers live by concern beside this file:
 // EventBars (the per-frame checks), EventFood (food, money, the pig's poison), EventScore (the

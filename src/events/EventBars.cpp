@@ -1,10 +1,10 @@
-#include "state/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "events/Event.hpp"
 #include "events/EventContext.hpp"
 #include "platform/animation/Animator.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/TheGameManager.hpp"
 
 // The four per-frame checks: the HP bar's low-HP pulse, the drunk blur, the power bar (and the
 // power mode it starts when full) and the marker ahead of the high score.

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/Registries.hpp"
-#include "state/TheGameManager.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Transform.hpp"
 #include "platform/render/Sprite.hpp"
 #include "platform/ui/UIImage.hpp"
 #include "presentation/ParticleManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Registries.hpp"
+#include "state/TheGameManager.hpp"
 
 // What the Event*.cpp files share; like every handler they reach the other components through
 // the registries at the moment of the call.

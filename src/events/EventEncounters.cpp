@@ -1,4 +1,3 @@
-#include "state/Resources.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
@@ -14,6 +13,7 @@
 #include "presentation/MagnetAttractor.hpp"
 #include "presentation/UIManager.hpp"
 #include "presentation/WeaponShooter.hpp"
+#include "state/Resources.hpp"
 #include "world/Destroyer.hpp"
 #include "world/Spawner.hpp"
 

@@ -1,5 +1,3 @@
-#include "state/FoodTable.hpp"
-#include "state/Resources.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
@@ -10,6 +8,8 @@
 #include "platform/ui/UIText.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/FoodTable.hpp"
+#include "state/Resources.hpp"
 
 // Food and money, known by the name of the sprite the touched object shows, and the pig's poison.
 

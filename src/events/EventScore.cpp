@@ -4,7 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "state/Resources.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "events/Event.hpp"
 #include "events/EventContext.hpp"
@@ -13,6 +12,7 @@
 #include "player/PlayerMotor.hpp"
 #include "presentation/ExtraScoreMotor.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/Resources.hpp"
 
 // The extra points of every food contact: the mode's bonus and the floating "+N" text.
 

@@ -1,4 +1,3 @@
-#include "state/Resources.hpp"
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
 #include "events/EventContext.hpp"
@@ -8,6 +7,7 @@
 #include "player/PlayerMotor.hpp"
 #include "presentation/MoneyMotor.hpp"
 #include "presentation/WeaponShooter.hpp"
+#include "state/Resources.hpp"
 
 // The timed ends of the modes and the money rain. Each one remembers the round it began in: once
 // EndTimedEffects has closed that round (the run is over) it wakes and changes nothing.

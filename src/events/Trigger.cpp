@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "state/Reference.hpp"
 #include "events/Event.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "player/PlayerMotor.hpp"
+#include "state/Reference.hpp"
 
 namespace gulpo {
 

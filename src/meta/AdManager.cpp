@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <variant>
 
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
 #include "platform/core/Log.hpp"
@@ -15,6 +13,8 @@
 #include "player/PlayerMotor.hpp"
 #include "presentation/ParticleManager.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 
 namespace gulpo {
 

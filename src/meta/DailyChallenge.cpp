@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/Ghost.hpp"
 #include "meta/RunRecorder.hpp"
@@ -17,6 +15,8 @@
 #include "platform/ui/UIText.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 
 namespace gulpo {
 

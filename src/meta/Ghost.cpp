@@ -1,7 +1,5 @@
 #include "meta/Ghost.hpp"
 
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/DailyChallenge.hpp"
 #include "meta/RunRecorder.hpp"
@@ -9,6 +7,8 @@
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/services/Leaderboard.hpp"
 #include "player/PlayerMotor.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 
 namespace gulpo {
 

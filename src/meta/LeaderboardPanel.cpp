@@ -2,7 +2,6 @@
 
 #include <iterator>
 
-#include "state/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "platform/core/NumberFormat.hpp"
 #include "platform/core/Scene.hpp"
@@ -11,6 +10,7 @@
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UIImage.hpp"
 #include "platform/ui/UIText.hpp"
+#include "state/TheGameManager.hpp"
 
 namespace gulpo {
 namespace {

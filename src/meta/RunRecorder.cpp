@@ -4,8 +4,6 @@
 #include <climits>
 #include <cstring>
 
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/DailyChallenge.hpp"
 #include "meta/RunSeed.hpp"
@@ -14,6 +12,8 @@
 #include "platform/input/Input.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 
 namespace gulpo {
 

@@ -1,9 +1,5 @@
 #include "meta/ShopManager.hpp"
 
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/Registries.hpp"
-#include "state/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "meta/AdManager.hpp"
 #include "meta/RunStartBounds.hpp"
@@ -16,6 +12,10 @@
 #include "player/PlayerMotor.hpp"
 #include "presentation/ParticleManager.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Registries.hpp"
+#include "state/TheGameManager.hpp"
 
 namespace gulpo {
 

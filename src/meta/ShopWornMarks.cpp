@@ -1,7 +1,7 @@
 #include "meta/ShopWornMarks.hpp"
 
-#include "state/Reference.hpp"
 #include "player/PlayerMotor.hpp"
+#include "state/Reference.hpp"
 
 namespace gulpo {
 

@@ -5,10 +5,6 @@
 #include <cmath>
 #include <optional>
 
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/Registries.hpp"
-#include "state/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
 #include "meta/RunStartBounds.hpp"
@@ -19,6 +15,10 @@
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UIText.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Registries.hpp"
+#include "state/TheGameManager.hpp"
 
 namespace gulpo {
 

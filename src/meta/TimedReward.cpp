@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "platform/core/LocalClock.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UIText.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 
 namespace gulpo {
 

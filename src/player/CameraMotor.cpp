@@ -1,11 +1,11 @@
 #include "player/CameraMotor.hpp"
 
-#include "state/Reference.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/core/Text.hpp"
 #include "platform/render/Camera.hpp"
 #include "player/PlayerMotor.hpp"
+#include "state/Reference.hpp"
 
 namespace gulpo {
 

@@ -1,9 +1,9 @@
 #include "player/CameraZoomOut.hpp"
 
-#include "state/Reference.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/Camera.hpp"
 #include "player/PlayerMotor.hpp"
+#include "state/Reference.hpp"
 
 namespace gulpo {
 

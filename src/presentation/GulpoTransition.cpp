@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <utility>
 
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/Resources.hpp"
 #include "cues/AudioManager.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Resources.hpp"
 
 namespace gulpo {
 

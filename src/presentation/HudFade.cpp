@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "state/GameFacts.hpp"
 #include "platform/core/DeterministicMath.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/ui/UIGroup.hpp"
+#include "state/GameFacts.hpp"
 
 namespace gulpo {
 

@@ -1,7 +1,7 @@
 #include "presentation/MagnetAttractor.hpp"
 
-#include "state/GameObjects.hpp"
 #include "presentation/EaseTowards.hpp"
+#include "state/GameObjects.hpp"
 
 namespace gulpo {
 

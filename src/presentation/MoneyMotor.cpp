@@ -1,9 +1,9 @@
 #include "presentation/MoneyMotor.hpp"
 
-#include "state/Reference.hpp"
 #include "platform/core/Scene.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/EaseTowards.hpp"
+#include "state/Reference.hpp"
 
 namespace gulpo {
 

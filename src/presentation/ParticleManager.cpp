@@ -1,10 +1,5 @@
 #include "presentation/ParticleManager.hpp"
 
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/Registries.hpp"
-#include "state/Resources.hpp"
-#include "state/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
@@ -15,6 +10,11 @@
 #include "platform/ui/UIText.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Registries.hpp"
+#include "state/Resources.hpp"
+#include "state/TheGameManager.hpp"
 
 namespace gulpo {
 

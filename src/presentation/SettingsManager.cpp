@@ -2,17 +2,17 @@
 
 #include <string>
 
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/Registries.hpp"
-#include "state/Settings.hpp"
-#include "state/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UICheckbox.hpp"
 #include "platform/ui/UIText.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Registries.hpp"
+#include "state/Settings.hpp"
+#include "state/TheGameManager.hpp"
 
 namespace gulpo {
 

@@ -4,11 +4,6 @@
 #include <climits>
 #include <cmath>
 
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/Registries.hpp"
-#include "state/Resources.hpp"
-#include "state/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
 #include "platform/core/Component.hpp"
@@ -18,6 +13,11 @@
 #include "platform/ui/UIText.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/ParticleManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Registries.hpp"
+#include "state/Resources.hpp"
+#include "state/TheGameManager.hpp"
 
 namespace gulpo {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "state/GameLimits.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Ref.hpp"
 #include "platform/ui/Gradient.hpp"
+#include "state/GameLimits.hpp"
 
 namespace platform {
 class Component;

@@ -1,9 +1,5 @@
 #include "presentation/UIManager.hpp"
 
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/Registries.hpp"
-#include "state/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
 #include "platform/animation/Animator.hpp"
@@ -19,6 +15,10 @@
 #include "presentation/PigPoisonMotor.hpp"
 #include "presentation/PlayerBurningTextMotor.hpp"
 #include "presentation/Screen.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Registries.hpp"
+#include "state/TheGameManager.hpp"
 
 namespace gulpo {
 

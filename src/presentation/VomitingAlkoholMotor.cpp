@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "state/Reference.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
 #include "player/PlayerMotor.hpp"
+#include "state/Reference.hpp"
 
 namespace gulpo {
 

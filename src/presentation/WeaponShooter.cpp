@@ -1,9 +1,9 @@
 #include "presentation/WeaponShooter.hpp"
 
-#include "state/GameObjects.hpp"
-#include "state/Resources.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/SpriteRenderer.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Resources.hpp"
 
 namespace gulpo {
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "state/GameObjects.hpp"
 #include "platform/core/LocalClock.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/store/PrefsStore.hpp"
+#include "state/GameObjects.hpp"
 
 namespace gulpo {
 

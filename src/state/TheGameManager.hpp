@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <string>
 
-#include "state/GameLimits.hpp"
-#include "state/RunHooks.hpp"
-#include "state/Settings.hpp"
 #include "platform/core/Component.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Ref.hpp"
 #include "platform/store/PrefsStore.hpp"
+#include "state/GameLimits.hpp"
+#include "state/RunHooks.hpp"
+#include "state/Settings.hpp"
 
 namespace gulpo {
 

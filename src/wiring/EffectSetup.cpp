@@ -1,7 +1,5 @@
 #include "wiring/EffectSetup.hpp"
 
-#include "state/GameObjects.hpp"
-#include "state/Resources.hpp"
 #include "events/Trigger.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/physics/Collider2D.hpp"
@@ -15,6 +13,8 @@
 #include "presentation/PlayerBurningTextMotor.hpp"
 #include "presentation/VomitingAlkoholMotor.hpp"
 #include "presentation/WeaponMotor.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Resources.hpp"
 
 namespace gulpo {
 namespace {

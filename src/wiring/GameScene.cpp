@@ -2,11 +2,6 @@
 
 #include <limits>
 
-#include "state/GameFacts.hpp"
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/Resources.hpp"
-#include "state/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
@@ -43,6 +38,11 @@
 #include "presentation/Screen.hpp"
 #include "presentation/SettingsManager.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/GameFacts.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Resources.hpp"
+#include "state/TheGameManager.hpp"
 #include "wiring/AnimationStates.hpp"
 #include "wiring/AudioWiring.hpp"
 #include "wiring/BuildId.hpp"

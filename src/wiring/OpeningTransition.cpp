@@ -1,11 +1,11 @@
 #include "wiring/OpeningTransition.hpp"
 
-#include "state/Reference.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/input/Input.hpp"
 #include "presentation/GulpoTransition.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/Reference.hpp"
 
 namespace gulpo {
 

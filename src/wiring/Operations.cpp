@@ -6,9 +6,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
@@ -31,6 +28,9 @@
 #include "presentation/ParticleManager.hpp"
 #include "presentation/SettingsManager.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "wiring/GameScene.hpp"
 #include "world/BackgroundPlacer.hpp"
 #include "world/Destroyer.hpp"

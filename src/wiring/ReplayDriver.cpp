@@ -1,9 +1,9 @@
 #include "wiring/ReplayDriver.hpp"
 
-#include "state/Reference.hpp"
 #include "meta/RunRecorder.hpp"
 #include "platform/input/Input.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/Reference.hpp"
 
 namespace gulpo {
 namespace {

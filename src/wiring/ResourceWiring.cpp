@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "platform/render/SpriteLibrary.hpp"
 #include "state/FoodTable.hpp"
 #include "state/Resources.hpp"
-#include "platform/render/SpriteLibrary.hpp"
 
 namespace gulpo {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "state/Reference.hpp"
 #include "platform/core/DeterministicMath.hpp"
 #include "platform/core/Scene.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/Reference.hpp"
 
 namespace gulpo {
 

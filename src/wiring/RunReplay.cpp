@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "state/GameFacts.hpp"
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "meta/GhostPath.hpp"
 #include "meta/RunRecorder.hpp"
 #include "meta/RunStartBounds.hpp"
@@ -17,6 +14,9 @@
 #include "platform/store/PrefsStore.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/GameFacts.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "wiring/BuildId.hpp"
 #include "wiring/GameScene.hpp"
 #include "wiring/ReplayDriver.hpp"

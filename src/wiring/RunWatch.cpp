@@ -4,9 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "events/Event.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/LeaderboardPanel.hpp"
@@ -19,6 +16,9 @@
 #include "player/PlayerMotor.hpp"
 #include "presentation/ParticleManager.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "wiring/BuildId.hpp"
 #include "wiring/ReplayDriver.hpp"
 #include "wiring/RunReplay.hpp"

@@ -4,10 +4,6 @@
 #include <map>
 #include <type_traits>
 
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/Resources.hpp"
-#include "state/TheGameManager.hpp"
 #include "cues/AudioManager.hpp"
 #include "meta/AdManager.hpp"
 #include "meta/CloudOneServices.hpp"
@@ -30,6 +26,10 @@
 #include "presentation/GulpoTransition.hpp"
 #include "presentation/SettingsManager.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Resources.hpp"
+#include "state/TheGameManager.hpp"
 #include "wiring/GameScene.hpp"
 #include "wiring/RunWatch.hpp"
 #include "world/Spawner.hpp"

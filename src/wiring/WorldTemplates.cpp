@@ -1,6 +1,5 @@
 #include "wiring/WorldTemplates.hpp"
 
-#include "state/Resources.hpp"
 #include "events/Trigger.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/physics/Collider2D.hpp"
@@ -9,6 +8,7 @@
 #include "platform/render/SpriteRenderer.hpp"
 #include "presentation/MagnetAttractor.hpp"
 #include "presentation/MoneyMotor.hpp"
+#include "state/Resources.hpp"
 #include "wiring/AnimationStates.hpp"
 
 namespace gulpo {

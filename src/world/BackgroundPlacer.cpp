@@ -2,10 +2,10 @@
 
 #include <limits>
 
-#include "state/GameFacts.hpp"
-#include "state/Resources.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/Camera.hpp"
+#include "state/GameFacts.hpp"
+#include "state/Resources.hpp"
 
 namespace gulpo {
 

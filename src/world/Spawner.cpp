@@ -3,10 +3,6 @@
 #include <climits>
 #include <optional>
 
-#include "state/FoodTable.hpp"
-#include "state/Reference.hpp"
-#include "state/Resources.hpp"
-#include "state/TheGameManager.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/core/Text.hpp"
@@ -14,6 +10,10 @@
 #include "platform/render/SpriteRenderer.hpp"
 #include "player/CameraMotor.hpp"
 #include "player/PlayerMotor.hpp"
+#include "state/FoodTable.hpp"
+#include "state/Reference.hpp"
+#include "state/Resources.hpp"
+#include "state/TheGameManager.hpp"
 #include "world/EnemyMovement.hpp"
 
 namespace gulpo {

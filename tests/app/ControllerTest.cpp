@@ -3,9 +3,6 @@
 #include <SDL.h>
 
 #include "TestGame.hpp"
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "platform/input/GameController.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/ui/UIButton.hpp"
@@ -14,6 +11,9 @@
 #include "player/PlayerMotor.hpp"
 #include "presentation/SettingsManager.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "wiring/GameScene.hpp"
 #include "wiring/RunInFlight.hpp"
 

@@ -3,14 +3,14 @@
 #include <string>
 
 #include "TestGame.hpp"
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UIFocus.hpp"
 #include "platform/ui/UIKeys.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "wiring/GameScene.hpp"
 #include "wiring/RunInFlight.hpp"
 #include "wiring/ui/UiNames.hpp"

@@ -3,15 +3,15 @@
 #include <functional>
 
 #include "TestGame.hpp"
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/Resources.hpp"
-#include "state/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/ui/UIImage.hpp"
 #include "platform/ui/UIText.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Resources.hpp"
+#include "state/TheGameManager.hpp"
 
 namespace {
 

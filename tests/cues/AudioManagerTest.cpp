@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "TestGame.hpp"
-#include "state/Reference.hpp"
 #include "cues/AudioManager.hpp"
 #include "platform/audio/Audio.hpp"
 #include "platform/audio/AudioClip.hpp"
@@ -15,6 +14,7 @@
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "player/PlayerMotor.hpp"
+#include "state/Reference.hpp"
 #include "wiring/AudioWiring.hpp"
 
 namespace {

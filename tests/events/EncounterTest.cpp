@@ -4,10 +4,6 @@
 #include <set>
 
 #include "TestGame.hpp"
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/Resources.hpp"
-#include "state/TheGameManager.hpp"
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
 #include "platform/render/SpriteRenderer.hpp"
@@ -17,6 +13,10 @@
 #include "presentation/MagnetAttractor.hpp"
 #include "presentation/UIManager.hpp"
 #include "presentation/WeaponShooter.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Resources.hpp"
+#include "state/TheGameManager.hpp"
 #include "world/Destroyer.hpp"
 
 namespace {

@@ -5,10 +5,6 @@
 #include <vector>
 
 #include "TestGame.hpp"
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/Resources.hpp"
-#include "state/TheGameManager.hpp"
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
 #include "platform/core/Random.hpp"
@@ -18,6 +14,10 @@
 #include "platform/ui/UIImage.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Resources.hpp"
+#include "state/TheGameManager.hpp"
 
 namespace {
 

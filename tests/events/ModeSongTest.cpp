@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "TestGame.hpp"
-#include "state/Reference.hpp"
 #include "cues/AudioManager.hpp"
 #include "events/Event.hpp"
 #include "platform/audio/AudioClip.hpp"
 #include "player/PlayerMotor.hpp"
+#include "state/Reference.hpp"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <climits>
 
 #include "TestGame.hpp"
-#include "state/GameObjects.hpp"
 #include "cues/AudioManager.hpp"
 #include "meta/AdManager.hpp"
 #include "meta/CloudOneServices.hpp"
@@ -16,6 +15,7 @@
 #include "platform/ui/UIImage.hpp"
 #include "platform/ui/UIInput.hpp"
 #include "platform/ui/UIText.hpp"
+#include "state/GameObjects.hpp"
 #include "wiring/ui/AdvertLayout.hpp"
 
 namespace {

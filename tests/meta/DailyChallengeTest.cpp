@@ -3,8 +3,6 @@
 #include <string>
 
 #include "TestGame.hpp"
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "meta/DailyChallenge.hpp"
 #include "meta/RunRecorder.hpp"
 #include "meta/RunSeed.hpp"
@@ -14,6 +12,8 @@
 #include "platform/ui/UIButton.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "wiring/GameScene.hpp"
 #include "wiring/RunReplay.hpp"
 #include "wiring/ui/UiNames.hpp"

@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "TestGame.hpp"
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "meta/Ghost.hpp"
 #include "meta/RunRecorder.hpp"
 #include "platform/core/LocalClock.hpp"
@@ -14,6 +12,8 @@
 #include "platform/ui/UIButton.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "wiring/RunReplay.hpp"
 #include "wiring/ui/UiNames.hpp"
 

@@ -5,14 +5,14 @@
 #include <sstream>
 
 #include "TestGame.hpp"
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "meta/ShopManager.hpp"
 #include "meta/SpiningManager.hpp"
 #include "platform/core/LocalClock.hpp"
 #include "platform/core/Random.hpp"
 #include "platform/ui/UIText.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "TestGame.hpp"
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "events/Event.hpp"
 #include "meta/RunRecorder.hpp"
 #include "platform/input/Input.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "wiring/BuildId.hpp"
 #include "wiring/RunReplay.hpp"
 

@@ -3,10 +3,6 @@
 #include <climits>
 
 #include "TestGame.hpp"
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/Resources.hpp"
-#include "state/TheGameManager.hpp"
 #include "meta/ShopManager.hpp"
 #include "platform/core/Random.hpp"
 #include "platform/render/SpriteRenderer.hpp"
@@ -14,6 +10,10 @@
 #include "platform/ui/UIImage.hpp"
 #include "platform/ui/UIText.hpp"
 #include "player/PlayerMotor.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Resources.hpp"
+#include "state/TheGameManager.hpp"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "TestGame.hpp"
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "meta/SpiningManager.hpp"
 #include "meta/TimedReward.hpp"
 #include "platform/core/LocalClock.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UIText.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 
 namespace {
 

@@ -19,10 +19,10 @@
 
 #include "TestGame.hpp"
 #include "TestSupport.hpp"
-#include "state/TheGameManager.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/store/FolderLock.hpp"
 #include "platform/store/PrefsStore.hpp"
+#include "state/TheGameManager.hpp"
 
 namespace {
 

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "TestGame.hpp"
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/ui/UIText.hpp"
@@ -10,6 +8,8 @@
 #include "player/CameraZoomOut.hpp"
 #include "player/PlayerMotor.hpp"
 #include "player/Speedometer.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
 
 namespace {
 

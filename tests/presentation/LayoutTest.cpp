@@ -12,15 +12,10 @@
 
 #include "CanvasBox.hpp"
 #include "TestGame.hpp"
-#include "state/GameFacts.hpp"
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "cues/AnimationPlayer.hpp"
 #include "events/Event.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/LeaderboardPanel.hpp"
-#include "wiring/ui/LeaderboardLayout.hpp"
 #include "meta/ShopManager.hpp"
 #include "meta/SpiningManager.hpp"
 #include "platform/core/Scene.hpp"
@@ -31,6 +26,11 @@
 #include "platform/ui/UIText.hpp"
 #include "presentation/SettingsManager.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/GameFacts.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
+#include "wiring/ui/LeaderboardLayout.hpp"
 #include "wiring/ui/UiNames.hpp"
 
 namespace {

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "TestGame.hpp"
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
 #include "platform/render/SpriteRenderer.hpp"
@@ -12,6 +9,9 @@
 #include "player/PlayerMotor.hpp"
 #include "presentation/ParticleManager.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "world/Destroyer.hpp"
 
 namespace {

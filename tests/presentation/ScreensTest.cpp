@@ -4,9 +4,6 @@
 #include <vector>
 
 #include "TestGame.hpp"
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/ShopManager.hpp"
 #include "meta/SpiningManager.hpp"
@@ -16,6 +13,9 @@
 #include "platform/ui/UIInput.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "wiring/GameScene.hpp"
 #include "wiring/RunInFlight.hpp"
 

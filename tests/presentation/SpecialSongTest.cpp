@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "TestGame.hpp"
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "cues/AudioManager.hpp"
 #include "meta/AdManager.hpp"
 #include "platform/audio/AudioClip.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 
 namespace {
 

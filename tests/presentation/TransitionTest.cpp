@@ -5,7 +5,6 @@
 #include <string>
 
 #include "TestGame.hpp"
-#include "state/GameObjects.hpp"
 #include "cues/AudioManager.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/physics/Rigidbody2D.hpp"
@@ -14,6 +13,7 @@
 #include "platform/ui/UIInput.hpp"
 #include "platform/ui/UIRenderer.hpp"
 #include "presentation/GulpoTransition.hpp"
+#include "state/GameObjects.hpp"
 #include "wiring/StateReport.hpp"
 
 namespace {

@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "TestGame.hpp"
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
 #include "meta/LeaderboardPanel.hpp"
 #include "meta/ShopManager.hpp"
 #include "meta/SpiningManager.hpp"
@@ -15,6 +13,8 @@
 #include "platform/core/Scene.hpp"
 #include "presentation/SettingsManager.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
 #include "wiring/ui/LeaderboardLayout.hpp"
 #include "wiring/ui/NamedWiring.hpp"
 #include "wiring/ui/SettingsPanel.hpp"

@@ -8,12 +8,12 @@
 #include "LeaderboardService.hpp"
 #include "ServerFixture.hpp"
 #include "TestGame.hpp"
-#include "state/Reference.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/DailyChallenge.hpp"
 #include "meta/RunRecorder.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/Reference.hpp"
 #include "wiring/ui/UiNames.hpp"
 
 // What the daily challenge's service tests share: the service on a clock the test moves, with a

@@ -5,11 +5,9 @@
 #include <string>
 
 #include "Credentials.hpp"
-#include "DailyTickets.hpp"
 #include "DailyFixture.hpp"
+#include "DailyTickets.hpp"
 #include "ServerFixture.hpp"
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/DailyChallenge.hpp"
 #include "meta/GhostPath.hpp"
@@ -20,6 +18,8 @@
 #include "platform/ui/UIButton.hpp"
 #include "player/PlayerMotor.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "wiring/RunReplay.hpp"
 #include "wiring/ui/UiNames.hpp"
 

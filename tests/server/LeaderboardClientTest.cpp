@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "ServerFixture.hpp"
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/LeaderboardPanel.hpp"
 #include "platform/services/Leaderboard.hpp"
+#include "platform/store/PrefsStore.hpp"
 #include "platform/ui/Font.hpp"
 #include "platform/ui/UIImage.hpp"
 #include "platform/ui/UIText.hpp"
 #include "presentation/UIManager.hpp"
-#include "platform/store/PrefsStore.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "Credentials.hpp"
 #include "PlayerNames.hpp"
 #include "ServerFixture.hpp"
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/RunRecorder.hpp"
 #include "meta/RunSeed.hpp"
 #include "platform/input/Input.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 
 namespace {
 

@@ -4,12 +4,10 @@
 #include <string>
 
 #include "Credentials.hpp"
+#include "DailyFixture.hpp"
 #include "DailyTickets.hpp"
 #include "Periods.hpp"
-#include "DailyFixture.hpp"
 #include "ServerFixture.hpp"
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/DailyChallenge.hpp"
 #include "meta/LeaderboardPanel.hpp"
@@ -20,6 +18,8 @@
 #include "platform/services/Leaderboard.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "wiring/GameScene.hpp"
 #include "wiring/ui/UiNames.hpp"
 

@@ -17,8 +17,6 @@
 #include "RunAdmission.hpp"
 #include "TestGame.hpp"
 #include "Verifier.hpp"
-#include "state/Reference.hpp"
-#include "state/TheGameManager.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/RunRecorder.hpp"
 #include "meta/RunSeed.hpp"
@@ -26,6 +24,8 @@
 #include "meta/ShopManager.hpp"
 #include "platform/input/Input.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/Reference.hpp"
+#include "state/TheGameManager.hpp"
 #include "wiring/BuildId.hpp"
 #include "wiring/RunReplay.hpp"
 

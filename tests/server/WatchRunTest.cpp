@@ -10,11 +10,11 @@
 #include "PeriodBoards.hpp"
 #include "RecordJson.hpp"
 #include "ServerFixture.hpp"
-#include "state/Reference.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/RunRecorder.hpp"
 #include "platform/input/Input.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/Reference.hpp"
 #include "wiring/BuildId.hpp"
 #include "wiring/RunReplay.hpp"
 

@@ -6,12 +6,12 @@
 #include <set>
 
 #include "TestGame.hpp"
-#include "state/Reference.hpp"
-#include "state/Resources.hpp"
-#include "state/TheGameManager.hpp"
 #include "platform/core/Random.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "player/PlayerMotor.hpp"
+#include "state/Reference.hpp"
+#include "state/Resources.hpp"
+#include "state/TheGameManager.hpp"
 #include "world/Destroyer.hpp"
 #include "world/EnemyMovement.hpp"
 #include "world/Spawner.hpp"

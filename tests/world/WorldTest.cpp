@@ -3,13 +3,13 @@
 #include <set>
 #include "TestGame.hpp"
 
-#include "state/GameObjects.hpp"
-#include "state/Reference.hpp"
-#include "state/Resources.hpp"
 #include "events/Event.hpp"
 #include "platform/physics/Physics.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "player/PlayerMotor.hpp"
+#include "state/GameObjects.hpp"
+#include "state/Reference.hpp"
+#include "state/Resources.hpp"
 #include "world/BackgroundPlacer.hpp"
 #include "world/Destroyer.hpp"
 #include "world/EnemyMovement.hpp"

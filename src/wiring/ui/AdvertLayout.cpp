@@ -3,16 +3,16 @@
 #include <initializer_list>
 #include <string>
 
-#include "state/GameObjects.hpp"
 #include "meta/AdManager.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/SpriteLibrary.hpp"
 #include "platform/services/HouseAdverts.hpp"
 #include "platform/ui/UIButton.hpp"
-#include "wiring/ui/UiNames.hpp"
 #include "platform/ui/UIText.hpp"
+#include "state/GameObjects.hpp"
 #include "wiring/ui/UiBuilder.hpp"
+#include "wiring/ui/UiNames.hpp"
 
 namespace gulpo {
 namespace {

@@ -1,9 +1,9 @@
 #include "wiring/ui/DailyLayout.hpp"
 
-#include "state/Reference.hpp"
 #include "meta/DailyChallenge.hpp"
 #include "platform/core/GameObject.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/Reference.hpp"
 #include "wiring/ui/NamedWiring.hpp"
 #include "wiring/ui/UiBuilder.hpp"
 #include "wiring/ui/UiNames.hpp"

@@ -3,7 +3,6 @@
 #include <initializer_list>
 #include <utility>
 
-#include "state/GameObjects.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/ui/UIButton.hpp"
@@ -11,6 +10,7 @@
 #include "platform/ui/UIText.hpp"
 #include "presentation/HudFade.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/GameObjects.hpp"
 #include "wiring/AnimationStates.hpp"
 #include "wiring/ui/NamedWiring.hpp"
 #include "wiring/ui/UiBuilder.hpp"

@@ -1,10 +1,10 @@
 #include "wiring/ui/MenuScreen.hpp"
 
-#include "state/GameObjects.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/ui/UIText.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/GameObjects.hpp"
 #include "wiring/AnimationStates.hpp"
 #include "wiring/ui/DailyLayout.hpp"
 #include "wiring/ui/LeaderboardLayout.hpp"

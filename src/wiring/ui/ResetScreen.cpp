@@ -1,10 +1,10 @@
 #include "wiring/ui/ResetScreen.hpp"
 
-#include "state/GameObjects.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UIText.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/GameObjects.hpp"
 #include "wiring/ui/NamedWiring.hpp"
 #include "wiring/ui/UiBuilder.hpp"
 #include "wiring/ui/UiNames.hpp"

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "state/GameObjects.hpp"
 #include "meta/ShopManager.hpp"
 #include "meta/ShopWornMarks.hpp"
 #include "platform/core/GameObject.hpp"
@@ -10,6 +9,7 @@
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UIText.hpp"
 #include "presentation/UIManager.hpp"
+#include "state/GameObjects.hpp"
 #include "wiring/ui/NamedWiring.hpp"
 #include "wiring/ui/UiBuilder.hpp"
 #include "wiring/ui/UiNames.hpp"

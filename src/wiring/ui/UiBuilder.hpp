@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "state/GameFacts.hpp"
 #include "platform/core/Math.hpp"
 #include "platform/ui/UIText.hpp"
+#include "state/GameFacts.hpp"
 
 namespace platform {
 class GameObject;

@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "state/GameObjects.hpp"
 #include "cues/InfoMessageSpots.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/SpriteLibrary.hpp"
 #include "platform/ui/UIText.hpp"
 #include "presentation/Screen.hpp"
+#include "state/GameObjects.hpp"
 #include "wiring/AnimationStates.hpp"
 #include "wiring/ui/DailyLayout.hpp"
 #include "wiring/ui/GameScreen.hpp"

@@ -4,13 +4,13 @@
 #include <iterator>
 #include <string>
 
-#include "state/GameObjects.hpp"
 #include "meta/SpiningManager.hpp"
 #include "meta/TimedReward.hpp"
 #include "platform/core/DeterministicMath.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UIText.hpp"
+#include "state/GameObjects.hpp"
 #include "wiring/AnimationStates.hpp"
 #include "wiring/ui/NamedWiring.hpp"
 #include "wiring/ui/UiBuilder.hpp"
