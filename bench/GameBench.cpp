@@ -33,6 +33,12 @@
 #include "app/GameView.hpp"
 #include "app/Options.hpp"
 #include "events/Event.hpp"
+#include "meta/DailyChallenge.hpp"
+#include "meta/Ghost.hpp"
+#include "meta/GhostPath.hpp"
+#include "meta/RunRecorder.hpp"
+#include "platform/render/SpriteRenderer.hpp"
+#include "platform/ui/UIButton.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/input/Input.hpp"
@@ -47,6 +53,7 @@
 #include "state/Reference.hpp"
 #include "state/TheGameManager.hpp"
 #include "wiring/GameScene.hpp"
+#include "wiring/ui/UiNames.hpp"
 
 namespace {
 
@@ -147,6 +154,14 @@ class Game {
         // He must not die in a scene that measures flight.
         gulpo::TheGameManager::Instance->GulpoExtraLives = 1000000;
     }
+    // Today's challenge, from the menu's button, kept alive like StartRun's run.
+    void StartDailyRun() {
+        scene().Frame();
+        scene().FindByName(gulpo::UiNames::kDailyButton)->Require<platform::UIButton>().Click();
+        gulpo::Reference::Instance->UIManager->TapToPlayBtn();
+        for (int i = 0; i < 200 && !gulpo::RunRecorder::Instance->recording(); ++i) scene().Frame();
+        gulpo::TheGameManager::Instance->GulpoExtraLives = 1000000;
+    }
     // Keeps him between the borders, like a player who holds and lets go.
     void Autopilot() {
         gulpo::PlayerMotor& p = player();
@@ -206,6 +221,68 @@ void OrdinaryFlight() {
     std::vector<double> t;
     for (int i = 0; i < (g_paced ? 1800 : 3600); ++i) t.push_back(g.FlyFrame());
     PrintRow(g_paced ? "ordinary flight (30 s)" : "ordinary flight (1 min)", Summarise(t), std::to_string(g.scene().objectCount()) + " objects");
+}
+
+// The daily challenge's ghost: a real ten-minute daily flight's path (sampled as the service
+// samples it while replaying), then the same flight against that path, paced, with the ghost's
+// own update timed beside each frame's.
+void DailyGhost() {
+    std::string text;
+    uint32_t flown = 0;
+    {
+        Game g;
+        g.StartDailyRun();
+        gulpo::RunRecorder& recorder = *gulpo::RunRecorder::Instance;
+        gulpo::GhostPath path;
+        for (int i = 0; i < 10 * 3600 && recorder.recording(); ++i) {
+            g.FlyFrame(false);
+            if (recorder.RunFrame() % gulpo::GhostPath::kStep == 0) {
+                const gulpo::PlayerMotor& p = g.player();
+                auto* look = p.gameObject().GetComponent<platform::SpriteRenderer>();
+                path.Add(recorder.RunFrame(), p.transform().position().x, p.transform().position().y,
+                         look && look->sprite ? look->sprite->name : std::string());
+            }
+            flown = recorder.RunFrame();
+        }
+        text = path.Encode();
+    }
+    std::printf("%-34s %u frames flown (%.1f min): the path takes %zu bytes (goal: at most 8 kB)\n",
+                "daily ghost path", flown, flown / 3600.0, text.size());
+    Game g;
+    g.StartDailyRun();
+    gulpo::Ghost& ghost = *gulpo::Ghost::Instance;
+    if (!ghost.SetPath(text)) {
+        std::printf("daily ghost: the path did not decode\n");
+        return;
+    }
+    std::vector<double> frames, ghosts;
+    int shown = 0;
+    for (int i = 0; i < 1800; ++i) {
+        frames.push_back(g.FlyFrame());
+        auto t0 = Clock::now();
+        ghost.Update();
+        ghosts.push_back(Us(Clock::now() - t0));
+        shown += ghost.flying();
+    }
+    Stats f = Summarise(frames), k = Summarise(ghosts);
+    char extra[200];
+    std::snprintf(extra, sizeof extra, "ghost shown in %d of 1800 frames; its update %.2f us (%.2f%% of the frame; goal 2%%)",
+                  shown, k.mean, f.mean > 0 ? 100.0 * k.mean / f.mean : 0.0);
+    PrintRow("daily run with a ghost (30 s)", f, extra);
+}
+
+// Watching at 4x: four frames of play for each frame shown (only the last is drawn).
+void WatchingFourTimes() {
+    Game g;
+    g.StartRun();
+    g.Untimed(600);
+    std::vector<double> shown;
+    for (int i = 0; i < 900; ++i) {
+        double sum = g.FlyFrame();
+        for (int k = 0; k < 3; ++k) sum += g.FlyFrame(false);
+        shown.push_back(sum);
+    }
+    PrintRow("watching at 4x, per shown frame", Summarise(shown), "four frames' update (goal: well inside 16.7 ms)");
 }
 
 // Box2D alone stepping a copy of the scene's bodies as many steps as the frames held (0.02 s
@@ -527,6 +604,8 @@ int main(int argc, char** argv) {
         if (wanted("awake")) AwakeScene();
         if (wanted("after-run")) AfterRun();
         if (wanted("transition")) OpeningTransition();
+        if (paced && wanted("ghost")) DailyGhost();
+        if (paced && wanted("watch")) WatchingFourTimes();
         if (!paced && wanted("long")) LongRun(longMinutes);
         std::printf("\n");
         if (paced && !g_withSave.empty()) {
