@@ -124,7 +124,8 @@ TEST(FolderPlan, PublicEngineHeadersNameNoLibraryType) {
     size_t headers = 0;
     for (const auto& e : fs::recursive_directory_iterator(engine)) {
         const std::string rel = fs::relative(e.path(), engine).generic_string();
-        if (!e.is_regular_file() || e.path().extension() != ".hpp" || rel.find("internal/") != std::string::npos)
+        if (!e.is_regular_file() || e.path().extension() != ".hpp" ||
+            rel.find("internal/") != std::string::npos)
             continue;
         ++headers;
         std::ifstream in(e.path());
@@ -133,7 +134,8 @@ TEST(FolderPlan, PublicEngineHeadersNameNoLibraryType) {
         for (int n = 1; std::getline(in, text); ++n) {
             const std::string code = text.substr(0, text.find("//"));
             if (std::regex_search(code, m, kLibrary))
-                ADD_FAILURE() << "platform/" << rel << ":" << n << ": names " << m[0] << " in a public header";
+                ADD_FAILURE() << "platform/" << rel << ":" << n << ": names " << m[0]
+                              << " in a public header";
         }
     }
     EXPECT_GT(headers, 50u) << "the engine's headers were not found under " << engine;

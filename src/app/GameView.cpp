@@ -19,7 +19,8 @@ float LargestViewScale(platform::DrawTarget* target) {
 
 }  // namespace
 
-GameView::GameView(platform::DrawTarget* target, GameSession& session, const platform::SpriteAtlas::Index* madeAhead)
+GameView::GameView(platform::DrawTarget* target, GameSession& session,
+                   const platform::SpriteAtlas::Index* madeAhead)
     : renderer_(target, session.scene(), GameFacts::kCanvas),
       ui_(session.scene(), GameFacts::kCanvas, GameFacts::FontPaths()) {
     if (madeAhead) {

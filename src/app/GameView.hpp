@@ -17,7 +17,8 @@ class GameView {
   public:
     // With sprite pages made ahead (the browser's), the sprites they place are drawn from them
     // and only the rest are rasterised; the pages' textures wait in atlasPages() to be filled.
-    GameView(platform::DrawTarget* target, GameSession& session, const platform::SpriteAtlas::Index* madeAhead = nullptr);
+    GameView(platform::DrawTarget* target, GameSession& session,
+             const platform::SpriteAtlas::Index* madeAhead = nullptr);
 
     // The game's window: its title and sizes.
     static platform::Window::Config WindowConfig();

@@ -69,8 +69,9 @@ bool WebRunner::SetUpStep() {
             if (state == 0) return true;  // still decoding
             bool filled = false;
             if (state > 0)
-                filled = view_->renderer().FillAtlasPage(
-                    textures[i], [i] { return EM_ASM_INT({ return Module.gulpoAtlasUpload($0); }, int(i)) != 0; });
+                filled = view_->renderer().FillAtlasPage(textures[i], [i] {
+                    return EM_ASM_INT({ return Module.gulpoAtlasUpload($0); }, int(i)) != 0;
+                });
             if (!filled) {
                 platform::Log::Error("Sprite page " + std::to_string(i) +
                                      " did not come: its sprites are rasterised instead");

@@ -20,16 +20,16 @@ namespace {
 
 using gulpo::test::WriteFile;
 using platform::Camera;
-using platform::GameObject;
 using platform::DrawTarget;
+using platform::GameObject;
 using platform::GpuTexture;
 using platform::Log;
 using platform::PixelRect;
+using platform::Renderer;
+using platform::SpriteRenderer;
 using platform::ToHandle;
 using platform::ToPixels;
 using platform::ToSdl;
-using platform::Renderer;
-using platform::SpriteRenderer;
 
 // The view's shape: a 2220 × 1080 canvas (18.5 : 9).
 constexpr platform::CanvasSize kCanvas{2220, 1080};
@@ -84,9 +84,9 @@ class RendererTest : public ::testing::Test {
         SDL_GetRendererOutputSize(ToSdl(out->renderer()), &w, &h);
         width = w;
         pixels.assign(size_t(w) * size_t(h), 0);
-        ASSERT_EQ(
-            SDL_RenderReadPixels(ToSdl(out->renderer()), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4),
-            0);
+        ASSERT_EQ(SDL_RenderReadPixels(ToSdl(out->renderer()), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                       pixels.data(), w * 4),
+                  0);
     }
     Uint32 At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
     // Pixel of a world point with the camera at the origin.

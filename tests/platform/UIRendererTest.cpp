@@ -21,15 +21,15 @@
 namespace {
 
 using platform::Color;
-using platform::GameObject;
 using platform::DrawTarget;
+using platform::GameObject;
 using platform::GpuTexture;
 using platform::Log;
 using platform::PixelRect;
+using platform::Renderer;
 using platform::ToHandle;
 using platform::ToPixels;
 using platform::ToSdl;
-using platform::Renderer;
 using platform::UIButton;
 using platform::UICheckbox;
 using platform::UIImage;

@@ -13,6 +13,8 @@
 #include <functional>
 #include <iterator>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #ifdef __GLIBC__
@@ -26,8 +28,8 @@
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/render/internal/Geometry.hpp"
 #include "platform/render/internal/ParticleRenderer.hpp"
-#include "platform/render/internal/SpriteAtlasPixels.hpp"
 #include "platform/render/internal/SdlHandles.hpp"
+#include "platform/render/internal/SpriteAtlasPixels.hpp"
 
 namespace platform {
 namespace {
@@ -274,6 +276,13 @@ void Renderer::DropAtlasPage(GpuTexture* page) {
     impl_->DropAtlasPage(ToSdl(page));
 }
 
+bool Renderer::FillAtlasPage(GpuTexture* page, const std::function<bool()>& upload) {
+    if (!page || SDL_GL_BindTexture(ToSdl(page), nullptr, nullptr) != 0) return false;
+    bool filled = upload();
+    SDL_GL_UnbindTexture(ToSdl(page));
+    return filled;
+}
+
 void Renderer::Preload(const SpriteLibrary& library, const std::string& cacheDir) {
     impl_->Preload(library, cacheDir);
 }
@@ -356,7 +365,8 @@ Renderer::Impl::Texture Renderer::Impl::Rasterise(const Sprite& sprite) {
 
 // Switching textures dominates the cost of a frame of many small sprites, so the small ones share
 // a few large atlas pages (SpriteAtlas: the same packing as the browser's pages made at build time).
-void Renderer::Impl::PackIntoPages(const std::vector<SpriteRef>& sprites, std::vector<SDL_Surface*>& surfaces) {
+void Renderer::Impl::PackIntoPages(const std::vector<SpriteRef>& sprites,
+                                   std::vector<SDL_Surface*>& surfaces) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl_, &info);
     int side = 4096;
@@ -384,7 +394,8 @@ void Renderer::Impl::PackIntoPages(const std::vector<SpriteRef>& sprites, std::v
     }
 }
 
-std::vector<SDL_Texture*> Renderer::Impl::AdoptAtlas(const SpriteLibrary& library, const SpriteAtlas::Index& index) {
+std::vector<SDL_Texture*> Renderer::Impl::AdoptAtlas(const SpriteLibrary& library,
+                                                     const SpriteAtlas::Index& index) {
     std::vector<SDL_Texture*> pages;
     for (PixelPoint size : index.pages) {
         // Empty until its pixels come; ABGR8888 is the bytes of an RGBA image in memory.

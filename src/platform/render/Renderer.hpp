@@ -11,8 +11,8 @@
 #include "platform/core/Scene.hpp"
 #include "platform/render/CanvasSize.hpp"
 #include "platform/render/RenderHandles.hpp"
-#include "platform/render/SpriteAtlas.hpp"
 #include "platform/render/Sprite.hpp"
+#include "platform/render/SpriteAtlas.hpp"
 
 namespace platform {
 

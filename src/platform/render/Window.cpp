@@ -49,8 +49,9 @@ bool Window::Open(const Config& config) {
         return false;
     }
     videoStarted_ = true;
-    SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          config.width, config.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window =
+        SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                         config.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     window_ = ToHandle(window);
     if (!window) {
         Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
@@ -193,7 +194,8 @@ void Window::Present() {
 }
 
 bool Window::fullscreen() const {
-    return ToSdl(window_) && (SDL_GetWindowFlags(ToSdl(window_)) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return ToSdl(window_) && (SDL_GetWindowFlags(ToSdl(window_)) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                                 SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 void Window::ToggleFullscreen() {

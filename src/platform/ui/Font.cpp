@@ -89,7 +89,8 @@ std::optional<Font::FaceMetrics> Font::Metrics(int pixelSize) {
 std::optional<Font::GlyphBox> Font::Glyph(int pixelSize, char32_t codePoint) {
     TTF_Font* face = faces_->Get(pixelSize);
     GlyphBox g;
-    if (!face || TTF_GlyphMetrics32(face, Uint32(codePoint), &g.minX, &g.maxX, &g.minY, &g.maxY, &g.advance) != 0)
+    if (!face ||
+        TTF_GlyphMetrics32(face, Uint32(codePoint), &g.minX, &g.maxX, &g.minY, &g.maxY, &g.advance) != 0)
         return std::nullopt;
     return g;
 }

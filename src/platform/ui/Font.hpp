@@ -12,8 +12,6 @@ namespace platform {
 // size is kept until the font is destroyed.
 class Font {
   public:
-    // Uses the first file of the list that can be read; with none, one error line and Get gives null.
-    explicit Font(const std::vector<std::string>& paths);
     // A line's size, a face's vertical measures and one glyph's box, in pixels at that size.
     struct TextSize {
         int width = 0, height = 0;
@@ -26,6 +24,10 @@ class Font {
     };
     // The opened faces; what they are is the UI drawer's business (ui/internal/FontFaces.hpp).
     struct Faces;
+
+    // Uses the first file of the list that can be read; with none, one error line and nothing
+    // is measured or drawn.
+    explicit Font(const std::vector<std::string>& paths);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
@@ -41,15 +43,13 @@ class Font {
     std::optional<GlyphBox> Glyph(int pixelSize, char32_t codePoint);
     // True when every character of the UTF-8 text has a glyph of its own in this face.
     bool Covers(std::string_view utf8);
+    Faces& faces() { return *faces_; }
 
   private:
     std::vector<unsigned char> data_;
     std::string path_;
     bool ttfStarted_ = false;
     std::unique_ptr<Faces> faces_;
-
-  public:
-    Faces& faces() { return *faces_; }
 };
 
 }  // namespace platform

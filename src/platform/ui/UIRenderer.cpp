@@ -218,7 +218,7 @@ void UIRenderer::Impl::Draw(SDL_Renderer* sdl, SDL_Rect view, const TextureSourc
 }
 
 void UIRenderer::Impl::Quad(SDL_Texture* texture, const Vec2 (&corner)[4], const SDL_Color (&colour)[4],
-                      const SDL_FPoint (&uv)[4]) {
+                            const SDL_FPoint (&uv)[4]) {
     if (texture != batch_) {
         Flush();
         batch_ = texture;
@@ -282,7 +282,7 @@ void UIRenderer::Impl::DrawImage(const UIImage& image, const Placement& at, cons
 }
 
 void UIRenderer::Impl::DrawCheckbox(const UICheckbox& box, const GameObject& obj, const Placement& at,
-                              const TextureSource& textures) {
+                                    const TextureSource& textures) {
     float hw = box.size.x * 0.5f, hh = box.size.y * 0.5f;
     if (box.tick) {
         if (!box.isOn || !textures) return;
@@ -314,7 +314,8 @@ void UIRenderer::Impl::DrawCheckbox(const UICheckbox& box, const GameObject& obj
     stroke({-0.12f, -0.24f}, {0.32f, 0.3f}, 0.14f);
 }
 
-const UIRenderer::Impl::CachedLine* UIRenderer::Impl::Line(std::string_view text, int pixelSize, int outline) {
+const UIRenderer::Impl::CachedLine* UIRenderer::Impl::Line(std::string_view text, int pixelSize,
+                                                           int outline) {
     key_.clear();
     key_ += std::to_string(pixelSize);
     key_ += ':';
