@@ -10,6 +10,8 @@
 
 // The folder plan: which folder of src/ (and server/) may include which. Every #include "..." of
 // the sources is read and checked against it, so the plan stays true without anyone minding it.
+// Beside it: the engine's public headers hand out engine types only, the libraries' own staying
+// in the domains' internal/ headers.
 
 namespace {
 
@@ -112,6 +114,31 @@ TEST(FolderPlan, EveryIncludeFollowsThePlan) {
         if (Allowed(*rule, to)) continue;
         ADD_FAILURE() << inc.file << ":" << inc.line << ": " << from << " may not include " << inc.target;
     }
+}
+
+// A library's type or header named outside a comment: SDL's, SDL_ttf's, SQLite's, Box2D's.
+TEST(FolderPlan, PublicEngineHeadersNameNoLibraryType) {
+    static const std::regex kLibrary(
+        R"re(\b(SDL_\w+|TTF_\w+|sqlite3\w*|b2[A-Z_]\w*)\b|#\s*include\s*<(SDL|sqlite3|box2d)[^>]*>)re");
+    const fs::path engine = fs::path(GULPO_SOURCE_TREE) / "src" / "platform";
+    size_t headers = 0;
+    for (const auto& e : fs::recursive_directory_iterator(engine)) {
+        const std::string rel = fs::relative(e.path(), engine).generic_string();
+        if (!e.is_regular_file() || e.path().extension() != ".hpp" ||
+            rel.find("internal/") != std::string::npos)
+            continue;
+        ++headers;
+        std::ifstream in(e.path());
+        std::string text;
+        std::smatch m;
+        for (int n = 1; std::getline(in, text); ++n) {
+            const std::string code = text.substr(0, text.find("//"));
+            if (std::regex_search(code, m, kLibrary))
+                ADD_FAILURE() << "platform/" << rel << ":" << n << ": names " << m[0]
+                              << " in a public header";
+        }
+    }
+    EXPECT_GT(headers, 50u) << "the engine's headers were not found under " << engine;
 }
 
 }  // namespace

@@ -68,10 +68,10 @@ bool WebRunner::SetUpStep() {
             int state = EM_ASM_INT({ return Module.gulpoAtlasPage ? Module.gulpoAtlasPage($0) : -1; }, int(i));
             if (state == 0) return true;  // still decoding
             bool filled = false;
-            if (state > 0 && textures[i] && SDL_GL_BindTexture(textures[i], nullptr, nullptr) == 0) {
-                filled = EM_ASM_INT({ return Module.gulpoAtlasUpload($0); }, int(i)) != 0;
-                SDL_GL_UnbindTexture(textures[i]);
-            }
+            if (state > 0)
+                filled = view_->renderer().FillAtlasPage(textures[i], [i] {
+                    return EM_ASM_INT({ return Module.gulpoAtlasUpload($0); }, int(i)) != 0;
+                });
             if (!filled) {
                 platform::Log::Error("Sprite page " + std::to_string(i) +
                                      " did not come: its sprites are rasterised instead");
@@ -216,12 +216,7 @@ void WebRunner::FitCanvas() {
     density_ = std::max(1.0, std::min(screen, kDensities[level_]));
     int w = std::max(1, int(std::lround(cssW * density_ / screen)));
     int h = std::max(1, int(std::lround(cssH * density_ / screen)));
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(window_.window(), &ww, &wh);
-    if (ww == w && wh == h) return;
-    SDL_SetWindowSize(window_.window(), w, h);
-    ++resizes_;
-    SDL_RenderSetViewport(window_.renderer(), nullptr);
+    if (window_.Resize(w, h)) ++resizes_;
 }
 
 std::string WebRunner::Command(const std::string& line) {

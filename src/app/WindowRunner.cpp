@@ -1,7 +1,6 @@
 #include "app/WindowRunner.hpp"
 
-#include <SDL.h>
-
+#include <chrono>
 #include <cstdio>
 
 #include "app/GameSession.hpp"
@@ -44,7 +43,7 @@ int WindowRunner::Run() {
             keys.PointerUsed();
             return clicks.Press(view.renderer().ScreenToCanvas(x, y));
         };
-        const Uint64 started = SDL_GetPerformanceCounter();
+        const auto started = std::chrono::steady_clock::now();
         uint64_t frames = 0;
         while (window.PumpEvents(platform::Input::Of(scene))) {
             GameScene::Step(scene);
@@ -52,8 +51,7 @@ int WindowRunner::Run() {
             window.WaitForNextFrame();
             ++frames;
         }
-        double seconds =
-            double(SDL_GetPerformanceCounter() - started) / double(SDL_GetPerformanceFrequency());
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         char line[96];
         std::snprintf(line, sizeof line, "Ran %llu frames in %.1f s (%.1f per second)",
                       (unsigned long long)frames, seconds, seconds > 0 ? double(frames) / seconds : 0.0);

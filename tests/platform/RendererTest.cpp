@@ -14,15 +14,22 @@
 #include "platform/render/Renderer.hpp"
 #include "platform/render/SpriteLibrary.hpp"
 #include "platform/render/SpriteRenderer.hpp"
+#include "platform/render/internal/SdlHandles.hpp"
 
 namespace {
 
 using gulpo::test::WriteFile;
 using platform::Camera;
+using platform::DrawTarget;
 using platform::GameObject;
+using platform::GpuTexture;
 using platform::Log;
+using platform::PixelRect;
 using platform::Renderer;
 using platform::SpriteRenderer;
+using platform::ToHandle;
+using platform::ToPixels;
+using platform::ToSdl;
 
 // The view's shape: a 2220 × 1080 canvas (18.5 : 9).
 constexpr platform::CanvasSize kCanvas{2220, 1080};
@@ -74,12 +81,12 @@ class RendererTest : public ::testing::Test {
     void Draw() {
         renderer->OnDraw();
         int w = 0, h = 0;
-        SDL_GetRendererOutputSize(out->renderer(), &w, &h);
+        SDL_GetRendererOutputSize(ToSdl(out->renderer()), &w, &h);
         width = w;
         pixels.assign(size_t(w) * size_t(h), 0);
-        ASSERT_EQ(
-            SDL_RenderReadPixels(out->renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4),
-            0);
+        ASSERT_EQ(SDL_RenderReadPixels(ToSdl(out->renderer()), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                       pixels.data(), w * 4),
+                  0);
     }
     Uint32 At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
     // Pixel of a world point with the camera at the origin.
@@ -198,7 +205,7 @@ TEST_F(RendererTest, WrongShapedOutputIsLetterboxedWithBlackBars) {
         UseOutput(c.w, c.h);
         Add("Red", {0, 0, 0});
         Draw();
-        SDL_Rect v = renderer->ViewRect();
+        PixelRect v = renderer->ViewRect();
         EXPECT_EQ(v.x, c.view.x);
         EXPECT_EQ(v.y, c.view.y);
         EXPECT_EQ(v.w, c.view.w);
@@ -332,9 +339,10 @@ TEST_F(RendererTest, ScreenshotWritesThePngOrFailsWithOneError) {
 
 TEST_F(RendererTest, OverlayRunsAfterTheSpritesWithTheView) {
     Add("Red", {0, 0, 0});
-    SDL_Rect seen{};
-    renderer->SetOverlay([&](SDL_Renderer* r, SDL_Rect view) {
+    PixelRect seen{};
+    renderer->SetOverlay([&](DrawTarget* target, PixelRect view) {
         seen = view;
+        SDL_Renderer* r = ToSdl(target);
         SDL_SetRenderDrawColor(r, 0, 255, 0, 255);
         SDL_Rect dot{555, 270, 1, 1};
         SDL_RenderFillRect(r, &dot);

@@ -17,12 +17,15 @@
 #include "platform/render/SpriteAtlas.hpp"
 #include "platform/render/SpriteLibrary.hpp"
 #include "platform/render/SpriteRenderer.hpp"
+#include "platform/render/internal/SdlHandles.hpp"
 
 namespace {
 
 using gulpo::test::WriteFile;
+using platform::GpuTexture;
 using platform::Renderer;
 using platform::SpriteAtlas;
+using platform::ToSdl;
 
 constexpr platform::CanvasSize kCanvas{2220, 1080};
 
@@ -75,11 +78,12 @@ TEST(SpriteAtlas, PagesMadeAheadDrawWhatRasterisingAtStartDraws) {
         auto out = Renderer::CreateOffscreen(1110, 540);
         Renderer renderer(out->renderer(), scene, kCanvas);
         if (ahead) {
-            std::vector<SDL_Texture*> textures = renderer.AdoptAtlas(library, index);
+            std::vector<GpuTexture*> textures = renderer.AdoptAtlas(library, index);
             for (size_t i = 0; i < textures.size(); ++i) {
                 SDL_Surface* png = IMG_Load((pages.str() + "/atlas-" + std::to_string(i) + ".png").c_str());
                 SDL_Surface* rgba = png ? SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
-                EXPECT_TRUE(rgba && SDL_UpdateTexture(textures[i], nullptr, rgba->pixels, rgba->pitch) == 0);
+                EXPECT_TRUE(rgba &&
+                            SDL_UpdateTexture(ToSdl(textures[i]), nullptr, rgba->pixels, rgba->pitch) == 0);
                 SDL_FreeSurface(rgba);
                 SDL_FreeSurface(png);
             }
@@ -87,7 +91,9 @@ TEST(SpriteAtlas, PagesMadeAheadDrawWhatRasterisingAtStartDraws) {
         renderer.Preload(library);
         renderer.OnDraw();
         std::vector<Uint32> px(1110 * 540);
-        EXPECT_EQ(SDL_RenderReadPixels(out->renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 1110 * 4), 0);
+        EXPECT_EQ(SDL_RenderReadPixels(ToSdl(out->renderer()), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(),
+                                       1110 * 4),
+                  0);
         return px;
     };
     std::vector<Uint32> atStart = draw(false), madeAhead = draw(true);

@@ -9,6 +9,7 @@
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/Renderer.hpp"
+#include "platform/render/internal/SdlHandles.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UICheckbox.hpp"
 #include "platform/ui/UIGroup.hpp"
@@ -20,9 +21,15 @@
 namespace {
 
 using platform::Color;
+using platform::DrawTarget;
 using platform::GameObject;
+using platform::GpuTexture;
 using platform::Log;
+using platform::PixelRect;
 using platform::Renderer;
+using platform::ToHandle;
+using platform::ToPixels;
+using platform::ToSdl;
 using platform::UIButton;
 using platform::UICheckbox;
 using platform::UIImage;
@@ -68,7 +75,7 @@ class UIRendererTest : public ::testing::Test {
         out = Renderer::CreateOffscreen(w, h);
         ASSERT_TRUE(out);
         ui = std::make_unique<UIRenderer>(scene, kCanvas, fonts);
-        view = Renderer::Letterbox(w, h, kCanvas.aspect());
+        view = ToSdl(Renderer::Letterbox(w, h, kCanvas.aspect()));
         width = w;
         height = h;
     }
@@ -92,10 +99,10 @@ class UIRendererTest : public ::testing::Test {
     }
 
     void Draw(const UIRenderer::TextureSource& textures = {}) {
-        SDL_Renderer* r = out->renderer();
+        SDL_Renderer* r = ToSdl(out->renderer());
         SDL_SetRenderDrawColor(r, 0, 0, 255, 255);
         SDL_RenderClear(r);
-        ui->Draw(r, view, textures);
+        ui->Draw(out->renderer(), ToPixels(view), textures);
         pixels.assign(size_t(width) * size_t(height), 0);
         ASSERT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4), 0);
     }
@@ -223,7 +230,7 @@ TEST_F(UIRendererTest, InactiveScreensAndDisabledElementsAreNotDrawn) {
 TEST_F(UIRendererTest, SpritesUseTheirSourceRectAndTintWithAlpha) {
     // A 2 × 1 texture, green then red; the sprite is the red right half.
     SDL_Texture* tex =
-        SDL_CreateTexture(out->renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 2, 1);
+        SDL_CreateTexture(ToSdl(out->renderer()), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 2, 1);
     ASSERT_TRUE(tex);
     const Uint32 texels[2] = {kGreen, kRed};
     SDL_UpdateTexture(tex, nullptr, texels, 8);
@@ -231,7 +238,7 @@ TEST_F(UIRendererTest, SpritesUseTheirSourceRectAndTintWithAlpha) {
     auto sprite = std::make_shared<const platform::Sprite>(platform::Sprite{"Half", {1, 1}, ""});
     auto source = [&](const platform::SpriteRef& s) {
         EXPECT_EQ(s, sprite);
-        return std::pair{tex, SDL_Rect{1, 0, 1, 1}};
+        return std::pair{ToHandle(tex), PixelRect{1, 0, 1, 1}};
     };
     UIImage& solid = Image({-300, 0}, {200, 200}, {1, 1, 1, 1});
     solid.sprite = sprite;
@@ -365,7 +372,7 @@ TEST_F(UIRendererTest, RenderedLinesAreReusedAndAChangingScoreDoesNotPileUp) {
     auto run = [&](int from, int to) {
         for (int i = from; i < to; ++i) {
             score.text = std::to_string(10000 + i);  // one width, so the bytes compare
-            ui->Draw(out->renderer(), view);
+            ui->Draw(out->renderer(), ToPixels(view));
         }
     };
     run(0, 600);
@@ -391,7 +398,7 @@ TEST_F(UIRendererTest, ManyLargeDistinctTextsKeepTheTextTexturesWithinTheirBytes
         floating.text = "+" + std::to_string(1000 + i * 37);
         floating.fontSize = 300 + 12.5f * float(i % 20);
         floating.outline = i % 3 == 0 ? 8 : 0;
-        ui->Draw(out->renderer(), view);
+        ui->Draw(out->renderer(), ToPixels(view));
         peak = std::max(peak, ui->cachedBytes());
     }
     // Each line is megabytes at this size, so the bound is what held them back.

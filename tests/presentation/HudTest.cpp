@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -319,8 +317,9 @@ TEST_F(HudTest, TheSpeedometerNeedlePivotsOnTheHubAndItsLabelFits) {
     platform::Font font(gulpo::GameFacts::FontPaths());
     ASSERT_TRUE(font.ok());
     int px = int(label.fontSize);
-    int w = 0, h = 0;
-    ASSERT_EQ(TTF_SizeUTF8(font.Get(px), "260 km/h", &w, &h), 0);
+    const auto size = font.Measure(px, "260 km/h");
+    ASSERT_TRUE(size);
+    const int w = size->width, h = size->height;
     Vec2 at{game.scene->FindByName("SpeedLabel")->transform().localPosition().x,
             game.scene->FindByName("SpeedLabel")->transform().localPosition().y};
     const float ring = 86;  // the dial's dashed ring, in its own units

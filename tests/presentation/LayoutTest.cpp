@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -92,15 +91,12 @@ int RasterSize(float pixels) {
     return std::min(512, (n + step - 1) / step * step);
 }
 
-int Width(TTF_Font* face, std::string_view s) {
-    int w = 0, h = 0;
-    std::string line(s);
-    TTF_SizeUTF8(face, line.c_str(), &w, &h);
-    return w;
+int Width(platform::Font& font, int px, std::string_view s) {
+    return font.Measure(px, s).value_or(platform::Font::TextSize{}).width;
 }
 
 // The lines as the drawer breaks them: at '\n', and at the last space that keeps a line within the width.
-std::vector<std::string_view> Lines(TTF_Font* face, std::string_view text, float width) {
+std::vector<std::string_view> Lines(platform::Font& font, int px, std::string_view text, float width) {
     std::vector<std::string_view> lines;
     for (size_t nl; (nl = text.find('\n')) != std::string_view::npos; text.remove_prefix(nl + 1))
         lines.push_back(text.substr(0, nl));
@@ -108,10 +104,10 @@ std::vector<std::string_view> Lines(TTF_Font* face, std::string_view text, float
     if (width <= 0) return lines;
     std::vector<std::string_view> wrapped;
     for (std::string_view line : lines) {
-        while (float(Width(face, line)) > width) {
+        while (float(Width(font, px, line)) > width) {
             size_t cut = std::string_view::npos;
             for (size_t sp = line.find(' '); sp != std::string_view::npos; sp = line.find(' ', sp + 1)) {
-                if (sp > 0 && float(Width(face, line.substr(0, sp))) > width) break;
+                if (sp > 0 && float(Width(font, px, line.substr(0, sp))) > width) break;
                 cut = sp;
             }
             if (cut == std::string_view::npos || cut == 0) break;
@@ -204,26 +200,26 @@ class LayoutTest : public gulpo::test::StartedGameOn<::testing::TestWithParam<fl
     // bottom, with its rim), in canvas units, turned with the text.
     Box Measure(const UIText& t, const UIRenderer::Placement& at) {
         int px = RasterSize(t.fontSize * std::fabs(at.scale.y) * Unit());
-        TTF_Font* face = font.Get(px);
-        if (!face) return {};
-        auto lines = Lines(face, t.text, t.wrapWidth > 0 ? t.wrapWidth * float(px) / t.fontSize : 0);
+        const auto metrics = font.Metrics(px);
+        if (!metrics) return {};
+        auto lines = Lines(font, px, t.text, t.wrapWidth > 0 ? t.wrapWidth * float(px) / t.fontSize : 0);
         float w = 0;
-        for (std::string_view l : lines) w = std::max(w, float(Width(face, l)));
-        const int skip = TTF_FontLineSkip(face), ascent = TTF_FontAscent(face);
-        const float blockH = float(skip * int(lines.size() - 1) + TTF_FontHeight(face));
+        for (std::string_view l : lines) w = std::max(w, float(Width(font, px, l)));
+        const int skip = metrics->lineSkip, ascent = metrics->ascent;
+        const float blockH = float(skip * int(lines.size() - 1) + metrics->height);
         // From the block's top: the first line's highest ink and the last line's lowest.
         auto ink = [&](std::string_view line, bool top) {
             float best = top ? 1e9f : -1e9f;
             for (size_t i = 0; i < line.size();) {
                 unsigned char c = line[i];
                 int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-                Uint32 cp = n == 1 ? c : c & (0x7F >> n);
+                char32_t cp = n == 1 ? c : c & (0x7F >> n);
                 for (int k = 1; k < n && i + k < line.size(); ++k) cp = (cp << 6) | (line[i + k] & 0x3F);
                 i += n;
-                int minx, maxx, miny, maxy, adv;
-                if (cp == ' ' || TTF_GlyphMetrics32(face, cp, &minx, &maxx, &miny, &maxy, &adv) != 0)
-                    continue;
-                best = top ? std::min(best, float(ascent - maxy)) : std::max(best, float(ascent - miny));
+                const auto glyph = cp == ' ' ? std::nullopt : font.Glyph(px, cp);
+                if (!glyph) continue;
+                best = top ? std::min(best, float(ascent - glyph->maxY))
+                           : std::max(best, float(ascent - glyph->minY));
             }
             return best;
         };

@@ -407,14 +407,14 @@ TEST(LeaderboardClientTest, HostileBoardAnswersAreBoundedAndShownWithinThePanel)
         const float halfWidth = frame->GetComponent<platform::UIImage>()->size.x / 2;
         for (const auto& row : panel.RowTexts) {
             const platform::UIText& t = row->Require<platform::UIText>();
-            int w = 0, h = 0;
-            ASSERT_EQ(TTF_SizeUTF8(font.Get(int(t.fontSize)), t.text.c_str(), &w, &h), 0);
-            EXPECT_LE(row->transform().localPosition().x + float(w), halfWidth) << t.text;
+            const auto size = font.Measure(int(t.fontSize), t.text);
+            ASSERT_TRUE(size);
+            EXPECT_LE(row->transform().localPosition().x + float(size->width), halfWidth) << t.text;
         }
         const platform::UIText& me = panel.MeText->Require<platform::UIText>();
-        int w = 0, h = 0;
-        ASSERT_EQ(TTF_SizeUTF8(font.Get(int(me.fontSize)), me.text.c_str(), &w, &h), 0);
-        EXPECT_LE(float(w) / 2, halfWidth);
+        const auto meSize = font.Measure(int(me.fontSize), me.text);
+        ASSERT_TRUE(meSize);
+        EXPECT_LE(float(meSize->width) / 2, halfWidth);
         if (c.rivals == 3) {
             // The rival tape names the rival the run nears, shortened the same way.
             panel.ClosePanel();

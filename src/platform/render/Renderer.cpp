@@ -13,6 +13,8 @@
 #include <functional>
 #include <iterator>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #ifdef __GLIBC__
@@ -26,6 +28,7 @@
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/render/internal/Geometry.hpp"
 #include "platform/render/internal/ParticleRenderer.hpp"
+#include "platform/render/internal/SdlHandles.hpp"
 #include "platform/render/internal/SpriteAtlasPixels.hpp"
 
 namespace platform {
@@ -129,8 +132,8 @@ void LogLoadFailure(const Sprite& sprite, const std::string& error) {
 }  // namespace
 
 Renderer::Offscreen::~Offscreen() {
-    SDL_DestroyRenderer(renderer_);
-    SDL_FreeSurface(surface_);
+    SDL_DestroyRenderer(ToSdl(renderer_));
+    SDL_FreeSurface(reinterpret_cast<SDL_Surface*>(surface_));
 }
 
 std::unique_ptr<Renderer::Offscreen> Renderer::CreateOffscreen(int width, int height) {
@@ -145,10 +148,11 @@ std::unique_ptr<Renderer::Offscreen> Renderer::CreateOffscreen(int width, int he
         SDL_FreeSurface(surface);
         return nullptr;
     }
-    return std::unique_ptr<Offscreen>(new Offscreen(surface, renderer));
+    return std::unique_ptr<Offscreen>(
+        new Offscreen(reinterpret_cast<Offscreen::Surface*>(surface), ToHandle(renderer)));
 }
 
-SDL_Rect Renderer::Letterbox(int outputWidth, int outputHeight, float aspect) {
+PixelRect Renderer::Letterbox(int outputWidth, int outputHeight, float aspect) {
     if (outputWidth <= 0 || outputHeight <= 0) return {0, 0, 0, 0};
     int w = outputWidth, h = outputHeight;
     if (float(outputWidth) > float(outputHeight) * aspect) {
@@ -159,19 +163,164 @@ SDL_Rect Renderer::Letterbox(int outputWidth, int outputHeight, float aspect) {
     return {(outputWidth - w) / 2, (outputHeight - h) / 2, w, h};
 }
 
-Renderer::Renderer(SDL_Renderer* sdl, Scene& scene, CanvasSize canvas)
-    : sdl_(sdl), scene_(scene), canvas_(canvas) {
+struct Renderer::Impl {
+    Impl(SDL_Renderer* sdl, Scene& scene, CanvasSize canvas) : sdl_(sdl), scene_(scene), canvas_(canvas) {}
+    ~Impl() {
+        for (SDL_Texture* t : owned_) SDL_DestroyTexture(t);
+    }
+
+    std::vector<SDL_Texture*> AdoptAtlas(const SpriteLibrary& library, const SpriteAtlas::Index& index);
+    void DropAtlasPage(SDL_Texture* page);
+    void Preload(const SpriteLibrary& library, const std::string& cacheDir);
+    void OnDraw();
+    bool SaveScreenshot(const std::string& pngPath);
+    Vec2 ScreenToCanvas(int x, int y) const;
+
+    // Where a sprite's pixels are: a whole texture, or a rect of a shared atlas page.
+    struct Texture {
+        SpriteRef keep;  // holds the sprite so its address cannot be reused by another
+        SDL_Texture* texture = nullptr;
+        SDL_Rect source{};
+    };
+    struct Item {
+        int order;
+        float z;
+        uint64_t serial;
+        uint32_t index;
+        const Texture* texture;
+        SDL_FRect dst;
+        double angle;
+        SDL_RendererFlip flip;
+        SDL_Color tint;
+    };
+
+    // The camera's view on the screen: where its eye lands, pixels per world unit, the edges.
+    struct ScreenView {
+        Vec3 eye;
+        float ppu;
+        float centreX, centreY;
+        float left, top, right, bottom;
+    };
+
+    // A frame's world, in three steps: what is on screen, in drawing order, batched per texture.
+    void CollectItems(const ScreenView& view);
+    void SortItems();
+    void DrawItems(const ScreenView& view);
+    // Particles without a sprite are drawn as plain squares of their colour.
+    static const Texture& Solid() {
+        static const Texture solid{};
+        return solid;
+    }
+
+    const Texture& TextureFor(const SpriteRef& sprite);
+    Texture Rasterise(const Sprite& sprite);
+    Texture Upload(const Sprite& sprite, SDL_Surface* surface);
+    Texture Placeholder();
+    void PackIntoPages(const std::vector<SpriteRef>& sprites, std::vector<SDL_Surface*>& surfaces);
+
+    SDL_Renderer* sdl_;
+    Scene& scene_;
+    CanvasSize canvas_;
+    std::unordered_map<const Sprite*, Texture> textures_;
+    std::vector<SDL_Texture*> owned_;
+    SDL_Texture* placeholder_ = nullptr;
+    std::vector<Item> items_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    std::function<void(DrawTarget*, PixelRect)> overlay_;
+    SDL_Rect view_{};
+    size_t drawn_ = 0;
+    double preloadMs_ = 0;
+    float textureScale_ = 1;
+    bool reportedNoCamera_ = false;
+};
+
+int Renderer::TallestFullScreenView(DrawTarget* target, float aspect) {
+    if (!SDL_RenderGetWindow(ToSdl(target))) return 0;
+    int tallest = 0;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDesktopDisplayMode(i, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
+        tallest = std::max(tallest, Letterbox(mode.w, mode.h, aspect).h);
+    }
+    return tallest;
+}
+
+Renderer::Renderer(DrawTarget* target, Scene& scene, CanvasSize canvas)
+    : impl_(std::make_unique<Impl>(ToSdl(target), scene, canvas)) {
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(sdl_, &w, &h) == 0) view_ = Letterbox(w, h, canvas_.aspect());
-    scene_.AddSystem(this);
+    if (SDL_GetRendererOutputSize(impl_->sdl_, &w, &h) == 0)
+        impl_->view_ = ToSdl(Letterbox(w, h, canvas.aspect()));
+    scene.AddSystem(this);
 }
 
 Renderer::~Renderer() {
-    scene_.RemoveSystem(this);
-    for (SDL_Texture* t : owned_) SDL_DestroyTexture(t);
+    impl_->scene_.RemoveSystem(this);
 }
 
-Renderer::Texture Renderer::Placeholder() {
+double Renderer::preloadMilliseconds() const {
+    return impl_->preloadMs_;
+}
+
+void Renderer::SetTextureScale(float scale) {
+    impl_->textureScale_ = scale;
+}
+
+std::vector<GpuTexture*> Renderer::AdoptAtlas(const SpriteLibrary& library, const SpriteAtlas::Index& index) {
+    std::vector<GpuTexture*> pages;
+    for (SDL_Texture* page : impl_->AdoptAtlas(library, index)) pages.push_back(ToHandle(page));
+    return pages;
+}
+
+void Renderer::DropAtlasPage(GpuTexture* page) {
+    impl_->DropAtlasPage(ToSdl(page));
+}
+
+bool Renderer::FillAtlasPage(GpuTexture* page, const std::function<bool()>& upload) {
+    if (!page || SDL_GL_BindTexture(ToSdl(page), nullptr, nullptr) != 0) return false;
+    bool filled = upload();
+    SDL_GL_UnbindTexture(ToSdl(page));
+    return filled;
+}
+
+void Renderer::Preload(const SpriteLibrary& library, const std::string& cacheDir) {
+    impl_->Preload(library, cacheDir);
+}
+
+void Renderer::OnDraw() {
+    impl_->OnDraw();
+}
+
+void Renderer::SetOverlay(std::function<void(DrawTarget*, PixelRect view)> overlay) {
+    impl_->overlay_ = std::move(overlay);
+}
+
+bool Renderer::SaveScreenshot(const std::string& pngPath) {
+    return impl_->SaveScreenshot(pngPath);
+}
+
+PixelRect Renderer::ViewRect() const {
+    return ToPixels(impl_->view_);
+}
+
+Vec2 Renderer::ScreenToCanvas(int x, int y) const {
+    return impl_->ScreenToCanvas(x, y);
+}
+
+DrawTarget* Renderer::target() const {
+    return ToHandle(impl_->sdl_);
+}
+
+std::pair<GpuTexture*, PixelRect> Renderer::SpriteTexture(const SpriteRef& sprite) {
+    const Impl::Texture& t = impl_->TextureFor(sprite);
+    return {ToHandle(t.texture), ToPixels(t.source)};
+}
+
+size_t Renderer::drawnLastFrame() const {
+    return impl_->drawn_;
+}
+
+Renderer::Impl::Texture Renderer::Impl::Placeholder() {
     if (!placeholder_) {
         constexpr int kCells = 4;
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kCells, kCells, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -189,7 +338,7 @@ Renderer::Texture Renderer::Placeholder() {
     return {nullptr, placeholder_, {0, 0, 4, 4}};
 }
 
-Renderer::Texture Renderer::Upload(const Sprite& sprite, SDL_Surface* surface) {
+Renderer::Impl::Texture Renderer::Impl::Upload(const Sprite& sprite, SDL_Surface* surface) {
     SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, surface);
     if (!t) {
         LogLoadFailure(sprite, SDL_GetError());
@@ -201,7 +350,7 @@ Renderer::Texture Renderer::Upload(const Sprite& sprite, SDL_Surface* surface) {
     return {nullptr, t, {0, 0, surface->w, surface->h}};
 }
 
-Renderer::Texture Renderer::Rasterise(const Sprite& sprite) {
+Renderer::Impl::Texture Renderer::Impl::Rasterise(const Sprite& sprite) {
     if (sprite.path.empty()) return Placeholder();
     std::string error;
     SDL_Surface* s = RasteriseSprite(sprite, error, "", textureScale_);
@@ -216,7 +365,8 @@ Renderer::Texture Renderer::Rasterise(const Sprite& sprite) {
 
 // Switching textures dominates the cost of a frame of many small sprites, so the small ones share
 // a few large atlas pages (SpriteAtlas: the same packing as the browser's pages made at build time).
-void Renderer::PackIntoPages(const std::vector<SpriteRef>& sprites, std::vector<SDL_Surface*>& surfaces) {
+void Renderer::Impl::PackIntoPages(const std::vector<SpriteRef>& sprites,
+                                   std::vector<SDL_Surface*>& surfaces) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl_, &info);
     int side = 4096;
@@ -244,7 +394,8 @@ void Renderer::PackIntoPages(const std::vector<SpriteRef>& sprites, std::vector<
     }
 }
 
-std::vector<SDL_Texture*> Renderer::AdoptAtlas(const SpriteLibrary& library, const SpriteAtlas::Index& index) {
+std::vector<SDL_Texture*> Renderer::Impl::AdoptAtlas(const SpriteLibrary& library,
+                                                     const SpriteAtlas::Index& index) {
     std::vector<SDL_Texture*> pages;
     for (PixelPoint size : index.pages) {
         // Empty until its pixels come; ABGR8888 is the bytes of an RGBA image in memory.
@@ -269,13 +420,13 @@ std::vector<SDL_Texture*> Renderer::AdoptAtlas(const SpriteLibrary& library, con
     return pages;
 }
 
-void Renderer::DropAtlasPage(SDL_Texture* page) {
+void Renderer::Impl::DropAtlasPage(SDL_Texture* page) {
     if (!page) return;
     for (auto it = textures_.begin(); it != textures_.end();)
         it = it->second.texture == page ? textures_.erase(it) : std::next(it);
 }
 
-void Renderer::Preload(const SpriteLibrary& library, const std::string& cacheDir) {
+void Renderer::Impl::Preload(const SpriteLibrary& library, const std::string& cacheDir) {
     Uint64 start = SDL_GetPerformanceCounter();
     std::string cache = cacheDir;
     if (!cache.empty()) {
@@ -336,7 +487,7 @@ void Renderer::Preload(const SpriteLibrary& library, const std::string& cacheDir
               " ms");
 }
 
-const Renderer::Texture& Renderer::TextureFor(const SpriteRef& sprite) {
+const Renderer::Impl::Texture& Renderer::Impl::TextureFor(const SpriteRef& sprite) {
     auto it = textures_.find(sprite.get());
     if (it != textures_.end()) return it->second;
     // A sprite the library did not preload (made at run time): rasterised once, on first use.
@@ -345,11 +496,11 @@ const Renderer::Texture& Renderer::TextureFor(const SpriteRef& sprite) {
     return textures_[sprite.get()] = t;
 }
 
-void Renderer::OnDraw() {
+void Renderer::Impl::OnDraw() {
     drawn_ = 0;
     int ow = 0, oh = 0;
     if (SDL_GetRendererOutputSize(sdl_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
-    view_ = Letterbox(ow, oh, canvas_.aspect());
+    view_ = ToSdl(Letterbox(ow, oh, canvas_.aspect()));
     SDL_RenderSetClipRect(sdl_, nullptr);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
@@ -377,10 +528,10 @@ void Renderer::OnDraw() {
         SortItems();
         DrawItems(view);
     }
-    if (overlay_) overlay_(sdl_, view_);
+    if (overlay_) overlay_(ToHandle(sdl_), ToPixels(view_));
 }
 
-void Renderer::CollectItems(const ScreenView& v) {
+void Renderer::Impl::CollectItems(const ScreenView& v) {
     items_.clear();
     ParticleRenderer::View onScreen{
         {v.eye.x, v.eye.y}, v.ppu, {v.centreX, v.centreY}, v.left, v.top, v.right, v.bottom};
@@ -428,7 +579,7 @@ void Renderer::CollectItems(const ScreenView& v) {
     }
 }
 
-void Renderer::SortItems() {
+void Renderer::Impl::SortItems() {
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
         if (a.order != b.order) return a.order < b.order;
         if (a.z != b.z) return a.z > b.z;
@@ -438,7 +589,7 @@ void Renderer::SortItems() {
 }
 
 // Runs of sprites on one texture (an atlas page) go out as one geometry call.
-void Renderer::DrawItems(const ScreenView& screen) {
+void Renderer::Impl::DrawItems(const ScreenView& screen) {
     SDL_RenderSetClipRect(sdl_, &view_);
     vertices_.clear();
     indices_.clear();
@@ -496,7 +647,7 @@ void Renderer::DrawItems(const ScreenView& screen) {
     SDL_RenderSetClipRect(sdl_, nullptr);
 }
 
-bool Renderer::SaveScreenshot(const std::string& pngPath) {
+bool Renderer::Impl::SaveScreenshot(const std::string& pngPath) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0 || w <= 0 || h <= 0) {
         Log::Error("Cannot save the screenshot " + pngPath + ": no output (" + SDL_GetError() + ")");
@@ -531,7 +682,7 @@ bool Renderer::SaveScreenshot(const std::string& pngPath) {
     return ok;
 }
 
-Vec2 Renderer::ScreenToCanvas(int x, int y) const {
+Vec2 Renderer::Impl::ScreenToCanvas(int x, int y) const {
     if (view_.w <= 0 || view_.h <= 0) return {0, 0};
     float u = (float(x) + 0.5f - float(view_.x)) / float(view_.w);
     float v = (float(y) + 0.5f - float(view_.y)) / float(view_.h);

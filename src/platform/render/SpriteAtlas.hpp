@@ -5,19 +5,12 @@
 #include <vector>
 
 #include "platform/core/Math.hpp"
+#include "platform/render/RenderHandles.hpp"
 #include "platform/render/Sprite.hpp"
 
 namespace platform {
 
 class SpriteLibrary;
-
-// Pixel sizes and places on the atlas's pages.
-struct PixelPoint {
-    int x = 0, y = 0;
-};
-struct PixelRect {
-    int x = 0, y = 0, w = 0, h = 0;
-};
 
 // The sprites' pixels: each sprite rasterised at the size the renderer draws it from, the small
 // ones packed onto shared pages. The desktop makes them at start; the browser build gets them

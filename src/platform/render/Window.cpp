@@ -8,6 +8,7 @@
 #include "platform/core/Log.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/input/internal/DeviceEvent.hpp"
+#include "platform/render/internal/SdlHandles.hpp"
 
 namespace platform {
 
@@ -48,28 +49,40 @@ bool Window::Open(const Config& config) {
         return false;
     }
     videoStarted_ = true;
-    window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
-                               config.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window_) {
+    SDL_Window* window =
+        SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                         config.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ = ToHandle(window);
+    if (!window) {
         Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
         Close();
         return false;
     }
     if (config.minWidth > 0 && config.minHeight > 0)
-        SDL_SetWindowMinimumSize(window_, config.minWidth, config.minHeight);
+        SDL_SetWindowMinimumSize(ToSdl(window_), config.minWidth, config.minHeight);
     // The game paces itself; vsync would tie the frame rate to the display's.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = ToHandle(renderer);
+    if (!renderer) {
         Log::Error(std::string("Cannot create a renderer: ") + SDL_GetError());
         Close();
         return false;
     }
     SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_, &info);
+    SDL_GetRendererInfo(ToSdl(renderer_), &info);
     Log::Info(std::string("Drawing with the ") + (info.name ? info.name : "unknown") + " renderer");
     paceStart_ = 0;
+    return true;
+}
+
+bool Window::Resize(int width, int height) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(ToSdl(window_), &w, &h);
+    if (w == width && h == height) return false;
+    SDL_SetWindowSize(ToSdl(window_), width, height);
+    SDL_RenderSetViewport(ToSdl(renderer_), nullptr);
     return true;
 }
 
@@ -78,8 +91,8 @@ bool Window::ShowMessage(const char* title, const std::string& text) {
 }
 
 void Window::Close() {
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
+    if (ToSdl(renderer_)) SDL_DestroyRenderer(ToSdl(renderer_));
+    if (ToSdl(window_)) SDL_DestroyWindow(ToSdl(window_));
     renderer_ = nullptr;
     window_ = nullptr;
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -88,10 +101,10 @@ void Window::Close() {
     spaceHeld_ = upHeld_ = false;
 }
 
-SDL_Point Window::ToOutputPixels(float windowX, float windowY) const {
+PixelPoint Window::ToOutputPixels(float windowX, float windowY) const {
     int ww = 0, wh = 0, ow = 0, oh = 0;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    if (renderer_) SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_GetWindowSize(ToSdl(window_), &ww, &wh);
+    if (ToSdl(renderer_)) SDL_GetRendererOutputSize(ToSdl(renderer_), &ow, &oh);
     if (ww <= 0 || wh <= 0 || ow <= 0 || oh <= 0) return {int(windowX), int(windowY)};
     // Window and output sizes differ on high-density displays.
     return {int(windowX * float(ow) / float(ww)), int(windowY * float(oh) / float(wh))};
@@ -139,7 +152,7 @@ bool Window::PumpEvents(Input& input) {
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
                 if (e.type == SDL_MOUSEBUTTONDOWN) {
-                    SDL_Point p = ToOutputPixels(float(e.button.x), float(e.button.y));
+                    PixelPoint p = ToOutputPixels(float(e.button.x), float(e.button.y));
                     // A press on a control is for the UI, not a finger for flying.
                     bool taken = onClick && onClick(p.x, p.y);
                     if (!taken) input.SetMouseHeld(true);
@@ -154,7 +167,7 @@ bool Window::PumpEvents(Input& input) {
                 bool taken = false;
                 if (onClick) {
                     int ow = 0, oh = 0;
-                    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+                    SDL_GetRendererOutputSize(ToSdl(renderer_), &ow, &oh);
                     taken = onClick(int(e.tfinger.x * float(ow)), int(e.tfinger.y * float(oh)));
                 }
                 if (!taken && std::find(fingers_.begin(), fingers_.end(), e.tfinger.fingerId) == fingers_.end())
@@ -177,11 +190,12 @@ bool Window::PumpEvents(Input& input) {
 }
 
 void Window::Present() {
-    if (renderer_) SDL_RenderPresent(renderer_);
+    if (ToSdl(renderer_)) SDL_RenderPresent(ToSdl(renderer_));
 }
 
 bool Window::fullscreen() const {
-    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return ToSdl(window_) && (SDL_GetWindowFlags(ToSdl(window_)) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                                 SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 void Window::ToggleFullscreen() {
@@ -189,8 +203,8 @@ void Window::ToggleFullscreen() {
 }
 
 void Window::SetFullscreen(bool on) {
-    if (!window_ || on == fullscreen()) return;
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    if (!ToSdl(window_) || on == fullscreen()) return;
+    if (SDL_SetWindowFullscreen(ToSdl(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         Log::Error(std::string("Cannot switch full screen: ") + SDL_GetError());
 }
 

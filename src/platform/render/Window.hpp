@@ -1,13 +1,12 @@
 #pragma once
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/input/Key.hpp"
+#include "platform/render/RenderHandles.hpp"
 
 namespace platform {
 
@@ -41,8 +40,10 @@ class Window {
     // window can be shown (the caller then prints it).
     static bool ShowMessage(const char* title, const std::string& text);
 
-    SDL_Window* window() const { return window_; }
-    SDL_Renderer* renderer() const { return renderer_; }
+    DrawTarget* renderer() const { return renderer_; }
+    // Sets the window's size in window points, the drawing view following; false when it had
+    // that size already.
+    bool Resize(int width, int height);
 
     // Handles every pending event; false when the window was asked to close.
     bool PumpEvents(Input& input);
@@ -65,13 +66,13 @@ class Window {
     std::function<void(const DeviceEvent&)> onDeviceEvent;
 
   private:
-    SDL_Point ToOutputPixels(float windowX, float windowY) const;
+    PixelPoint ToOutputPixels(float windowX, float windowY) const;
     void ReleaseAll(Input& input);
 
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
+    WindowHandle* window_ = nullptr;
+    DrawTarget* renderer_ = nullptr;
     bool videoStarted_ = false;
-    std::vector<SDL_FingerID> fingers_;
+    std::vector<int64_t> fingers_;  // the touch fingers down, by id
     bool spaceHeld_ = false;
     bool upHeld_ = false;
     uint64_t paceStart_ = 0;

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "platform/core/Log.hpp"
+#include "platform/ui/internal/FontFaces.hpp"
 
 namespace platform {
 namespace {
@@ -23,7 +24,7 @@ char32_t NextCodePoint(std::string_view s, size_t& i) {
 
 }  // namespace
 
-Font::Font(const std::vector<std::string>& paths) {
+Font::Font(const std::vector<std::string>& paths) : faces_(std::make_unique<Faces>(*this)) {
     // Kept in memory so each further size opens without touching the disk.
     for (const std::string& p : paths) {
         std::ifstream in(p, std::ios::binary);
@@ -50,19 +51,19 @@ Font::Font(const std::vector<std::string>& paths) {
 }
 
 Font::~Font() {
-    for (auto& [key, face] : faces_)
+    for (auto& [key, face] : faces_->open)
         if (face) TTF_CloseFont(face);
     if (ttfStarted_) TTF_Quit();
 }
 
-TTF_Font* Font::Get(int pixelSize, int outline) {
-    if (!ok() || pixelSize <= 0) return nullptr;
-    auto [it, added] = faces_.try_emplace({pixelSize, outline}, nullptr);
+TTF_Font* Font::Faces::Get(int pixelSize, int outline) {
+    if (!font.ok() || pixelSize <= 0) return nullptr;
+    auto [it, added] = open.try_emplace({pixelSize, outline}, nullptr);
     if (!added) return it->second;
-    SDL_RWops* rw = SDL_RWFromConstMem(data_.data(), int(data_.size()));
+    SDL_RWops* rw = SDL_RWFromConstMem(font.data_.data(), int(font.data_.size()));
     TTF_Font* face = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
     if (!face) {
-        Log::Error("Cannot open the font " + path_ + " at " + std::to_string(pixelSize) +
+        Log::Error("Cannot open the font " + font.path_ + " at " + std::to_string(pixelSize) +
                    " px: " + TTF_GetError());
     } else {
         TTF_SetFontHinting(face, TTF_HINTING_LIGHT);
@@ -71,8 +72,31 @@ TTF_Font* Font::Get(int pixelSize, int outline) {
     return it->second = face;
 }
 
+std::optional<Font::TextSize> Font::Measure(int pixelSize, std::string_view utf8, int outline) {
+    TTF_Font* face = faces_->Get(pixelSize, outline);
+    TextSize size;
+    std::string text(utf8);
+    if (!face || TTF_SizeUTF8(face, text.c_str(), &size.width, &size.height) != 0) return std::nullopt;
+    return size;
+}
+
+std::optional<Font::FaceMetrics> Font::Metrics(int pixelSize) {
+    TTF_Font* face = faces_->Get(pixelSize);
+    if (!face) return std::nullopt;
+    return FaceMetrics{TTF_FontLineSkip(face), TTF_FontAscent(face), TTF_FontHeight(face)};
+}
+
+std::optional<Font::GlyphBox> Font::Glyph(int pixelSize, char32_t codePoint) {
+    TTF_Font* face = faces_->Get(pixelSize);
+    GlyphBox g;
+    if (!face ||
+        TTF_GlyphMetrics32(face, Uint32(codePoint), &g.minX, &g.maxX, &g.minY, &g.maxY, &g.advance) != 0)
+        return std::nullopt;
+    return g;
+}
+
 bool Font::Covers(std::string_view utf8) {
-    TTF_Font* face = Get(32);
+    TTF_Font* face = faces_->Get(32);
     if (!face) return false;
     for (size_t i = 0; i < utf8.size();) {
         char32_t cp = NextCodePoint(utf8, i);

@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/render/internal/Geometry.hpp"
+#include "platform/render/internal/SdlHandles.hpp"
 #include "platform/ui/UIButton.hpp"
 #include "platform/ui/UICheckbox.hpp"
 #include "platform/ui/UIGroup.hpp"
 #include "platform/ui/UIImage.hpp"
 #include "platform/ui/UIText.hpp"
+#include "platform/ui/internal/FontFaces.hpp"
 
 namespace platform {
 namespace {
@@ -92,14 +97,88 @@ Color UIRenderer::Drawn(Color c, const Placement& at) {
     return c;
 }
 
-UIRenderer::UIRenderer(Scene& scene, CanvasSize canvas, const std::vector<std::string>& fontPaths)
-    : scene_(scene), canvas_(canvas), font_(fontPaths) {}
+struct UIRenderer::Impl {
+    Impl(Scene& scene, CanvasSize canvas, const std::vector<std::string>& fontPaths)
+        : scene_(scene), canvas_(canvas), font_(fontPaths) {}
+    ~Impl() { ReleaseTextures(); }
 
-UIRenderer::~UIRenderer() {
-    ReleaseTextures();
+    struct CachedLine {
+        std::string key;
+        SDL_Texture* texture;
+        int w, h;
+        size_t bytes;
+        uint64_t usedInFrame;
+    };
+
+    void Draw(SDL_Renderer* sdl, SDL_Rect view, const TextureSource& textures);
+    void ReleaseTextures();
+    const CachedLine* Line(std::string_view text, int pixelSize, int outline);
+    void Evict();
+    void DrawImage(const UIImage& image, const Placement& at, const TextureSource& textures);
+    void DrawText(const UIText& text, const Placement& at);
+    // The frame around the control a game controller has focused.
+    void DrawFocusRing(Vec2 size, const Placement& at);
+    void DrawCheckbox(const UICheckbox& box, const GameObject& obj, const Placement& at,
+                      const TextureSource& textures);
+    // A quad in canvas units (corners in order top-left, top-right, bottom-right, bottom-left).
+    void Quad(SDL_Texture* texture, const Vec2 (&corner)[4], const SDL_Color (&colour)[4],
+              const SDL_FPoint (&uv)[4]);
+    void Rect(const Placement& at, float x0, float y0, float x1, float y1, SDL_Color colour);
+    void Flush();
+    void Wrap(TTF_Font* face, float width);
+
+    Scene& scene_;
+    CanvasSize canvas_;
+    Font font_;
+    SDL_Renderer* sdl_ = nullptr;
+    SDL_Rect view_{};
+    float unitX_ = 1, unitY_ = 1;  // output pixels per canvas unit
+    uint64_t frame_ = 0;
+    uint64_t renders_ = 0;
+    bool reportedRenderFailure_ = false;
+
+    std::list<CachedLine> lru_;  // most recently used first
+    std::unordered_map<std::string, std::list<CachedLine>::iterator> index_;
+    size_t cacheBytes_ = 0;
+    std::string key_;
+    std::vector<std::string_view> lines_, wrapped_;
+    std::vector<const CachedLine*> fills_;
+
+    SDL_Texture* batch_ = nullptr;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+};
+
+UIRenderer::UIRenderer(Scene& scene, CanvasSize canvas, const std::vector<std::string>& fontPaths)
+    : impl_(std::make_unique<Impl>(scene, canvas, fontPaths)) {}
+
+UIRenderer::~UIRenderer() = default;
+
+void UIRenderer::Draw(DrawTarget* target, PixelRect view, const TextureSource& textures) {
+    impl_->Draw(ToSdl(target), ToSdl(view), textures);
 }
 
 void UIRenderer::ReleaseTextures() {
+    impl_->ReleaseTextures();
+}
+
+Font& UIRenderer::font() {
+    return impl_->font_;
+}
+
+uint64_t UIRenderer::textRenders() const {
+    return impl_->renders_;
+}
+
+size_t UIRenderer::cachedTextures() const {
+    return impl_->lru_.size();
+}
+
+size_t UIRenderer::cachedBytes() const {
+    return impl_->cacheBytes_;
+}
+
+void UIRenderer::Impl::ReleaseTextures() {
     for (CachedLine& l : lru_) SDL_DestroyTexture(l.texture);
     lru_.clear();
     index_.clear();
@@ -107,7 +186,7 @@ void UIRenderer::ReleaseTextures() {
     sdl_ = nullptr;
 }
 
-void UIRenderer::Draw(SDL_Renderer* sdl, SDL_Rect view, const TextureSource& textures) {
+void UIRenderer::Impl::Draw(SDL_Renderer* sdl, SDL_Rect view, const TextureSource& textures) {
     if (!sdl || view.w <= 0 || view.h <= 0) return;
     if (sdl != sdl_) {
         ReleaseTextures();
@@ -138,8 +217,8 @@ void UIRenderer::Draw(SDL_Renderer* sdl, SDL_Rect view, const TextureSource& tex
     Evict();
 }
 
-void UIRenderer::Quad(SDL_Texture* texture, const Vec2 (&corner)[4], const SDL_Color (&colour)[4],
-                      const SDL_FPoint (&uv)[4]) {
+void UIRenderer::Impl::Quad(SDL_Texture* texture, const Vec2 (&corner)[4], const SDL_Color (&colour)[4],
+                            const SDL_FPoint (&uv)[4]) {
     if (texture != batch_) {
         Flush();
         batch_ = texture;
@@ -152,13 +231,13 @@ void UIRenderer::Quad(SDL_Texture* texture, const Vec2 (&corner)[4], const SDL_C
     for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
 }
 
-void UIRenderer::Flush() {
+void UIRenderer::Impl::Flush() {
     DrawGeometry(sdl_, batch_, vertices_, indices_);
     vertices_.clear();
     indices_.clear();
 }
 
-void UIRenderer::Rect(const Placement& at, float x0, float y0, float x1, float y1, SDL_Color colour) {
+void UIRenderer::Impl::Rect(const Placement& at, float x0, float y0, float x1, float y1, SDL_Color colour) {
     auto p = [&](float x, float y) {
         return at.position + Rotate({x * at.scale.x, y * at.scale.y}, at.rotation);
     };
@@ -166,7 +245,7 @@ void UIRenderer::Rect(const Placement& at, float x0, float y0, float x1, float y
          {SDL_FPoint{0, 0}, {1, 0}, {1, 1}, {0, 1}});
 }
 
-void UIRenderer::DrawFocusRing(Vec2 size, const Placement& at) {
+void UIRenderer::Impl::DrawFocusRing(Vec2 size, const Placement& at) {
     // A control as large as the canvas (a tap anywhere) needs no ring.
     if (size.x >= canvas_.width * 0.9f && size.y >= canvas_.height * 0.9f) return;
     // Gold inside a dark rim: it reads on the sky and on the cream panels alike.
@@ -181,14 +260,15 @@ void UIRenderer::DrawFocusRing(Vec2 size, const Placement& at) {
     frame(10, 10, {255, 200, 40, 255});
 }
 
-void UIRenderer::DrawImage(const UIImage& image, const Placement& at, const TextureSource& textures) {
+void UIRenderer::Impl::DrawImage(const UIImage& image, const Placement& at, const TextureSource& textures) {
     if (image.color.a <= 0 || at.alpha <= 0) return;
     float x0 = -image.pivot.x * image.size.x, x1 = (1 - image.pivot.x) * image.size.x;
     float y0 = -image.pivot.y * image.size.y, y1 = (1 - image.pivot.y) * image.size.y;
     SDL_Color c = ToSdl(Drawn(image.color, at), 1);
     if (!image.sprite) return Rect(at, x0, y0, x1, y1, c);
     if (!textures) return;
-    auto [texture, src] = textures(image.sprite);
+    auto [handle, src] = textures(image.sprite);
+    SDL_Texture* texture = ToSdl(handle);
     if (!texture) return;
     int tw = 1, th = 1;
     SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
@@ -201,8 +281,8 @@ void UIRenderer::DrawImage(const UIImage& image, const Placement& at, const Text
          {SDL_FPoint{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}});
 }
 
-void UIRenderer::DrawCheckbox(const UICheckbox& box, const GameObject& obj, const Placement& at,
-                              const TextureSource& textures) {
+void UIRenderer::Impl::DrawCheckbox(const UICheckbox& box, const GameObject& obj, const Placement& at,
+                                    const TextureSource& textures) {
     float hw = box.size.x * 0.5f, hh = box.size.y * 0.5f;
     if (box.tick) {
         if (!box.isOn || !textures) return;
@@ -234,7 +314,8 @@ void UIRenderer::DrawCheckbox(const UICheckbox& box, const GameObject& obj, cons
     stroke({-0.12f, -0.24f}, {0.32f, 0.3f}, 0.14f);
 }
 
-const UIRenderer::CachedLine* UIRenderer::Line(std::string_view text, int pixelSize, int outline) {
+const UIRenderer::Impl::CachedLine* UIRenderer::Impl::Line(std::string_view text, int pixelSize,
+                                                           int outline) {
     key_.clear();
     key_ += std::to_string(pixelSize);
     key_ += ':';
@@ -246,7 +327,7 @@ const UIRenderer::CachedLine* UIRenderer::Line(std::string_view text, int pixelS
         it->second->usedInFrame = frame_;
         return &*it->second;
     }
-    TTF_Font* face = font_.Get(pixelSize, outline);
+    TTF_Font* face = font_.faces().Get(pixelSize, outline);
     if (!face) return nullptr;
     // White glyphs, so the vertex colours give the text its colour or gradient.
     std::string line(text);
@@ -270,7 +351,7 @@ const UIRenderer::CachedLine* UIRenderer::Line(std::string_view text, int pixelS
     return &lru_.front();
 }
 
-void UIRenderer::Evict() {
+void UIRenderer::Impl::Evict() {
     // Lines drawn in this frame stay, so a frame of many texts never loses a texture mid-batch.
     while (!lru_.empty() && (lru_.size() > kTextCacheEntries || cacheBytes_ > kTextCacheBytes) &&
            lru_.back().usedInFrame != frame_) {
@@ -284,7 +365,7 @@ void UIRenderer::Evict() {
 
 // Breaks each line at the last space that keeps it within the width (raster pixels); a word
 // wider than that stands on a line of its own.
-void UIRenderer::Wrap(TTF_Font* face, float width) {
+void UIRenderer::Impl::Wrap(TTF_Font* face, float width) {
     auto fits = [&](std::string_view part) {
         int w = 0, h = 0;
         std::string s(part);
@@ -308,13 +389,13 @@ void UIRenderer::Wrap(TTF_Font* face, float width) {
 }
 
 // One piece: the outline and the fill passes share the block's layout computed at its top.
-void UIRenderer::DrawText(const UIText& text, const Placement& at) {
+void UIRenderer::Impl::DrawText(const UIText& text, const Placement& at) {
     if (text.text.empty() || text.fontSize <= 0 || text.color.a <= 0 || at.alpha <= 0 || !font_.ok()) return;
     const Color colour = Drawn(text.color, at);
     float target = text.fontSize * std::fabs(at.scale.y) * unitY_;
     if (target < 1) return;
     int px = RasterSize(target);
-    TTF_Font* face = font_.Get(px);
+    TTF_Font* face = font_.faces().Get(px);
     if (!face) return;
     int outline =
         text.outline > 0 ? std::max(1, int(std::lround(text.outline * float(px) / text.fontSize))) : 0;
