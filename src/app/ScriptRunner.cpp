@@ -12,6 +12,7 @@
 #include "platform/render/Renderer.hpp"
 #include "platform/store/PrefsStore.hpp"
 #include "state/GameFacts.hpp"
+#include "wiring/GameScene.hpp"
 #include "wiring/StateReport.hpp"
 
 namespace gulpo {
@@ -154,7 +155,8 @@ std::string ScriptRunner::Execute(const std::vector<ScriptValue>& t, bool& quit)
         long long n = 0;
         if (t.size() != 2 || !WholeNumber(t[1], 0, 100'000'000, n))
             return "usage: frames N (N a whole number >= 0)";
-        for (long long i = 0; i < n; ++i) session_.scene().Frame();
+        // As the window steps: while a run is watched, a shown frame is as many as its speed.
+        for (long long i = 0; i < n; ++i) GameScene::Step(session_.scene());
         return {};
     }
     if (cmd == "touch") {

@@ -32,6 +32,7 @@
 #include "state/Reference.hpp"
 #include "state/TheGameManager.hpp"
 #include "wiring/GameScene.hpp"
+#include "wiring/RunWatch.hpp"
 #include "world/BackgroundPlacer.hpp"
 #include "world/Destroyer.hpp"
 #include "world/Spawner.hpp"
@@ -226,6 +227,20 @@ void Operations::AddCore() {
     Add("LeaderboardPanel.ClosePanel", Bind(lp, &LeaderboardPanel::ClosePanel));
     Add("LeaderboardPanel.NewName", Bind(lp, &LeaderboardPanel::NewName));
     Add("LeaderboardPanel.Rename", Bind(lp, &LeaderboardPanel::Rename));
+    Add("LeaderboardPanel.ShowTab", Bind(lp, &LeaderboardPanel::ShowTab));
+    // GLEDAJ on a row (from 0, as shown), and the watched run's two controls.
+    Add("LeaderboardPanel.WatchRow", [lp](const ScriptArgs& a) -> Result {
+        int row = 0;
+        std::string err;
+        if (a.size() != 1 || !Convert(a[0], row, err)) return Fail(err.empty() ? "expects 1 argument(s)" : err);
+        if (row < 0) return Fail("a row is 0 or more");
+        if (!lp()) return Fail("the component does not exist");
+        lp()->WatchRow(size_t(row));
+        return {};
+    });
+    auto watch = [] { return RunWatch::Instance.Get(); };
+    Add("RunWatch.Leave", Bind(watch, &RunWatch::Leave));
+    Add("RunWatch.NextSpeed", Bind(watch, &RunWatch::NextSpeed));
 }
 
 void Operations::AddPlayer() {

@@ -168,6 +168,7 @@ INSTANTIATE_TEST_SUITE_P(EachBadLine, HeadlessBadLineTest, ::testing::ValuesIn(s
         {"call PlayerMotor.SetSize inf 1 1\n", "expected a number, got inf"},
         {"call PlayerMotor.SetRotation nan\n", "expected a number, got nan"},
         {"call CameraMotor.SetExtraHorizontalOffset 1e999\n", "expected a number"},
+        {"call LeaderboardPanel.WatchRow -1\n", "a row is 0 or more"},
         {"set timeScale 1e7\n", "script line 1: timeScale must be from 0 to 100"},
         {"set timeScale 100.5\n", "timeScale must be from 0 to 100"},
         {"frames 1\nscreenshot /no-such-folder/shot.png\n", "script line 2: cannot write the screenshot"},

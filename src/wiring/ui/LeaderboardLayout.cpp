@@ -36,7 +36,7 @@ void LeaderboardLayout::Build(platform::Scene& scene, platform::SpriteLibrary& s
         p.Text(p.Node(UiNames::LeaderboardRow(i), panel, {-570, y, 0}), "", 46, kUiInk, UIText::Align::Left, 0);
         // GLEDAJ at the row's end, inside the rim; the caption larger than a button this low
         // would make it, so it reads.
-        GameObject& watch = p.Button(UiNames::LeaderboardWatch(i), panel, {545, y + 2, 0}, "GLEDAJ", "ui_button_green",
+        GameObject& watch = p.Button(UiNames::LeaderboardWatch(i), panel, {525, y + 2, 0}, "GLEDAJ", "ui_button_green",
                                      {150, 50});
         for (int c = 0; c < watch.transform().childCount(); ++c)
             if (auto* t = watch.transform().GetChild(c)->GetComponent<UIText>()) {
@@ -63,8 +63,9 @@ void LeaderboardLayout::Build(platform::Scene& scene, platform::SpriteLibrary& s
     // of the player's reaches the run, and the watch's own controls.
     GameObject& over = p.Node(UiNames::kWatchUI, canvas);
     over.AddComponent<platform::UIButton>().size = kUiWholeCanvas;
-    p.Button(UiNames::kWatchBackButton, over, {-800, 440, 0}, "NAZAD", "ui_button_green", {300, 110});
-    p.Button(UiNames::kWatchSpeedButton, over, {-460, 440, 0}, "1X", "ui_button", {200, 110});
+    // Top right, between the score and the lives: the HP bar stays in sight on the left.
+    p.Button(UiNames::kWatchBackButton, over, {370, 440, 0}, "NAZAD", "ui_button_green", {300, 110});
+    p.Button(UiNames::kWatchSpeedButton, over, {650, 440, 0}, "1X", "ui_button", {200, 110});
     p.Text(p.Node(UiNames::kWatchNote, over, {0, 300, 0}), "", 48, kUiCream, UIText::Align::Center, 4);
     over.SetActive(false);
 }
