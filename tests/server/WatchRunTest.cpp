@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "Credentials.hpp"
@@ -172,31 +173,40 @@ TEST_P(WatchRunTest, BoardsFromBeforeAnswerWithoutARunUntilANewBestNamesOne) {
     config.build = gulpo::BuildId::Text();
     config.clock = [] { return kChristmas + 600; };
     config.workerCommand = {GULPO_SERVER_BINARY, "--replay-worker"};
-    leaderboard::LeaderboardService service(*store, config);
-    ASSERT_TRUE(service.Bind(why)) << why;
-    std::thread serving([&] { service.Run(); });
-    for (int i = 0; i < 400 && !service.Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    httplib::Client client("127.0.0.1", service.port());
-    auto rows = [&](const std::string& query) {
-        auto r = client.Get(("/v1/leaderboard" + query).c_str());
-        if (!r || r->status != 200) {
-            ADD_FAILURE() << query << ": " << (r ? std::to_string(r->status) + " " + r->body : "no answer");
-            return json();
-        }
-        return json::parse(r->body)["entries"];
+    using Rows = std::function<json(const std::string&)>;
+    // The boards read through a running service. The runs below are written with none running:
+    // a service would take their stand-in records for pending ones and reject them first.
+    auto serving = [&](const std::function<void(const Rows&)>& read) {
+        leaderboard::LeaderboardService service(*store, config);
+        ASSERT_TRUE(service.Bind(why)) << why;
+        std::thread thread([&] { service.Run(); });
+        for (int i = 0; i < 400 && !service.Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        httplib::Client client("127.0.0.1", service.port());
+        read([&](const std::string& query) {
+            auto r = client.Get(("/v1/leaderboard" + query).c_str());
+            if (!r || r->status != 200) {
+                ADD_FAILURE() << query << ": " << (r ? std::to_string(r->status) + " " + r->body : "no answer");
+                return json();
+            }
+            return json::parse(r->body)["entries"];
+        });
+        service.Stop();
+        thread.join();
     };
     auto row = [](int64_t score, int multiplier, int extraLives) {
         return json{{"rank", 1},         {"name", "Mujo"},         {"score", score},
                     {"player", "a1"},    {"multiplier", multiplier}, {"extraLives", extraLives}};
     };
-    EXPECT_EQ(rows(""), json::array({row(500, 2, 1)}));
-    EXPECT_EQ(rows("?around=a1"), json::array({row(500, 2, 1)}));
-    EXPECT_EQ(rows("?board=weekly"), json::array({row(400, 2, 1)}));
-    EXPECT_EQ(rows("?board=weekly&around=a1"), json::array({row(400, 2, 1)}));
-    json day = row(300, 1, 0);
-    day["run"] = "0123456789abcdef";
-    EXPECT_EQ(rows("?board=daily"), json::array({day})) << "the run its path was kept for";
-    EXPECT_EQ(rows("?board=daily&around=a1"), json::array({day}));
+    serving([&](const Rows& rows) {
+        EXPECT_EQ(rows(""), json::array({row(500, 2, 1)}));
+        EXPECT_EQ(rows("?around=a1"), json::array({row(500, 2, 1)}));
+        EXPECT_EQ(rows("?board=weekly"), json::array({row(400, 2, 1)}));
+        EXPECT_EQ(rows("?board=weekly&around=a1"), json::array({row(400, 2, 1)}));
+        json day = row(300, 1, 0);
+        day["run"] = "0123456789abcdef";
+        EXPECT_EQ(rows("?board=daily"), json::array({day})) << "the run its path was kept for";
+        EXPECT_EQ(rows("?board=daily&around=a1"), json::array({day}));
+    });
 
     // A new best of all time and of the week names its run; a lower one leaves the row as it was.
     for (const auto& [run, score] : {std::pair{"5e5e5e5e5e5e5e51", 450}, std::pair{"5e5e5e5e5e5e5e52", 600}}) {
@@ -204,12 +214,12 @@ TEST_P(WatchRunTest, BoardsFromBeforeAnswerWithoutARunUntilANewBestNamesOne) {
         ASSERT_TRUE(store->FinishRun(run, "verified", score, "", 1, 0));
         ASSERT_TRUE(store->AddPeriodScore("weekly", "2026-W52", "a1", score, 1, 0, run));
     }
-    EXPECT_EQ(rows("")[0]["run"], "5e5e5e5e5e5e5e52");
-    EXPECT_EQ(rows("?board=weekly")[0]["run"], "5e5e5e5e5e5e5e52");
     EXPECT_TRUE(store->Ready(why)) << "a second start: " << why;
-    EXPECT_EQ(rows("?around=a1")[0]["run"], "5e5e5e5e5e5e5e52");
-    service.Stop();
-    serving.join();
+    serving([&](const Rows& rows) {
+        EXPECT_EQ(rows("")[0]["run"], "5e5e5e5e5e5e5e52");
+        EXPECT_EQ(rows("?board=weekly")[0]["run"], "5e5e5e5e5e5e5e52");
+        EXPECT_EQ(rows("?around=a1")[0]["run"], "5e5e5e5e5e5e5e52");
+    });
 }
 
 // The whole way: a run flown in the game and verified; every board's row names it, the service
