@@ -88,6 +88,9 @@ class TestGame {
     void ExpectErrors() { errorsExpected = true; }
     bool errorsExpected = false;
 
+    // The program's session, for what drives it as the program does (a script's runner).
+    GameSession& session() { return *session_; }
+
     void Frames(int n) {
         for (int i = 0; i < n; ++i) scene->Frame();
     }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sstream>
 #include <string>
 
 #include "Credentials.hpp"
 #include "ServerFixture.hpp"
+#include "app/ScriptRunner.hpp"
 #include "meta/CloudOneServices.hpp"
 #include "meta/LeaderboardPanel.hpp"
 #include "meta/RunRecorder.hpp"
@@ -232,6 +234,28 @@ TEST_F(WatchInGameTest, AWatchedRunEndsWithTheBoardsScoreAtEverySpeedAndLeavesTh
         EXPECT_EQ(client->waiting(), 0);
         EXPECT_EQ(OutboxRows(game->prefs.path()), 0);
     }
+}
+
+// A script watches as the window does: GLEDAJ and 4X as operations, and each of its frames a
+// shown one, four of the run's.
+TEST_F(WatchInGameTest, AScriptWatchesARunToTheBoardsScore) {
+    std::ostringstream out, err;
+    gulpo::ScriptRunner runner(game->session(), out, err);
+    ASSERT_EQ(runner.RunLine("call LeaderboardPanel.WatchRow 0"), "");
+    for (int i = 0; i < 50 && !RunWatch::Instance->active(); ++i) {
+        client->WaitIdle();
+        ASSERT_EQ(runner.RunLine("frames 1"), "");
+    }
+    ASSERT_TRUE(RunWatch::Instance->active()) << Note();
+    ASSERT_EQ(runner.RunLine("call RunWatch.NextSpeed"), "");
+    ASSERT_EQ(runner.RunLine("call RunWatch.NextSpeed"), "");
+    EXPECT_EQ(RunWatch::Instance->speed(), 4);
+    uint32_t shown = 0;
+    for (; RunWatch::Instance->active() && shown < endFrame; ++shown) ASSERT_EQ(runner.RunLine("frames 1"), "");
+    ASSERT_FALSE(RunWatch::Instance->active()) << "still watching after as many frames as the run has";
+    EXPECT_LT(shown, endFrame / 2) << "four of the run's frames to each shown one";
+    EXPECT_EQ(RunWatch::Instance->last().score, boardScore);
+    EXPECT_EQ(OwnOf(*game), before);
 }
 
 // NAZAD and the back key leave at any moment: the player's state back, the board, his next run
