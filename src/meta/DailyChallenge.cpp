@@ -28,6 +28,18 @@ constexpr const char* kBestKey = "DailyBest";
 // "DAY TICKET" lines, newest last; a few days are enough.
 constexpr const char* kTicketsKey = "DailyTickets";
 constexpr size_t kKeptTickets = 4;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
 }  // namespace
 
 void DailyChallenge::Awake() {
@@ -49,31 +61,17 @@ void DailyChallenge::Start() {
 }
 
 std::string DailyChallenge::TicketFor(const std::string& day) const {
-    std::string lines = platform::PrefsStore::Of(scene()).GetString(kTicketsKey);
-    size_t at = 0;
-    while (at < lines.size()) {
-        size_t end = lines.find('\n', at);
-        if (end == std::string::npos) end = lines.size();
-        std::string line = lines.substr(at, end - at);
+    for (const std::string& line : Lines(platform::PrefsStore::Of(scene()).GetString(kTicketsKey)))
         if (line.size() > day.size() + 1 && line.compare(0, day.size(), day) == 0 && line[day.size()] == ' ')
             return line.substr(day.size() + 1);
-        at = end + 1;
-    }
     return "";
 }
 
 void DailyChallenge::KeepTicket(const std::string& day, const std::string& ticket) {
     if (!RunSeed::ValidDay(day) || ticket.empty() || TicketFor(day) == ticket) return;
     std::vector<std::string> kept;
-    std::string lines = platform::PrefsStore::Of(scene()).GetString(kTicketsKey);
-    size_t at = 0;
-    while (at < lines.size()) {
-        size_t end = lines.find('\n', at);
-        if (end == std::string::npos) end = lines.size();
-        std::string line = lines.substr(at, end - at);
+    for (const std::string& line : Lines(platform::PrefsStore::Of(scene()).GetString(kTicketsKey)))
         if (!line.empty() && line.compare(0, day.size(), day) != 0) kept.push_back(line);
-        at = end + 1;
-    }
     kept.push_back(day + " " + ticket);
     if (kept.size() > kKeptTickets) kept.erase(kept.begin(), kept.end() - kKeptTickets);
     std::string out;
