@@ -42,14 +42,16 @@ Key KeyOf(SDL_Keycode keycode) {
             return Key::Other;
     }
 }
+
+// A variable set to anything but nothing, 0, false or no.
 bool EnvironmentSays(const char* name) {
     const char* v = std::getenv(name);
     return v && *v && std::strcmp(v, "0") != 0 && SDL_strcasecmp(v, "false") != 0 && SDL_strcasecmp(v, "no") != 0;
 }
 
 // Whether this window's OpenGL would be drawn by the processor (Mesa's llvmpipe or softpipe): then
-// SDL's own software renderer draws the same frames without the GL driver's code and its second
-// copy of every texture. Asked without loading GL, which once loaded stays in the process: Mesa
+// SDL's own software renderer draws the same frames without the GL driver's code and memory
+// (about 100 MB). Asked without loading GL, whose code once loaded stays in the process: Mesa
 // is told to draw in software, or the window is on an X server that can hand no GPU to its
 // clients (no DRI3 or DRI2, nor NVIDIA's own GLX), as Xvfb, VNC servers and forwarded displays.
 bool GlDrawsOnProcessor(SDL_Window* window) {
@@ -61,6 +63,7 @@ bool GlDrawsOnProcessor(SDL_Window* window) {
     if (const char* gallium = std::getenv("GALLIUM_DRIVER"))
         for (const char* cpu : {"llvmpipe", "softpipe", "swr"})
             if (SDL_strcasecmp(gallium, cpu) == 0) return true;
+#if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo wm;
     SDL_VERSION(&wm.version);
     if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11 || !wm.info.x11.display) return false;
@@ -76,6 +79,10 @@ bool GlDrawsOnProcessor(SDL_Window* window) {
     }
     SDL_UnloadObject(x11);
     return !gpu;
+#else
+    (void)window;
+    return false;
+#endif
 #endif
 }
 
