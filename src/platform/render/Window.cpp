@@ -43,11 +43,13 @@ Key KeyOf(SDL_Keycode keycode) {
     }
 }
 
+#if !defined(__EMSCRIPTEN__) && !defined(__ANDROID__)
 // A variable set to anything but nothing, 0, false or no.
 bool EnvironmentSays(const char* name) {
     const char* v = std::getenv(name);
     return v && *v && std::strcmp(v, "0") != 0 && SDL_strcasecmp(v, "false") != 0 && SDL_strcasecmp(v, "no") != 0;
 }
+#endif
 
 // Whether this window's OpenGL would be drawn by the processor (Mesa's llvmpipe or softpipe): then
 // SDL's own software renderer draws the same frames without the GL driver's code and memory
