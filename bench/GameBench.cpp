@@ -505,15 +505,17 @@ void StartUp() {
                 }
                 const double menuMb = MemoryMb("VmRSS:");
                 g.StartRun();
-                std::vector<double> intervals, updates;
+                std::vector<double> intervals, updates, presents;
                 double playMb = 0;
                 auto last = Clock::now();
                 for (int i = 0; i < 1200 && window.PumpEvents(platform::Input::Of(g.scene())); ++i) {
                     g.Autopilot();
                     auto t0 = Clock::now();
                     g.scene().Frame();
-                    updates.push_back(Us(Clock::now() - t0));
+                    auto t1 = Clock::now();
+                    updates.push_back(Us(t1 - t0));
                     window.Present();
+                    presents.push_back(Us(Clock::now() - t1));
                     window.WaitForNextFrame();
                     auto now = Clock::now();
                     intervals.push_back(Us(now - last) / 1000);
@@ -527,6 +529,10 @@ void StartUp() {
                             s.median, s.p99, s.max, s.n, 100.0 * double(over20) / double(std::max<size_t>(1, s.n)));
                 Stats u = Summarise(updates);
                 std::printf("  its update: median %.1f us, p99 %.1f us\n", u.median, u.p99);
+                // A batching renderer draws the frame's sprites here, as it shows them.
+                Stats p = Summarise(presents);
+                std::printf("  its present (%s renderer): median %.1f us, p99 %.1f us\n", window.rendererName().c_str(),
+                            p.median, p.p99);
                 std::printf("window process memory: %.0f MB at the menu (goal: <= 150), %.0f MB in play\n", menuMb,
                             playMb);
             }

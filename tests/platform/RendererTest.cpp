@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/render/Renderer.hpp"
 #include "platform/render/SpriteLibrary.hpp"
 #include "platform/render/SpriteRenderer.hpp"
+#include "platform/render/Window.hpp"
 #include "platform/render/internal/SdlHandles.hpp"
 
 namespace {
@@ -399,6 +401,64 @@ TEST(RendererCulling, BigTiltedSpritesDrawWithoutReadingOutsideTheirTexture) {
                     }
                 }
     }
+    EXPECT_TRUE(Log::Errors().empty());
+}
+
+// In a window drawn by SDL's software renderer (here on SDL's dummy video driver, as on a machine
+// whose GL has no GPU), a sprite larger than the view is cut to it as a rectangle and copied,
+// filtered like a sprite inside the view; cut as a polygon it was rasterised as triangles, slowly
+// and unfiltered.
+TEST(RendererInAWindow, SpritesCutAtTheViewsEdgesAreFilteredLikeThoseInside) {
+    Log::SetEcho(false);
+    Log::Clear();
+    gulpo::test::TempDir dir;
+    // Green on the left, red on the right: magnified and filtered, the edge between them blends.
+    WriteFile(dir.path() / "Halves.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)"
+                                     R"(<rect width="100" height="100" fill="#00ff00"/>)"
+                                     R"(<rect x="100" width="100" height="100" fill="#ff0000"/></svg>)");
+    platform::SpriteLibrary library;
+    ASSERT_TRUE(library.LoadFolder(dir.str()));
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    std::string kept = before ? before : "";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    {
+        platform::Window window;
+        ASSERT_TRUE(window.Open({"test", 1110, 540}));
+        EXPECT_EQ(window.rendererName(), "software");
+        platform::Scene scene;
+        GameObject& cam = scene.CreateObject("Camera");
+        cam.tag = "MainCamera";
+        cam.AddComponent<Camera>().background = {0, 0, 1, 1};
+        GameObject& halves = scene.CreateObject("Halves");
+        auto& sr = halves.AddComponent<SpriteRenderer>();
+        sr.sprite = library.Get("Halves");
+        Renderer renderer(window.renderer(), scene, kCanvas);
+        renderer.Preload(library);
+        std::vector<Uint32> row(1110);
+        // Pixels on the view's middle row that are neither of the two colours (nor the background).
+        auto blended = [&]() {
+            renderer.OnDraw();
+            SDL_Rect line{0, 270, 1110, 1};
+            EXPECT_EQ(SDL_RenderReadPixels(ToSdl(window.renderer()), &line, SDL_PIXELFORMAT_ARGB8888, row.data(),
+                                           1110 * 4),
+                      0);
+            int n = 0;
+            for (Uint32 px : row) n += px != kGreen && px != kRed && px != kBlue;
+            return n;
+        };
+        // 8 × 4 units, inside the view (20.6 × 10); then 60 × 30 and 90 × 45 units, past every edge.
+        for (auto [scale, x] : {std::pair{4.0f, 0.0f}, {30.0f, 0.0f}, {30.0f, 1.37f}, {45.0f, -2.71f}}) {
+            SCOPED_TRACE(std::to_string(scale) + "x at x " + std::to_string(x));
+            halves.transform().SetPosition({x, 0.3f, 0});
+            halves.transform().SetLocalScale({scale, scale, 1});
+            EXPECT_GT(blended(), 0);
+            EXPECT_EQ(renderer.drawnLastFrame(), 1u);
+        }
+    }
+    if (before)
+        setenv("SDL_VIDEODRIVER", kept.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
     EXPECT_TRUE(Log::Errors().empty());
 }
 

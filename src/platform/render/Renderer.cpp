@@ -95,10 +95,42 @@ void ClipEdge(ClipPolygon& poly, bool alongX, float bound, float sign) {
     poly = out;
 }
 
+// An unturned quad's corners: top left, top right, bottom right, bottom left, each texture
+// coordinate changing along one side only.
+bool IsUpright(const ClipPolygon& p) {
+    const ClipCorner *tl = &p.corner[0], *tr = &p.corner[1], *br = &p.corner[2], *bl = &p.corner[3];
+    return tl->y == tr->y && bl->y == br->y && tl->x == bl->x && tr->x == br->x && tl->x < tr->x &&
+           tl->y < bl->y && tl->u == bl->u && tr->u == br->u && tl->v == tr->v && bl->v == br->v;
+}
+
+// Cuts an upright quad to the view as a rectangle, each texture coordinate from its own axis. Cut
+// as a polygon, rounding leaves its corners a hair off square, and SDL's software renderer then
+// rasterises it as triangles, unfiltered and slowly (a background wider and taller than the view
+// costs a window several milliseconds a frame), instead of copying it as it copies a sprite
+// inside the view.
+bool ClipUpright(ClipPolygon& poly, float left, float top, float right, float bottom) {
+    ClipCorner& tl = poly.corner[0];
+    ClipCorner& br = poly.corner[2];
+    float x0 = std::max(tl.x, left), x1 = std::min(br.x, right);
+    float y0 = std::max(tl.y, top), y1 = std::min(br.y, bottom);
+    if (!(x0 < x1 && y0 < y1)) return false;
+    auto at = [](float a, float b, float ta, float tb, float x) {
+        return std::clamp(ta + (tb - ta) * ((x - a) / (b - a)), std::min(ta, tb), std::max(ta, tb));
+    };
+    float u0 = at(tl.x, br.x, tl.u, br.u, x0), u1 = at(tl.x, br.x, tl.u, br.u, x1);
+    float v0 = at(tl.y, br.y, tl.v, br.v, y0), v1 = at(tl.y, br.y, tl.v, br.v, y1);
+    if (!std::isfinite(u0) || !std::isfinite(u1) || !std::isfinite(v0) || !std::isfinite(v1)) return false;
+    poly.corner[0] = {x0, y0, u0, v0};
+    poly.corner[1] = {x1, y0, u1, v0};
+    poly.corner[2] = {x1, y1, u1, v1};
+    poly.corner[3] = {x0, y1, u0, v1};
+    return true;
+}
+
 // False when nothing of the polygon is in the view. Texture coordinates stay within the sprite's
 // own rect, so rounding at a cut cannot reach a neighbour on an atlas page.
 bool ClipToView(ClipPolygon& poly, float left, float top, float right, float bottom, float uMin, float uMax,
-                float vMin, float vMax) {
+                float vMin, float vMax, bool upright) {
     bool inside = true;
     for (int i = 0; i < poly.count; ++i) {
         const ClipCorner& q = poly.corner[i];
@@ -107,6 +139,7 @@ bool ClipToView(ClipPolygon& poly, float left, float top, float right, float bot
             inside = false;
     }
     if (inside) return true;
+    if (upright && poly.count == 4 && IsUpright(poly)) return ClipUpright(poly, left, top, right, bottom);
     ClipEdge(poly, true, left, -1);
     ClipEdge(poly, true, right, 1);
     ClipEdge(poly, false, top, -1);
@@ -233,6 +266,10 @@ struct Renderer::Impl {
     double preloadMs_ = 0;
     float textureScale_ = 1;
     bool reportedNoCamera_ = false;
+    // A window drawn by SDL's software renderer gets its upright sprites cut as rectangles
+    // (ClipUpright). Screenshots (a target without a window) keep the polygon cut they have always
+    // had, so that they stay comparable from build to build; other renderers draw both alike.
+    bool copyUpright_ = false;
 };
 
 int Renderer::TallestFullScreenView(DrawTarget* target, float aspect) {
@@ -251,6 +288,9 @@ Renderer::Renderer(DrawTarget* target, Scene& scene, CanvasSize canvas)
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(impl_->sdl_, &w, &h) == 0)
         impl_->view_ = ToSdl(Letterbox(w, h, canvas.aspect()));
+    SDL_RendererInfo info{};
+    impl_->copyUpright_ = SDL_RenderGetWindow(impl_->sdl_) && SDL_GetRendererInfo(impl_->sdl_, &info) == 0 &&
+                          (info.flags & SDL_RENDERER_SOFTWARE);
     scene.AddSystem(this);
 }
 
@@ -632,7 +672,7 @@ void Renderer::Impl::DrawItems(const ScreenView& screen) {
         // SDL's software rasteriser reads outside the texture for large triangles that reach
         // far beyond the output, so only the part inside the view goes to it.
         if (!ClipToView(poly, screen.left, screen.top, screen.right, screen.bottom, std::min(u0, u1),
-                        std::max(u0, u1), std::min(v0, v1), std::max(v0, v1)))
+                        std::max(u0, u1), std::min(v0, v1), std::max(v0, v1), copyUpright_))
             continue;
         int base = int(vertices_.size());
         for (int k = 0; k < poly.count; ++k) {

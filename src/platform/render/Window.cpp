@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <string>
 
@@ -9,6 +11,10 @@
 #include "platform/input/Input.hpp"
 #include "platform/input/internal/DeviceEvent.hpp"
 #include "platform/render/internal/SdlHandles.hpp"
+
+#if !defined(__EMSCRIPTEN__) && !defined(__ANDROID__)
+#include <SDL_syswm.h>
+#endif
 
 namespace platform {
 
@@ -36,6 +42,52 @@ Key KeyOf(SDL_Keycode keycode) {
             return Key::Other;
     }
 }
+
+#if !defined(__EMSCRIPTEN__) && !defined(__ANDROID__)
+// A variable set to anything but nothing, 0, false or no.
+bool EnvironmentSays(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v && std::strcmp(v, "0") != 0 && SDL_strcasecmp(v, "false") != 0 && SDL_strcasecmp(v, "no") != 0;
+}
+#endif
+
+// Whether this window's OpenGL would be drawn by the processor (Mesa's llvmpipe or softpipe): then
+// SDL's own software renderer draws the same frames without the GL driver's code and memory
+// (about 100 MB). Asked without loading GL, whose code once loaded stays in the process: Mesa
+// is told to draw in software, or the window is on an X server that can hand no GPU to its
+// clients (no DRI3 or DRI2, nor NVIDIA's own GLX), as Xvfb, VNC servers and forwarded displays.
+bool GlDrawsOnProcessor(SDL_Window* window) {
+#if defined(__EMSCRIPTEN__) || defined(__ANDROID__)
+    (void)window;
+    return false;
+#else
+    if (EnvironmentSays("LIBGL_ALWAYS_SOFTWARE")) return true;
+    if (const char* gallium = std::getenv("GALLIUM_DRIVER"))
+        for (const char* cpu : {"llvmpipe", "softpipe", "swr"})
+            if (SDL_strcasecmp(gallium, cpu) == 0) return true;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11 || !wm.info.x11.display) return false;
+    // SDL has libX11 loaded already; this only takes another reference to it.
+    void* x11 = SDL_LoadObject("libX11.so.6");
+    if (!x11) return false;
+    using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
+    auto query = reinterpret_cast<QueryExtension>(SDL_LoadFunction(x11, "XQueryExtension"));
+    bool gpu = !query;  // unknown: as before, GL
+    for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+        int opcode = 0, event = 0, error = 0;
+        if (query && query(wm.info.x11.display, extension, &opcode, &event, &error)) gpu = true;
+    }
+    SDL_UnloadObject(x11);
+    return !gpu;
+#else
+    (void)window;
+    return false;
+#endif
+#endif
+}
+
 }  // namespace
 
 Window::~Window() {
@@ -62,7 +114,14 @@ bool Window::Open(const Config& config) {
         SDL_SetWindowMinimumSize(ToSdl(window_), config.minWidth, config.minHeight);
     // The game paces itself; vsync would tie the frame rate to the display's.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    // SDL_RENDER_DRIVER (opengl, software, ...) chooses the renderer; without it a window whose
+    // GL has no GPU behind it is drawn by SDL's software renderer.
+    const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    bool software = forced && *forced ? SDL_strcasecmp(forced, "software") == 0 : GlDrawsOnProcessor(window);
+    // The software renderer's frames go to the window as they are (X11 shared memory): shown through
+    // a GL texture instead, they would load the GL driver all the same.
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer* renderer = software ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     renderer_ = ToHandle(renderer);
     if (!renderer) {
@@ -70,11 +129,17 @@ bool Window::Open(const Config& config) {
         Close();
         return false;
     }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(ToSdl(renderer_), &info);
-    Log::Info(std::string("Drawing with the ") + (info.name ? info.name : "unknown") + " renderer");
+    std::string name = rendererName();
+    Log::Info("Drawing with the " + (name.empty() ? std::string("unknown") : name) + " renderer" +
+              (software && !(forced && *forced) ? " (this display's OpenGL has no GPU behind it)" : ""));
     paceStart_ = 0;
     return true;
+}
+
+std::string Window::rendererName() const {
+    SDL_RendererInfo info{};
+    if (!ToSdl(renderer_) || SDL_GetRendererInfo(ToSdl(renderer_), &info) != 0 || !info.name) return "";
+    return info.name;
 }
 
 bool Window::Resize(int width, int height) {

@@ -41,6 +41,8 @@ class Window {
     static bool ShowMessage(const char* title, const std::string& text);
 
     DrawTarget* renderer() const { return renderer_; }
+    // The SDL renderer's name ("opengl", "software", ...); empty before Open.
+    std::string rendererName() const;
     // Sets the window's size in window points, the drawing view following; false when it had
     // that size already.
     bool Resize(int width, int height);
