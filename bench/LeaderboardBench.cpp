@@ -245,6 +245,8 @@ void Fill(ServiceUnderTest& s, const char* storage, int players, benchmark::Stat
         if (redisGetReply(c, &reply) != REDIS_OK) break;
         freeReplyObject(reply);
     }
+    // As the service's own writes of bests do: the board has changed.
+    freeReplyObject(redisCommand(c, "INCR {gulpo}:board-version"));
     redisFree(c);
     state.counters["fillSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
