@@ -1,7 +1,8 @@
 // The leaderboard service under load, on loopback only and bounded in requests and time: reads and
 // submissions per second with their 99th percentile latency, for SQLite and for Redis; ?around= on
 // boards of 10,000 and 1,000,000 players beside other readers; top-ten reads against Redis itself;
-// 64 connections; and the time to play a long run again. Run: build/release/gulpo_leaderboard_bench
+// 64 connections, from this process and from wrk outside it; and the time to play a long run
+// again. Run: build/release/gulpo_leaderboard_bench
 #include <benchmark/benchmark.h>
 
 #include <hiredis.h>

@@ -87,11 +87,17 @@ TEST_P(TopPageTest, EveryChangeOfTheBoardIsSeenAtTheNextRead) {
     }
     leaderboard::Storage& writer = other ? *other : *s.store;
     int runs = 0;
+    // The service takes pending runs to play them too, and rejects these (their record is empty)
+    // when it gets to one first: then it is sent again as another run.
     auto best = [&](const std::string& player, int64_t score) {
-        char id[17];
-        std::snprintf(id, sizeof id, "%016x", ++runs);
-        ASSERT_EQ(writer.AddRun({id, player, "pending", score, "", "{}"}), leaderboard::Storage::AddResult::Added);
-        ASSERT_TRUE(writer.FinishRun(id, "verified", score, "", 1, 0));
+        bool written = false;
+        for (int attempt = 0; attempt < 20 && !written; ++attempt) {
+            char id[17];
+            std::snprintf(id, sizeof id, "%016x", ++runs);
+            ASSERT_EQ(writer.AddRun({id, player, "pending", score, "", "{}"}), leaderboard::Storage::AddResult::Added);
+            ASSERT_TRUE(writer.FinishRun(id, "verified", score, "", 1, 0, &written));
+        }
+        ASSERT_TRUE(written);
     };
     const std::string a = "a1a1a1a1a1a1a1a1a1a1a1a1", b = "b2b2b2b2b2b2b2b2b2b2b2b2";
     ASSERT_EQ(writer.AddPlayer({a, "Mujo", "x"}), leaderboard::Storage::AddResult::Added);
