@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -198,7 +200,8 @@ bool LeaderboardService::Bind(std::string& why) {
         return false;
     }
     // The library listens with its own built-in backlog of 5; listening again sets ours.
-    if (listenSocket_ >= 0) ::listen(listenSocket_, kListenBacklog);
+    if (listenSocket_ >= 0 && ::listen(listenSocket_, kListenBacklog) != 0)
+        ServerLog::Line(std::string("the listen backlog stays at 5: ") + std::strerror(errno));
     if (stream_) {
         if (!stream_->Setup(why)) return false;
         stream_->Beat();
