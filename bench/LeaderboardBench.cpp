@@ -481,6 +481,34 @@ BENCHMARK_CAPTURE(BM_LeaderboardWrk, sqlite, "sqlite")->Arg(1)->Arg(64)->Iterati
 BENCHMARK_CAPTURE(BM_LeaderboardWrk, redis, "redis")->Arg(1)->Arg(64)->Iterations(1)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The same top-ten reads by wrk with a limit per address switched on (as it is by default), so
+// high that no read is refused: what the limit itself costs a read (on Redis, one more round trip).
+void BM_LeaderboardWrkLimited(benchmark::State& state, const char* storage) {
+    const int connections = int(state.range(0));
+    leaderboard::LeaderboardService::Config config = Unlimited();
+    config.requestsPerSecondPerAddress = 1e7;
+    config.requestBurstPerAddress = 2e7;
+    ServiceUnderTest s(storage, config);
+    Fill(s, storage, 10000, state);
+    if (std::string(storage) == "sqlite") s.Restart(config);  // Fill starts it without the limit
+    for (auto _ : state) {
+        Wrk(s.service->port(), 1, 1, 1, "/v1/leaderboard?limit=10");  // warm
+        Outside w = Wrk(s.service->port(), std::min(4, connections), connections, 5, "/v1/leaderboard?limit=10");
+        if (!w.ran) {
+            state.SkipWithError("wrk did not run (scripts/install-deps.sh installs it)");
+            return;
+        }
+        state.counters["perSecond"] = w.perSecond;
+        state.counters["p50ms"] = w.p50;
+        state.counters["p99ms"] = w.p99;
+        state.counters["failures"] = w.errors;
+    }
+}
+BENCHMARK_CAPTURE(BM_LeaderboardWrkLimited, sqlite, "sqlite")->Arg(1)->Arg(64)->Iterations(1)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LeaderboardWrkLimited, redis, "redis")->Arg(1)->Arg(64)->Iterations(1)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A long run, flown by an autopilot that keeps to the middle of the sky with lives to spare, then
 // played again; reported per ten minutes (36000 frames) of run.
 void BM_LeaderboardVerifyLongRun(benchmark::State& state) {
