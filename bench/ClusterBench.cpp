@@ -108,6 +108,8 @@ void Fill(int port, int players) {
         if (redisGetReply(c, &reply) != REDIS_OK) break;
         freeReplyObject(reply);
     }
+    // As the service's own writes of bests do: the board has changed.
+    freeReplyObject(redisCommand(c, "INCR {gulpo}:board-version"));
     redisFree(c);
 }
 

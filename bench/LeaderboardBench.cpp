@@ -1,11 +1,16 @@
 // The leaderboard service under load, on loopback only and bounded in requests and time: reads and
 // submissions per second with their 99th percentile latency, for SQLite and for Redis; ?around= on
 // boards of 10,000 and 1,000,000 players beside other readers; top-ten reads against Redis itself;
-// 64 connections; and the time to play a long run again. Run: build/release/gulpo_leaderboard_bench
+// 64 connections, from this process and from wrk outside it; and the time to play a long run
+// again. Run: build/release/gulpo_leaderboard_bench
 #include <benchmark/benchmark.h>
 
 #include <hiredis.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <regex>
 #include <thread>
 #include <vector>
 
@@ -240,6 +246,8 @@ void Fill(ServiceUnderTest& s, const char* storage, int players, benchmark::Stat
         if (redisGetReply(c, &reply) != REDIS_OK) break;
         freeReplyObject(reply);
     }
+    // As the service's own writes of bests do: the board has changed.
+    freeReplyObject(redisCommand(c, "INCR {gulpo}:board-version"));
     redisFree(c);
     state.counters["fillSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -279,6 +287,17 @@ BENCHMARK_CAPTURE(BM_LeaderboardAround, sqlite, "sqlite")->Arg(10000)->Arg(10000
 BENCHMARK_CAPTURE(BM_LeaderboardAround, redis, "redis")->Arg(10000)->Arg(1000000)->Iterations(1)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The service's page script loaded into Redis: its SHA-1, to run it by.
+std::string LoadPageScript(int redisPort) {
+    std::string sha;
+    redisContext* c = redisConnect("127.0.0.1", redisPort);
+    auto* r = static_cast<redisReply*>(redisCommand(c, "SCRIPT LOAD %s", leaderboard::RedisStorage::PageScript()));
+    if (r && r->type == REDIS_REPLY_STRING) sha.assign(r->str, r->len);
+    if (r) freeReplyObject(r);
+    redisFree(c);
+    return sha;
+}
+
 // Top-ten reads through the service against Redis itself on the same board: the service's one
 // script sent straight to Redis, and a bare ZREVRANGE; on 1 and on 64 connections.
 void BM_LeaderboardTopAgainstRawRedis(benchmark::State& state) {
@@ -289,14 +308,7 @@ void BM_LeaderboardTopAgainstRawRedis(benchmark::State& state) {
     auto redis = [redisPort] {
         return std::unique_ptr<redisContext, void (*)(redisContext*)>(redisConnect("127.0.0.1", redisPort), redisFree);
     };
-    std::string sha;
-    {
-        auto c = redis();
-        auto* r = static_cast<redisReply*>(
-            redisCommand(c.get(), "SCRIPT LOAD %s", leaderboard::RedisStorage::PageScript()));
-        if (r && r->type == REDIS_REPLY_STRING) sha.assign(r->str, r->len);
-        if (r) freeReplyObject(r);
-    }
+    const std::string sha = LoadPageScript(redisPort);
     auto command = [](const char* format, const std::string& arg) {
         return [format, arg](redisContext& c, std::mt19937&) {
             auto* r = static_cast<redisReply*>(redisCommand(&c, format, arg.c_str()));
@@ -352,6 +364,150 @@ void BM_LeaderboardReads64(benchmark::State& state, const char* storage) {
 }
 BENCHMARK_CAPTURE(BM_LeaderboardReads64, sqlite, "sqlite")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_LeaderboardReads64, redis, "redis")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A load generator outside this process (wrk, a Debian package; absent: the benchmark is skipped),
+// so the clients do not share this process's threads with the service; and Redis's own tool for
+// the same script. Each runs for `seconds` at most and is then stopped by its process id.
+struct Outside {
+    bool ran = false;
+    double perSecond = 0, p50 = 0, p99 = 0;
+    int errors = 0;
+};
+std::string RunFor(std::vector<std::string> args, double seconds) {
+    int out[2];
+    if (pipe(out) != 0) return "";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    if (spawned == 0) {
+        std::thread guard([pid, seconds] {
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds + 10);
+            while (std::chrono::steady_clock::now() < deadline) {
+                if (kill(pid, 0) != 0) return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            kill(pid, SIGKILL);
+        });
+        char buf[4096];
+        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+        int status = 0;
+        waitpid(pid, &status, 0);
+        guard.join();
+    }
+    close(out[0]);
+    return text;
+}
+double Milliseconds(const std::string& number, const std::string& unit) {
+    double v = std::atof(number.c_str());
+    return unit == "us" ? v / 1000 : unit == "s" ? v * 1000 : v;
+}
+Outside Wrk(int port, int threads, int connections, int seconds, const std::string& path) {
+    std::string text = RunFor({"wrk", "-t" + std::to_string(threads), "-c" + std::to_string(connections),
+                               "-d" + std::to_string(seconds) + "s", "--timeout", "5s", "--latency",
+                               "http://127.0.0.1:" + std::to_string(port) + path},
+                              seconds);
+    Outside o;
+    std::smatch m;
+    if (std::regex_search(text, m, std::regex(R"(Requests/sec:\s+([0-9.]+))"))) {
+        o.ran = true;
+        o.perSecond = std::atof(m[1].str().c_str());
+    }
+    if (std::regex_search(text, m, std::regex(R"(\n\s+50%\s+([0-9.]+)(us|ms|s))"))) o.p50 = Milliseconds(m[1], m[2]);
+    if (std::regex_search(text, m, std::regex(R"(\n\s+99%\s+([0-9.]+)(us|ms|s))"))) o.p99 = Milliseconds(m[1], m[2]);
+    // Socket errors and answers other than 2xx/3xx.
+    for (const char* what : {R"(Non-2xx or 3xx responses:\s+([0-9]+))", R"(Socket errors:[^\n]*?([0-9]+) timeout)"})
+        if (std::regex_search(text, m, std::regex(what))) o.errors += std::atoi(m[1].str().c_str());
+    return o;
+}
+Outside RedisBenchmark(int port, int connections, int requests, std::vector<std::string> command) {
+    std::vector<std::string> args{"redis-benchmark", "-h", "127.0.0.1", "-p", std::to_string(port), "-c",
+                                  std::to_string(connections), "-n", std::to_string(requests), "--csv"};
+    args.insert(args.end(), command.begin(), command.end());
+    std::string text = RunFor(args, 30);
+    // "test","rps","avg_latency_ms","min_latency_ms","p50_latency_ms","p95_latency_ms","p99_latency_ms",...
+    Outside o;
+    std::smatch m;
+    if (std::regex_search(text, m, std::regex(R"re(\n"[^"]*","([0-9.]+)","[0-9.]+","[0-9.]+","([0-9.]+)","[0-9.]+","([0-9.]+)")re"))) {
+        o.ran = true;
+        o.perSecond = std::atof(m[1].str().c_str());
+        o.p50 = std::atof(m[2].str().c_str());
+        o.p99 = std::atof(m[3].str().c_str());
+    }
+    return o;
+}
+
+// Top-ten reads driven by wrk (4 threads) on 1 and on 64 connections, for each storage; on Redis
+// beside redis-benchmark sending the service's script and a bare ZREVRANGE on as many.
+void BM_LeaderboardWrk(benchmark::State& state, const char* storage) {
+    const int connections = int(state.range(0));
+    ServiceUnderTest s(storage, Unlimited());
+    Fill(s, storage, 10000, state);
+    for (auto _ : state) {
+        Wrk(s.service->port(), 1, 1, 1, "/v1/leaderboard?limit=10");  // warm
+        Outside w = Wrk(s.service->port(), std::min(4, connections), connections, 5, "/v1/leaderboard?limit=10");
+        if (!w.ran) {
+            state.SkipWithError("wrk did not run (scripts/install-deps.sh installs it)");
+            return;
+        }
+        state.counters["perSecond"] = w.perSecond;
+        state.counters["p50ms"] = w.p50;
+        state.counters["p99ms"] = w.p99;
+        state.counters["failures"] = w.errors;
+        if (std::string(storage) != "redis") continue;
+        const int requests = connections == 1 ? 30000 : 300000;
+        Outside script = RedisBenchmark(s.redis->port, connections, requests,
+                                        {"EVALSHA", LoadPageScript(s.redis->port), "2", "{gulpo}:board",
+                                         "{gulpo}:names", "0", "10", "{gulpo}:best:"});
+        Outside bare = RedisBenchmark(s.redis->port, connections, requests,
+                                      {"ZREVRANGE", "{gulpo}:board", "0", "9", "WITHSCORES"});
+        state.counters["rawScriptPerSecond"] = script.perSecond;
+        state.counters["rawScriptP50ms"] = script.p50;
+        state.counters["rawScriptP99ms"] = script.p99;
+        state.counters["rawZrevrangePerSecond"] = bare.perSecond;
+        state.counters["rawZrevrangeP50ms"] = bare.p50;
+    }
+}
+BENCHMARK_CAPTURE(BM_LeaderboardWrk, sqlite, "sqlite")->Arg(1)->Arg(64)->Iterations(1)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_LeaderboardWrk, redis, "redis")->Arg(1)->Arg(64)->Iterations(1)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same top-ten reads by wrk with a limit per address switched on (as it is by default), so
+// high that no read is refused: what the limit itself costs a read (on Redis, one more round trip).
+void BM_LeaderboardWrkLimited(benchmark::State& state, const char* storage) {
+    const int connections = int(state.range(0));
+    leaderboard::LeaderboardService::Config config = Unlimited();
+    config.requestsPerSecondPerAddress = 1e7;
+    config.requestBurstPerAddress = 2e7;
+    ServiceUnderTest s(storage, config);
+    Fill(s, storage, 10000, state);
+    if (std::string(storage) == "sqlite") s.Restart(config);  // Fill starts it without the limit
+    for (auto _ : state) {
+        Wrk(s.service->port(), 1, 1, 1, "/v1/leaderboard?limit=10");  // warm
+        Outside w = Wrk(s.service->port(), std::min(4, connections), connections, 5, "/v1/leaderboard?limit=10");
+        if (!w.ran) {
+            state.SkipWithError("wrk did not run (scripts/install-deps.sh installs it)");
+            return;
+        }
+        state.counters["perSecond"] = w.perSecond;
+        state.counters["p50ms"] = w.p50;
+        state.counters["p99ms"] = w.p99;
+        state.counters["failures"] = w.errors;
+    }
+}
+BENCHMARK_CAPTURE(BM_LeaderboardWrkLimited, sqlite, "sqlite")->Arg(1)->Arg(64)->Iterations(1)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LeaderboardWrkLimited, redis, "redis")->Arg(1)->Arg(64)->Iterations(1)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A long run, flown by an autopilot that keeps to the middle of the sky with lives to spare, then
 // played again; reported per ten minutes (36000 frames) of run.

@@ -15,6 +15,7 @@ packages=(
   libcpp-httplib-dev nlohmann-json3-dev libhiredis-dev libssl-dev libcurl4-openssl-dev redis-server nginx openssl
   xvfb xauth
   libsystemd-dev systemd dbus-daemon dbus-session-bus-common
+  wrk  # load from outside the process for the service's benchmark; no test needs it
 )
 for group in "$@"; do
   case "$group" in

@@ -2,10 +2,13 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -110,6 +113,23 @@ bool NestedDeeperThan(const std::string& text, int limit) {
     }
     return false;
 }
+// An Accept-Encoding without its "br" codings. The library answers in brotli whenever a client
+// offers it (every browser over HTTPS does), at its highest quality: 2 ms of processor for a
+// top-ten page of 1 KB, far more for a run's record; gzip costs a few microseconds.
+std::string WithoutBrotli(const std::string& accept) {
+    std::string out;
+    size_t at = 0;
+    while (at <= accept.size()) {
+        size_t end = std::min(accept.find(',', at), accept.size());
+        std::string coding = accept.substr(at, end - at);
+        size_t first = coding.find_first_not_of(" \t");
+        std::string name = first == std::string::npos ? "" : coding.substr(first, coding.find_first_of(" \t;", first) - first);
+        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (name != "br" && first != std::string::npos) out += (out.empty() ? "" : ",") + coding;
+        at = end + 1;
+    }
+    return out;
+}
 // Run ids are the client's: 16 to 64 characters of hex and dashes.
 bool ValidRunId(const std::string& id) {
     if (id.size() < 16 || id.size() > 64) return false;
@@ -129,7 +149,8 @@ LeaderboardService::LeaderboardService(Storage& storage, Config config)
       runsPerPlayer_(config_.runsPerMinutePerPlayer / 60.0, config_.runsPerMinutePerPlayer),
       budget_(config_.replayBudget),
       tickets_(config_.ticketKey),
-      periods_(storage, tickets_, config_.clock) {
+      periods_(storage, tickets_, config_.clock),
+      topPages_(101) {
     verifier_ = std::make_unique<Verifier>(
         config_.workerCommand, config_.verifyThreads, config_.queueLimit, config_.secondsPerRun,
         [this](const Verifier::Job& job, const Verifier::Outcome& o) { Finished(job, o); });
@@ -178,6 +199,9 @@ bool LeaderboardService::Bind(std::string& why) {
               " (the port is in use or the address is not this machine's)";
         return false;
     }
+    // The library listens with its own built-in backlog of 5; listening again sets ours.
+    if (listenSocket_ >= 0 && ::listen(listenSocket_, kListenBacklog) != 0)
+        ServerLog::Line(std::string("the listen backlog stays at 5: ") + std::strerror(errno));
     if (stream_) {
         if (!stream_->Setup(why)) return false;
         stream_->Beat();
@@ -432,9 +456,10 @@ void LeaderboardService::Finished(const Verifier::Job& job, const Verifier::Outc
 void LeaderboardService::Routes() {
     httplib::Server& s = *server_;
     // Address reuse after a restart, but never two services sharing one port unnoticed.
-    s.set_socket_options([](int sock) {
+    s.set_socket_options([this](int sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listenSocket_ = sock;  // the last one made is the one bound
     });
     s.set_payload_max_length(kMaxBody);
     // Small JSON answers: sent at once, not held back for more to fill a packet.
@@ -447,6 +472,9 @@ void LeaderboardService::Routes() {
     // Everything here runs before the library reads a body.
     s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         using Handled = httplib::Server::HandlerResponse;
+        // The request is the library's own, not a constant one: it reads this header when it answers.
+        for (auto [it, end] = req.headers.equal_range("Accept-Encoding"); it != end; ++it)
+            const_cast<std::string&>(it->second) = WithoutBrotli(it->second);
         int wait = 0;
         if (!perAddress_.Allow(ClientAddress(req), wait)) {
             TooMany(res, wait);
@@ -699,8 +727,24 @@ void LeaderboardService::Routes() {
             if (!storage_.Around(who, limit, rows)) return StorageDown(res);
             return Reply(res, 200, PeriodBoards::Entries(rows));
         }
+        // The top of the board changes only with a best or a name: its text is built once a version.
+        uint64_t version = 0;
+        const bool versioned = storage_.BoardVersion(version);
+        res.status = 200;
+        if (versioned) {
+            std::shared_lock lock(topPagesMutex_);
+            const TopPage& page = topPages_[size_t(limit)];
+            if (page.built && page.version == version) return res.set_content(page.text, "application/json");
+        }
         if (!storage_.Top(limit, rows)) return StorageDown(res);
-        Reply(res, 200, PeriodBoards::Entries(rows));
+        std::string text = PeriodBoards::Entries(rows).dump();
+        if (versioned) {
+            std::unique_lock lock(topPagesMutex_);
+            TopPage& page = topPages_[size_t(limit)];
+            // A read that began before a later one was stored leaves the later one.
+            if (!page.built || page.version <= version) page = {true, version, text};
+        }
+        res.set_content(std::move(text), "application/json");
     });
 }
 

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 #include <set>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ class LeaderboardService {
     // The answer to a client whose token names a player the service does not know: the one 401
     // after which a client may register again.
     static constexpr const char* kUnknownPlayer = "unknown player";
+    // Connections the kernel holds for the service before it accepts them: a burst of clients
+    // past it has its handshakes dropped and waits a second or more for each retry.
+    static constexpr int kListenBacklog = 1024;
 
     LeaderboardService(Storage& storage, Config config);
     ~LeaderboardService();
@@ -132,7 +136,17 @@ class LeaderboardService {
     std::map<std::string, std::string> entries_;
     std::vector<std::pair<std::string, std::string>> untaken_;
     std::chrono::steady_clock::time_point lastBeat_, lastClaim_;
+    // The all-time board's top pages as sent, by limit, each with the board's version it was read
+    // at: served again while the storage's version is the same.
+    struct TopPage {
+        bool built = false;
+        uint64_t version = 0;
+        std::string text;
+    };
+    std::shared_mutex topPagesMutex_;
+    std::vector<TopPage> topPages_;
     int port_ = 0;
+    int listenSocket_ = -1;
 };
 
 }  // namespace leaderboard

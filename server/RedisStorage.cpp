@@ -28,6 +28,9 @@ const std::string kNamesFolded = "{gulpo}:names-folded";
 // best:PLAYER holds what the player's best run started with: its multiplier and extra lives used,
 // and the id of that run.
 const std::string kBest = "{gulpo}:best:";
+// Moved on by every script that changes the all-time board (a best, a name), so every process
+// reading the board sees a change at once; absent until the first change.
+const std::string kBoardVersion = "{gulpo}:board-version";
 const std::string kReplays = RedisStorage::kReplayStream;
 
 // A new run, created only if its id is new; pending ones join the pending set and the replay
@@ -49,7 +52,8 @@ const char* kFinishRun =
     "redis.call('HSET', KEYS[1], 'status', ARGV[1], 'score', ARGV[2], 'reason', ARGV[3]) "
     "redis.call('SREM', KEYS[2], ARGV[4]) "
     "if ARGV[1] == 'verified' and redis.call('ZADD', KEYS[3], 'GT', 'CH', ARGV[2], p) == 1 then "
-    "redis.call('HSET', ARGV[7] .. p, 'multiplier', ARGV[5], 'extraLives', ARGV[6], 'run', ARGV[4]) end return 1";
+    "redis.call('HSET', ARGV[7] .. p, 'multiplier', ARGV[5], 'extraLives', ARGV[6], 'run', ARGV[4]) "
+    "redis.call('INCR', KEYS[4]) end return 1";
 // A page of the board in one round trip: from rank ARGV[1] (0-based) ARGV[2] rows, or, with a
 // player in ARGV[4], the page of ARGV[2] rows with that player near its middle (none when
 // unranked). Per row: id, score, name, its best's multiplier, extra lives and run (1, 0 and empty
@@ -75,7 +79,7 @@ const char* kSetName =
     "redis.call('DEL', ARGV[4] .. old) end "
     "redis.call('SET', KEYS[3], ARGV[2]) "
     "redis.call('HSET', KEYS[1], 'name', ARGV[1], 'folded', ARGV[3]) redis.call('HSET', KEYS[2], ARGV[2], ARGV[1]) "
-    "return 1";
+    "redis.call('INCR', KEYS[4]) return 1";
 // A new player: 0 when its name (or id) is already held, else 1.
 const char* kAddPlayer =
     "if redis.call('EXISTS', KEYS[1]) == 1 then return 0 end "
@@ -285,7 +289,7 @@ Storage::Found RedisStorage::FindPlayer(const std::string& id, Player& out) {
 
 Storage::NameResult RedisStorage::SetName(const std::string& id, const std::string& name) {
     std::string folded = PlayerNames::Folded(name);
-    Reply r = Command({"EVAL", kSetName, "3", kPlayer + id, kNames, kName + folded, name, id, folded, kName});
+    Reply r = Command({"EVAL", kSetName, "4", kPlayer + id, kNames, kName + folded, kBoardVersion, name, id, folded, kName});
     if (!r.ok) return NameResult::Error;
     return r.integer == 1 ? NameResult::Set : r.integer == 0 ? NameResult::Taken : NameResult::NoPlayer;
 }
@@ -340,7 +344,7 @@ bool RedisStorage::PendingAfter(const std::string& after, int limit, std::vector
 
 bool RedisStorage::FinishRun(const std::string& id, const std::string& status, int64_t score,
                              const std::string& reason, int multiplier, int extraLives, bool* written) {
-    Reply r = Command({"EVAL", kFinishRun, "3", kRun + id, kPending, kBoard, status, std::to_string(score), reason, id,
+    Reply r = Command({"EVAL", kFinishRun, "4", kRun + id, kPending, kBoard, kBoardVersion, status, std::to_string(score), reason, id,
                        std::to_string(multiplier), std::to_string(extraLives), kBest});
     if (written) *written = r.ok && r.integer == 1;
     return r.ok && (r.integer == 1 || r.integer == 2);
@@ -382,6 +386,13 @@ bool RedisStorage::Page(int64_t start, int limit, const std::string& player, std
 
 const char* RedisStorage::PageScript() {
     return kBoardPage;
+}
+
+bool RedisStorage::BoardVersion(uint64_t& version) {
+    Reply r = Command({"GET", kBoardVersion});
+    if (!r.ok || r.nil) return false;
+    auto [end, error] = std::from_chars(r.text.data(), r.text.data() + r.text.size(), version);
+    return error == std::errc() && end == r.text.data() + r.text.size();
 }
 
 bool RedisStorage::Top(int limit, std::vector<Entry>& out) {

@@ -36,6 +36,9 @@ class RedisStorage : public Storage {
                    int multiplier, int extraLives, bool* written = nullptr) override;
     bool Top(int limit, std::vector<Entry>& out) override;
     bool Around(const std::string& player, int limit, std::vector<Entry>& out) override;
+    // One GET: a read of the top that finds its page built at this version costs one short round
+    // trip, not the page's script.
+    bool BoardVersion(uint64_t& version) override;
     bool AddPeriodScore(const std::string& board, const std::string& period, const std::string& player,
                         int64_t score, int multiplier, int extraLives, const std::string& run = "") override;
     bool FinishDailyRun(const std::string& id, const std::string& status, int64_t score, const std::string& reason,

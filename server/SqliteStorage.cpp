@@ -58,6 +58,15 @@ struct Use {
 
 }  // namespace
 
+// Moves the board's version on as a write ends: after its commit, so that a reader that saw the
+// new version reads what was written.
+namespace {
+struct BoardChange {
+    std::atomic<uint64_t>& version;
+    ~BoardChange() { version.fetch_add(1, std::memory_order_release); }
+};
+}  // namespace
+
 class SqliteStorage::Lease {
   public:
     explicit Lease(SqliteStorage& s) : s_(s), r_(s.Borrow()) {}
@@ -160,6 +169,7 @@ bool SqliteStorage::CountBests(std::string& why) {
 
 bool SqliteStorage::Ready(std::string& why) {
     std::lock_guard lock(mutex_);
+    BoardChange change{boardVersion_};
     if (db_) return OpenReaders(why);
     if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -257,6 +267,7 @@ sqlite3_stmt* SqliteStorage::Statement(const char* sql) {
 
 Storage::AddResult SqliteStorage::AddPlayer(const Player& p) {
     std::lock_guard lock(mutex_);
+    BoardChange change{boardVersion_};
     Use u{Statement("INSERT INTO players(id, name, token_hash, folded) VALUES(?, ?, ?, ?)")};
     if (!u.st) return AddResult::Error;
     Bind(u.st, 1, p.id);
@@ -285,6 +296,7 @@ Storage::Found SqliteStorage::FindPlayer(const std::string& id, Player& out) {
 
 Storage::NameResult SqliteStorage::SetName(const std::string& id, const std::string& name) {
     std::lock_guard lock(mutex_);
+    BoardChange change{boardVersion_};
     Use u{Statement("UPDATE players SET name = ?, folded = ? WHERE id = ?")};
     if (!u.st) return NameResult::Error;
     Bind(u.st, 1, name);
@@ -354,6 +366,7 @@ bool SqliteStorage::PendingAfter(const std::string& after, int limit, std::vecto
 bool SqliteStorage::FinishRun(const std::string& id, const std::string& status, int64_t score,
                               const std::string& reason, int multiplier, int extraLives, bool* written) {
     std::lock_guard lock(mutex_);
+    BoardChange change{boardVersion_};
     if (written) *written = false;
     // Past the lock wait it is a storage error; the outcome is then stored again later.
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -41,6 +42,11 @@ class SqliteStorage : public Storage {
                    int multiplier, int extraLives, bool* written = nullptr) override;
     bool Top(int limit, std::vector<Entry>& out) override;
     bool Around(const std::string& player, int limit, std::vector<Entry>& out) override;
+    // Counts this storage's own writes: the service is the only writer of its file.
+    bool BoardVersion(uint64_t& version) override {
+        version = boardVersion_.load(std::memory_order_acquire);
+        return true;
+    }
     bool AddPeriodScore(const std::string& board, const std::string& period, const std::string& player,
                         int64_t score, int multiplier, int extraLives, const std::string& run = "") override;
     bool FinishDailyRun(const std::string& id, const std::string& status, int64_t score, const std::string& reason,
@@ -102,6 +108,7 @@ class SqliteStorage : public Storage {
     std::vector<Reader*> idleReaders_;
     std::mutex readMutex_;
     std::condition_variable readerFree_;
+    std::atomic<uint64_t> boardVersion_{0};
 };
 
 }  // namespace leaderboard

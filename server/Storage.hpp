@@ -73,6 +73,13 @@ class Storage {
     virtual bool Top(int limit, std::vector<Entry>& out) = 0;
     // A window of `limit` rows with the player in it (near its middle); empty if unranked.
     virtual bool Around(const std::string& player, int limit, std::vector<Entry>& out) = 0;
+    // A number that changes with every write that may change the all-time board (a best, a name),
+    // read before the board: a page built at one version stands until the next. False when the
+    // storage keeps none (or failed to answer): the board is then read every time.
+    virtual bool BoardVersion(uint64_t& version) {
+        (void)version;
+        return false;
+    }
 
     // Boards by period beside the all-time one (see Periods): "weekly" with an ISO week and
     // "daily" with a challenge's day, each keeping every player's best of that period, ordered as
