@@ -114,19 +114,31 @@
       .finally(() => clearTimeout(timer));
   })();
   // The sprite pages, made at build time: fetched and decoded (off the main thread, by
-  // createImageBitmap) while the game downloads; the game uploads one per refresh. Without them
+  // createImageBitmap) while the game downloads, each in strips of about half a million pixels;
+  // the game uploads one strip per refresh, so no upload holds the page for long. Without them
   // (an old browser, a failed fetch) the game rasterises its sprites itself.
+  const STRIP_PIXELS = 1 << 19;
   const atlas = (() => {
     if (typeof fetch !== 'function' || typeof createImageBitmap !== 'function') return Promise.resolve(null);
     return fetch('atlas.txt').then((r) => (r.ok ? r.text() : Promise.reject(new Error(r.status))))
       .then((text) => {
-        const pages = (text.match(/^page \d+ \d+$/gm) || []).map((_, i) => {
-          const page = { bitmap: null, failed: false };
+        const pages = (text.match(/^page \d+ \d+$/gm) || []).map((line, i) => {
+          const [w, h] = line.split(' ').slice(1).map(Number);
+          const rows = Math.max(1, Math.floor(STRIP_PIXELS / Math.max(1, w)));
+          const page = { strips: [], ready: false, failed: false };
+          for (let y = 0; y < h; y += rows) {
+            page.strips.push({ y, rows: Math.min(rows, h - y), bitmap: null });
+          }
+          const options = { premultiplyAlpha: 'none', colorSpaceConversion: 'none' };
           fetch('atlas-' + i + '.png')
             .then((r) => (r.ok ? r.blob() : Promise.reject(new Error(r.status))))
-            .then((b) => createImageBitmap(b, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' }))
-            .then((bitmap) => { page.bitmap = bitmap; },
-                  (e) => { page.failed = true; console.warn('Gulpo: sprite page ' + i + ': ' + e); });
+            .then((b) => Promise.all(page.strips.map((s) =>
+              createImageBitmap(b, 0, s.y, w, s.rows, options).then((bitmap) => { s.bitmap = bitmap; }))))
+            .then(() => { page.ready = true; }, (e) => {
+              page.failed = true;
+              for (const s of page.strips) if (s.bitmap) s.bitmap.close();
+              console.warn('Gulpo: sprite page ' + i + ': ' + e);
+            });
           return page;
         });
         return { text, pages };
@@ -293,29 +305,35 @@
       $('bar').firstElementChild.style.width = (80 + 20 * done / Math.max(1, total)).toFixed(1) + '%';
       $('bar').setAttribute('aria-valuenow', String(Math.round(80 + 20 * done / Math.max(1, total))));
     },
-    // 1 once page i is decoded, 0 while it is not yet, -1 when it will not come.
+    // Page i's number of strips once it is decoded, 0 while it is not yet, -1 when it will not come.
     gulpoAtlasPage(i) {
       const p = atlasPages[i];
-      return !p || p.failed ? -1 : p.bitmap ? 1 : 0;
+      return !p || p.failed ? -1 : p.ready ? p.strips.length : 0;
     },
-    // Into the texture the game has bound, byte for byte (straight alpha), and then let go.
-    gulpoAtlasUpload(i) {
+    // Strip s of page i into the texture the game has bound, byte for byte (straight alpha), and
+    // then let go; each is asked for once only.
+    gulpoAtlasUpload(i, s) {
       const p = atlasPages[i];
+      const strip = p && p.ready && !p.failed ? p.strips[s] : null;
       const gl = Module.ctx || (typeof GLctx !== 'undefined' ? GLctx : null);
-      if (!p || !p.bitmap || !gl) return 0;
+      if (!strip || !strip.bitmap || !gl) return 0;
       try {
         gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
         gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
         gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, false);
-        gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, gl.RGBA, gl.UNSIGNED_BYTE, p.bitmap);
+        gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, strip.y, gl.RGBA, gl.UNSIGNED_BYTE, strip.bitmap);
         return 1;
       } catch (e) {
         console.warn('Gulpo: sprite page ' + i + ' cannot be uploaded: ' + e);
+        p.failed = true;
         return 0;
       } finally {
-        p.bitmap.close();
-        p.bitmap = null;
-        p.failed = true;  // asked for once only
+        strip.bitmap.close();
+        strip.bitmap = null;
+        if (p.failed || s === p.strips.length - 1) {
+          for (const t of p.strips) if (t.bitmap) t.bitmap.close();
+          p.failed = true;
+        }
       }
     },
     gulpoFirstFrame() {
