@@ -40,6 +40,16 @@ async function main() {
     console.log(`  first contentful paint ${m('first-contentful-paint')}, largest ${m('largest-contentful-paint')}, ` +
                 `total blocking time ${m('total-blocking-time')}, interactive ${m('interactive')}, ` +
                 `speed index ${m('speed-index')}`);
+    // What the audit counted: the largest paint's element and the main thread's long tasks.
+    const lcp = r.audits['largest-contentful-paint-element'];
+    const lcpItem = lcp && lcp.details && lcp.details.items && lcp.details.items[0];
+    const node = lcpItem && (lcpItem.node || (lcpItem.items && lcpItem.items[0] && lcpItem.items[0].node));
+    if (node) console.log(`  largest paint: ${node.snippet || node.selector}`);
+    const tasks = (r.audits['long-tasks'] && r.audits['long-tasks'].details && r.audits['long-tasks'].details.items) || [];
+    if (tasks.length) {
+      console.log(`  long tasks (${tasks.length}): ` + tasks.slice(0, 12).map((t) =>
+        `${Math.round(t.duration)} ms at ${Math.round(t.startTime)} (${String(t.url).split('/').pop() || '?'})`).join(', '));
+    }
   } finally {
     await stop(web.child);
     rmSync(dir, { recursive: true, force: true });

@@ -108,9 +108,12 @@ void ClipLibrary::PrepareAhead(Audio& audio, bool withWorker) {
 
 bool ClipLibrary::PrepareNext(Audio& audio) {
     while (nextPending_ < pending_.size()) {
-        const ClipRef& clip = pending_[nextPending_++];
-        if (clip->prepared()) continue;
-        clip->Prepare(audio);
+        const ClipRef& clip = pending_[nextPending_];
+        if (clip->prepared()) {
+            ++nextPending_;
+            continue;
+        }
+        if (clip->PrepareSome(audio, kBytesPerStep)) ++nextPending_;
         break;
     }
     if (nextPending_ < pending_.size()) return true;

@@ -37,9 +37,11 @@ class ClipLibrary {
     // decode on first play, or one at a time through PrepareNext. Stop it before the mixer closes.
     // Without a worker (withWorker false, or no threads) the clips wait for PrepareNext.
     void PrepareAhead(Audio& audio, bool withWorker = true);
-    // On the calling thread: prepares the next clip that waits for it (the browser build calls this
-    // once per displayed frame). False when none is left.
+    // On the calling thread: a step of preparing the next clip that waits for it, up to
+    // kBytesPerStep of decoded samples (the browser build calls this once per displayed frame, so
+    // no frame waits long). False when none is left.
     bool PrepareNext(Audio& audio);
+    static constexpr size_t kBytesPerStep = 256 * 1024;
     void StopPreparing();
     // True once the worker has gone through every clip (or when none runs).
     bool preparedAll() const { return (!worker_.joinable() || preparedAll_) && pending_.empty(); }
