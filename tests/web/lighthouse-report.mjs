@@ -3,7 +3,7 @@
 // installable-app checks, and the audits that did not pass. Reports; checks nothing.
 //   node tests/web/lighthouse-report.mjs SITE_FOLDER
 import { execFile } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -28,6 +28,8 @@ async function main() {
       (e, stdout, stderr) => (e ? fail(new Error(`lighthouse: ${e.message} ${stderr.slice(-400)}`)) : ok()));
     });
     const r = JSON.parse(readFileSync(out, 'utf8'));
+    // GULPO_LIGHTHOUSE_JSON=FILE keeps the whole report (its trace's tasks, every audit).
+    if (process.env.GULPO_LIGHTHOUSE_JSON) copyFileSync(out, process.env.GULPO_LIGHTHOUSE_JSON);
     console.log(`\nLighthouse ${r.lighthouseVersion} (mobile), ${r.environment.hostUserAgent.replace(/.*(Chrome\/\S+).*/, '$1')}:`);
     for (const [id, c] of Object.entries(r.categories)) {
       console.log(`  ${c.title.padEnd(16)} ${c.score === null ? '?' : c.score.toFixed(2)}`);
