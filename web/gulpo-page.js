@@ -118,7 +118,8 @@
   // the game uploads one strip per refresh, so no upload holds the page for long. Without them
   // (an old browser, a failed fetch) the game rasterises its sprites itself.
   const STRIP_PIXELS = 1 << 19;
-  const atlas = (() => {
+  let atlas = Promise.resolve(null);
+  const fetchAtlas = () => {
     if (typeof fetch !== 'function' || typeof createImageBitmap !== 'function') return Promise.resolve(null);
     return fetch('atlas.txt').then((r) => (r.ok ? r.text() : Promise.reject(new Error(r.status))))
       .then((text) => {
@@ -144,7 +145,7 @@
         return { text, pages };
       })
       .catch((e) => { console.warn('Gulpo: no sprite pages: ' + e); return null; });
-  })();
+  };
   let atlasPages = [];
   function provideAtlas() {
     Module.addRunDependency('gulpo-atlas');
@@ -348,11 +349,6 @@
                 'Probaj novi Chrome, Firefox ili Safari.');
     return;
   }
-  if (!hasWebGL()) {
-    showProblem('Tvoj preglednik ne da WebGL (crtanje), pa Gulpo ne može poletjeti. ' +
-                'Upali hardversko ubrzanje ili probaj drugi preglednik.');
-    return;
-  }
 
   // A lost drawing context comes back by reloading: every save is already in storage.
   const canvas = $('canvas');
@@ -391,9 +387,25 @@
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn('Gulpo: no offline copy: ' + e));
   }
 
-  const script = document.createElement('script');
-  script.src = 'gulpo.js';
-  script.async = true;
-  script.onerror = () => showProblem('Gulpo se nije skinuo do kraja. Provjeri internet i osvježi stranicu.');
-  document.body.appendChild(script);
+  // The loading screen is painted first: the drawing context (a long task of its own) and the
+  // game's large downloads come after it, so on a slow network its picture does not wait behind
+  // megabytes of game. A hidden page paints nothing, so a timer starts it there.
+  let started = false;
+  function start() {
+    if (started) return;
+    started = true;
+    if (!hasWebGL()) {
+      showProblem('Tvoj preglednik ne da WebGL (crtanje), pa Gulpo ne može poletjeti. ' +
+                  'Upali hardversko ubrzanje ili probaj drugi preglednik.');
+      return;
+    }
+    atlas = fetchAtlas();
+    const script = document.createElement('script');
+    script.src = 'gulpo.js';
+    script.async = true;
+    script.onerror = () => showProblem('Gulpo se nije skinuo do kraja. Provjeri internet i osvježi stranicu.');
+    document.body.appendChild(script);
+  }
+  requestAnimationFrame(() => setTimeout(start, 0));
+  setTimeout(start, 200);
 })();
