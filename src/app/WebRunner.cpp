@@ -144,7 +144,6 @@ bool WebRunner::OpenView() {
     session.prefs().SetCommitHook(persist);
     // So do the leaderboard's own writes: its account, and the runs it has sent.
     if (platform::Leaderboard* board = session.leaderboard()) board->SetCommitHook(persist);
-    runner_ = std::make_unique<ScriptRunner>(session, out_, err_);
     return true;
 }
 
@@ -233,6 +232,9 @@ std::string WebRunner::Command(const std::string& line) {
     if (!ready_) return "error: the game is still loading\n";
     out_.str({});
     err_.str({});
+    // Made at the first command: only tools and tests send them, and its table of operations is
+    // a piece of set-up a player's page never needs.
+    if (!runner_) runner_ = std::make_unique<ScriptRunner>(*session_, out_, err_);
     platform::Scene& scene = session_->scene();
     // Frames a command runs are not shown; the next refresh draws.
     scene.drawEnabled = false;
