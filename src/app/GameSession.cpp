@@ -65,7 +65,7 @@ bool GameSession::SetUpNext() {
             // The sprites' sizes, a few dozen files a piece.
             if (!listed_) {
                 listed_ = true;
-                if (!sprites_.BeginFolder(AssetDir() + "/sprites")) break;
+                sprites_.BeginFolder(AssetDir() + "/sprites");
             }
             if (sprites_.LoadSome(kSpritesPerPiece)) return true;
             break;
@@ -79,7 +79,7 @@ bool GameSession::SetUpNext() {
             // a piece.
             if (!listed_) {
                 listed_ = true;
-                if (!clips_.BeginFolder(AudioWiring::ClipDir())) break;
+                clips_.BeginFolder(AudioWiring::ClipDir());
             }
             if (clips_.LoadSome(kClipsPerPiece)) return true;
             if (setup.prepareClips) clips_.PrepareAhead(audio_);
