@@ -14,7 +14,7 @@ export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 if [ ! -f "$native/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$native" -j "$(nproc)" --target gulpo_web_clips gulpo_web_atlas >/dev/null
+cmake --build "$native" -j "${GULPO_JOBS:-$(nproc)}" --target gulpo_web_clips gulpo_web_atlas >/dev/null
 clips="$(cd "$native" && pwd)/clips-web"
 # The sprites rasterised and packed into pages by the native engine, decoded by the browser.
 atlas="$(cd "$native" && pwd)/atlas-web"
@@ -22,5 +22,5 @@ atlas="$(cd "$native" && pwd)/atlas-web"
 libs="$("$root/scripts/web-libs.sh")"
 emcmake cmake -S "$root" -B "$web" -DCMAKE_BUILD_TYPE=Release \
   -DGULPO_WEB_LIBS="$libs" -DGULPO_WEB_CLIPS="$clips" -DGULPO_WEB_ATLAS="$atlas" >/dev/null
-cmake --build "$web" -j "$(nproc)" >&2
+cmake --build "$web" -j "${GULPO_JOBS:-$(nproc)}" >&2
 echo "$web/site"

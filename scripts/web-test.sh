@@ -34,7 +34,7 @@ else
   node "$tests/phone-report.mjs" "$site" --rates 4 --seconds 10
 fi
 # The native game and service, of the same code as the page (the service accepts only its own build).
-cmake --build "$native" -j "$(nproc)" --target gulpo gulpo-leaderboard >/dev/null
+cmake --build "$native" -j "${GULPO_JOBS:-$(nproc)}" --target gulpo gulpo-leaderboard >/dev/null
 # Runs flown in the page are verified by the real service, and wait for it while it is away.
 node "$tests/leaderboard-test.mjs" "$site" "$native"
 # The page and the service over HTTPS behind the deploy folder's nginx site; a second install

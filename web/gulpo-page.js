@@ -114,25 +114,38 @@
       .finally(() => clearTimeout(timer));
   })();
   // The sprite pages, made at build time: fetched and decoded (off the main thread, by
-  // createImageBitmap) while the game downloads; the game uploads one per refresh. Without them
+  // createImageBitmap) while the game downloads, each in strips of about half a million pixels;
+  // the game uploads one strip per refresh, so no upload holds the page for long. Without them
   // (an old browser, a failed fetch) the game rasterises its sprites itself.
-  const atlas = (() => {
+  const STRIP_PIXELS = 1 << 19;
+  let atlas = Promise.resolve(null);
+  const fetchAtlas = () => {
     if (typeof fetch !== 'function' || typeof createImageBitmap !== 'function') return Promise.resolve(null);
     return fetch('atlas.txt').then((r) => (r.ok ? r.text() : Promise.reject(new Error(r.status))))
       .then((text) => {
-        const pages = (text.match(/^page \d+ \d+$/gm) || []).map((_, i) => {
-          const page = { bitmap: null, failed: false };
+        const pages = (text.match(/^page \d+ \d+$/gm) || []).map((line, i) => {
+          const [w, h] = line.split(' ').slice(1).map(Number);
+          const rows = Math.max(1, Math.floor(STRIP_PIXELS / Math.max(1, w)));
+          const page = { strips: [], ready: false, failed: false };
+          for (let y = 0; y < h; y += rows) {
+            page.strips.push({ y, rows: Math.min(rows, h - y), bitmap: null });
+          }
+          const options = { premultiplyAlpha: 'none', colorSpaceConversion: 'none' };
           fetch('atlas-' + i + '.png')
             .then((r) => (r.ok ? r.blob() : Promise.reject(new Error(r.status))))
-            .then((b) => createImageBitmap(b, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' }))
-            .then((bitmap) => { page.bitmap = bitmap; },
-                  (e) => { page.failed = true; console.warn('Gulpo: sprite page ' + i + ': ' + e); });
+            .then((b) => Promise.all(page.strips.map((s) =>
+              createImageBitmap(b, 0, s.y, w, s.rows, options).then((bitmap) => { s.bitmap = bitmap; }))))
+            .then(() => { page.ready = true; }, (e) => {
+              page.failed = true;
+              for (const s of page.strips) if (s.bitmap) s.bitmap.close();
+              console.warn('Gulpo: sprite page ' + i + ': ' + e);
+            });
           return page;
         });
         return { text, pages };
       })
       .catch((e) => { console.warn('Gulpo: no sprite pages: ' + e); return null; });
-  })();
+  };
   let atlasPages = [];
   function provideAtlas() {
     Module.addRunDependency('gulpo-atlas');
@@ -293,29 +306,35 @@
       $('bar').firstElementChild.style.width = (80 + 20 * done / Math.max(1, total)).toFixed(1) + '%';
       $('bar').setAttribute('aria-valuenow', String(Math.round(80 + 20 * done / Math.max(1, total))));
     },
-    // 1 once page i is decoded, 0 while it is not yet, -1 when it will not come.
+    // Page i's number of strips once it is decoded, 0 while it is not yet, -1 when it will not come.
     gulpoAtlasPage(i) {
       const p = atlasPages[i];
-      return !p || p.failed ? -1 : p.bitmap ? 1 : 0;
+      return !p || p.failed ? -1 : p.ready ? p.strips.length : 0;
     },
-    // Into the texture the game has bound, byte for byte (straight alpha), and then let go.
-    gulpoAtlasUpload(i) {
+    // Strip s of page i into the texture the game has bound, byte for byte (straight alpha), and
+    // then let go; each is asked for once only.
+    gulpoAtlasUpload(i, s) {
       const p = atlasPages[i];
+      const strip = p && p.ready && !p.failed ? p.strips[s] : null;
       const gl = Module.ctx || (typeof GLctx !== 'undefined' ? GLctx : null);
-      if (!p || !p.bitmap || !gl) return 0;
+      if (!strip || !strip.bitmap || !gl) return 0;
       try {
         gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
         gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
         gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, false);
-        gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, gl.RGBA, gl.UNSIGNED_BYTE, p.bitmap);
+        gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, strip.y, gl.RGBA, gl.UNSIGNED_BYTE, strip.bitmap);
         return 1;
       } catch (e) {
         console.warn('Gulpo: sprite page ' + i + ' cannot be uploaded: ' + e);
+        p.failed = true;
         return 0;
       } finally {
-        p.bitmap.close();
-        p.bitmap = null;
-        p.failed = true;  // asked for once only
+        strip.bitmap.close();
+        strip.bitmap = null;
+        if (p.failed || s === p.strips.length - 1) {
+          for (const t of p.strips) if (t.bitmap) t.bitmap.close();
+          p.failed = true;
+        }
       }
     },
     gulpoFirstFrame() {
@@ -328,11 +347,6 @@
   if (!hasWasm()) {
     showProblem('Tvoj preglednik ne zna za WebAssembly, pa Gulpo ne može poletjeti. ' +
                 'Probaj novi Chrome, Firefox ili Safari.');
-    return;
-  }
-  if (!hasWebGL()) {
-    showProblem('Tvoj preglednik ne da WebGL (crtanje), pa Gulpo ne može poletjeti. ' +
-                'Upali hardversko ubrzanje ili probaj drugi preglednik.');
     return;
   }
 
@@ -373,9 +387,25 @@
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn('Gulpo: no offline copy: ' + e));
   }
 
-  const script = document.createElement('script');
-  script.src = 'gulpo.js';
-  script.async = true;
-  script.onerror = () => showProblem('Gulpo se nije skinuo do kraja. Provjeri internet i osvježi stranicu.');
-  document.body.appendChild(script);
+  // The loading screen is painted first: the drawing context (a long task of its own) and the
+  // game's large downloads come after it, so on a slow network its picture does not wait behind
+  // megabytes of game. A hidden page paints nothing, so a timer starts it there.
+  let started = false;
+  function start() {
+    if (started) return;
+    started = true;
+    if (!hasWebGL()) {
+      showProblem('Tvoj preglednik ne da WebGL (crtanje), pa Gulpo ne može poletjeti. ' +
+                  'Upali hardversko ubrzanje ili probaj drugi preglednik.');
+      return;
+    }
+    atlas = fetchAtlas();
+    const script = document.createElement('script');
+    script.src = 'gulpo.js';
+    script.async = true;
+    script.onerror = () => showProblem('Gulpo se nije skinuo do kraja. Provjeri internet i osvježi stranicu.');
+    document.body.appendChild(script);
+  }
+  requestAnimationFrame(() => setTimeout(start, 0));
+  setTimeout(start, 200);
 })();

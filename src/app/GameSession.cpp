@@ -26,49 +26,97 @@ GameSession::Setup GameSession::ForProgram(const Options& options) {
     return s;
 }
 
-GameSession::GameSession(const Setup& setup) {
-    std::error_code ec;
-    std::filesystem::create_directories(setup.dataDir, ec);
-    if (setup.logFile.empty()) {
-        platform::Log::SetEcho(false);
-        platform::Log::Clear();
-    } else {
-        platform::Log::OpenFile(setup.logFile);
-    }
-    prefs_.Open(setup.dataDir, GameFacts::kSaveFile);
-    scene_ = std::make_unique<platform::Scene>();
-    scene_->random().Seed(setup.seed);
-    scene_->drawEnabled = setup.draw;
-    scene_->Lend(&prefs_);
-    sprites_.LoadFolder(AssetDir() + "/sprites");
-    if (setup.sound == Setup::Sound::Loopback) audio_.OpenLoopback();
-    if (setup.sound == Setup::Sound::Device) audio_.OpenDefault();
-    if (!setup.audioOut.empty()) audio_.StartCapture(setup.audioOut);
-    // The real clips always (only their headers are read until one plays).
-    clips_.LoadFolder(AudioWiring::ClipDir());
-    if (setup.prepareClips) clips_.PrepareAhead(audio_);
-    if (setup.sound == Setup::Sound::None) {
-        GameScene::Build(*scene_, sprites_, &clips_, nullptr);
-    } else {
-        scene_->AddSystem(&audio_);
-        GameScene::Build(*scene_, sprites_, &clips_, &audio_);
+GameSession::GameSession(const Setup& setup) : setup_(setup) {
+    while (SetUpNext()) {
     }
 }
 
-GameSession::GameSession(const Options& options) : GameSession(ForProgram(options)) {
-    notifications_ = MakeNotifications(options);
-    GameScene::UseNotifications(*scene_, notifications_.get());
-    // The leaderboard's address: the option (kept for later starts), else the stored one.
-    std::string url = options.leaderboard.empty() ? prefs_.GetString("LeaderboardURL") : options.leaderboard;
-    leaderboard_ = std::make_unique<platform::Leaderboard>(prefs_, url);
-    scene_->AddSystem(leaderboard_.get());
-    GameScene::UseLeaderboard(*scene_, leaderboard_.get());
-    if (!options.leaderboard.empty()) {
-        prefs_.SetString("LeaderboardURL", options.leaderboard);
-        prefs_.Save();
+GameSession::GameSession(const Options& options, InPieces) : setup_(ForProgram(options)), options_(options) {}
+
+GameSession::GameSession(const Options& options) : GameSession(options, InPieces{}) {
+    while (SetUpNext()) {
     }
-    if (options.transition) GameScene::StartOpeningTransition(*scene_);
 }
+
+bool GameSession::SetUpNext() {
+    const Setup& setup = setup_;
+    switch (piecesDone_) {
+        case 0: {
+            std::error_code ec;
+            std::filesystem::create_directories(setup.dataDir, ec);
+            if (setup.logFile.empty()) {
+                platform::Log::SetEcho(false);
+                platform::Log::Clear();
+            } else {
+                platform::Log::OpenFile(setup.logFile);
+            }
+            break;
+        }
+        case 1:
+            prefs_.Open(setup.dataDir, GameFacts::kSaveFile);
+            break;
+        case 2:
+            scene_ = std::make_unique<platform::Scene>();
+            scene_->random().Seed(setup.seed);
+            scene_->drawEnabled = setup.draw;
+            scene_->Lend(&prefs_);
+            break;
+        case 3:
+            // The sprites' sizes, a few dozen files a piece.
+            if (!listed_) {
+                listed_ = true;
+                sprites_.BeginFolder(AssetDir() + "/sprites");
+            }
+            if (sprites_.LoadSome(kSpritesPerPiece)) return true;
+            break;
+        case 4:
+            if (setup.sound == Setup::Sound::Loopback) audio_.OpenLoopback();
+            if (setup.sound == Setup::Sound::Device) audio_.OpenDefault();
+            if (!setup.audioOut.empty()) audio_.StartCapture(setup.audioOut);
+            break;
+        case 5:
+            // The real clips always (only their headers are read until one plays), a few files
+            // a piece.
+            if (!listed_) {
+                listed_ = true;
+                clips_.BeginFolder(AudioWiring::ClipDir());
+            }
+            if (clips_.LoadSome(kClipsPerPiece)) return true;
+            if (setup.prepareClips) clips_.PrepareAhead(audio_);
+            break;
+        case 6:
+            if (setup.sound == Setup::Sound::None) {
+                GameScene::Build(*scene_, sprites_, &clips_, nullptr);
+            } else {
+                scene_->AddSystem(&audio_);
+                GameScene::Build(*scene_, sprites_, &clips_, &audio_);
+            }
+            break;
+        case 7:
+            if (options_) {
+                const Options& options = *options_;
+                notifications_ = MakeNotifications(options);
+                GameScene::UseNotifications(*scene_, notifications_.get());
+                // The leaderboard's address: the option (kept for later starts), else the stored one.
+                std::string url =
+                    options.leaderboard.empty() ? prefs_.GetString("LeaderboardURL") : options.leaderboard;
+                leaderboard_ = std::make_unique<platform::Leaderboard>(prefs_, url);
+                scene_->AddSystem(leaderboard_.get());
+                GameScene::UseLeaderboard(*scene_, leaderboard_.get());
+                if (!options.leaderboard.empty()) {
+                    prefs_.SetString("LeaderboardURL", options.leaderboard);
+                    prefs_.Save();
+                }
+                if (options.transition) GameScene::StartOpeningTransition(*scene_);
+            }
+            break;
+        default:
+            return false;
+    }
+    listed_ = false;
+    return ++piecesDone_ < kPieces;
+}
+
 std::unique_ptr<platform::Notifications> GameSession::MakeNotifications(const Options& options) {
 #ifdef __EMSCRIPTEN__
     (void)options;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/Options.hpp"
@@ -54,6 +55,14 @@ class GameSession {
     // transition as the options ask.
     explicit GameSession(const Options& options);
     explicit GameSession(const Setup& setup);
+    // The program's set-up in pieces, for a page that must never freeze: nothing is done here,
+    // and each SetUpNext runs the next piece, in the order above. The session is complete (and
+    // the same as one built whole) once SetUpNext returns false.
+    struct InPieces {};
+    GameSession(const Options& options, InPieces);
+    bool SetUpNext();
+    int piecesDone() const { return piecesDone_; }
+    static constexpr int kPieces = 8;
     ~GameSession();
 
     platform::Scene& scene() { return *scene_; }
@@ -70,6 +79,12 @@ class GameSession {
     static std::unique_ptr<platform::Notifications> MakeNotifications(const Options& options);
 
   private:
+    Setup setup_;
+    std::optional<Options> options_;  // the program's; none for a bare Setup
+    int piecesDone_ = 0;
+    bool listed_ = false;  // the files of the piece under way are listed
+    static constexpr size_t kSpritesPerPiece = 25;
+    static constexpr size_t kClipsPerPiece = 6;
     platform::PrefsStore prefs_;
     platform::SpriteLibrary sprites_;
     // Before the scene: its sound sources go first.

@@ -19,8 +19,8 @@ namespace {
 
 // Where the page puts the index of the sprite pages it fetched (none: every sprite is rasterised).
 constexpr const char* kAtlasIndex = "/atlas/atlas.txt";
-// The set-up's pieces before the pages: the window, the game, its view.
-constexpr int kPiecesBeforePages = 3;
+// The set-up's pieces before the pages: the window, the game's own pieces, its view.
+constexpr int kPiecesBeforePages = 2 + GameSession::kPieces;
 
 // Canvas pixels per CSS pixel, finest first; never more than the screen has. Past 2 a phone's
 // screen shows no more of these sprites, it only costs more.
@@ -44,20 +44,23 @@ bool WebRunner::Start(const Options& options) {
 
 bool WebRunner::SetUpStep() {
     int pages = atlas_ ? int(atlas_->pages.size()) : 0;
-    ReportLoading(setUp_, kPiecesBeforePages + pages);
+    int done = setUp_ == 0 ? 0 : setUp_ == 1 ? 1 + session_->piecesDone() : setUp_ + GameSession::kPieces;
+    ReportLoading(done, kPiecesBeforePages + pages);
     switch (setUp_) {
         case 0:
             if (!window_.Open(GameView::WindowConfig())) return false;
             FitCanvas();
+            session_ = std::make_unique<GameSession>(options_, GameSession::InPieces{});
             break;
         case 1:
-            session_ = std::make_unique<GameSession>(options_);
+            // The game's own pieces, one a refresh.
+            if (session_->SetUpNext()) return true;
             break;
         case 2:
             if (!OpenView()) return false;
             break;
         default: {
-            // One page a refresh, each as soon as the page has decoded it.
+            // The pages in order, each as soon as the page has decoded it.
             const auto& textures = view_->atlasPages();
             if (pagesFilled_ >= textures.size()) {
                 ready_ = true;
@@ -65,18 +68,25 @@ bool WebRunner::SetUpStep() {
                 return true;
             }
             size_t i = pagesFilled_;
-            int state = EM_ASM_INT({ return Module.gulpoAtlasPage ? Module.gulpoAtlasPage($0) : -1; }, int(i));
-            if (state == 0) return true;  // still decoding
+            // Its number of strips, 0 while still decoding, -1 when it will not come.
+            int strips =
+                EM_ASM_INT({ return Module.gulpoAtlasPage ? Module.gulpoAtlasPage($0) : -1; }, int(i));
+            if (strips == 0) return true;
             bool filled = false;
-            if (state > 0)
-                filled = view_->renderer().FillAtlasPage(textures[i], [i] {
-                    return EM_ASM_INT({ return Module.gulpoAtlasUpload($0); }, int(i)) != 0;
+            if (strips > 0) {
+                // One strip a refresh.
+                int strip = stripsFilled_;
+                filled = view_->renderer().FillAtlasPage(textures[i], [i, strip] {
+                    return EM_ASM_INT({ return Module.gulpoAtlasUpload($0, $1); }, int(i), strip) != 0;
                 });
+                if (filled && ++stripsFilled_ < strips) return true;
+            }
             if (!filled) {
                 platform::Log::Error("Sprite page " + std::to_string(i) +
                                      " did not come: its sprites are rasterised instead");
                 view_->renderer().DropAtlasPage(textures[i]);
             }
+            stripsFilled_ = 0;
             ++pagesFilled_;
             return true;
         }
@@ -134,7 +144,6 @@ bool WebRunner::OpenView() {
     session.prefs().SetCommitHook(persist);
     // So do the leaderboard's own writes: its account, and the runs it has sent.
     if (platform::Leaderboard* board = session.leaderboard()) board->SetCommitHook(persist);
-    runner_ = std::make_unique<ScriptRunner>(session, out_, err_);
     return true;
 }
 
@@ -223,6 +232,9 @@ std::string WebRunner::Command(const std::string& line) {
     if (!ready_) return "error: the game is still loading\n";
     out_.str({});
     err_.str({});
+    // Made at the first command: only tools and tests send them, and its table of operations is
+    // a piece of set-up a player's page never needs.
+    if (!runner_) runner_ = std::make_unique<ScriptRunner>(*session_, out_, err_);
     platform::Scene& scene = session_->scene();
     // Frames a command runs are not shown; the next refresh draws.
     scene.drawEnabled = false;

@@ -26,8 +26,9 @@ namespace gulpo {
 // The page reaches it through gulpo_command (one line of the headless script protocol).
 //
 // A phone must never freeze: the set-up runs one piece per refresh behind the page's loading
-// bar (the window, the game, its view, then one sprite page uploaded per refresh), and in play
-// the steps catch up on slow refreshes while the drawing scale follows what the frames cost.
+// bar (the window, the game in its pieces, its view, then the sprite pages, a strip at a time),
+// and in play the steps catch up on slow refreshes while the drawing scale follows what the
+// frames cost.
 class WebRunner {
   public:
     // Hands the loop to the browser; the set-up follows over the next refreshes.
@@ -63,6 +64,7 @@ class WebRunner {
     std::unique_ptr<platform::SpriteAtlas::Index> atlas_;
     std::unique_ptr<GameView> view_;
     size_t pagesFilled_ = 0;
+    int stripsFilled_ = 0;  // of the page being filled
     std::unique_ptr<platform::UIInput> clicks_;
     // The browser's gamepads, through SDL.
     std::unique_ptr<platform::UIFocus> focus_;

@@ -418,6 +418,40 @@ TEST(ClipLibraryTest, PrepareNextPreparesOneClipAtATimeShortestFirst) {
     EXPECT_TRUE(Log::Errors().empty());
 }
 
+// A clip decoded a step at a time (the browser's frames) holds the samples of one decoded whole,
+// also when a play asks for it halfway and the rest is decoded at once.
+TEST(ClipLibraryTest, AClipDecodedInStepsHasTheSamplesOfOneDecodedWhole) {
+    Log::SetEcho(false);
+    Log::Clear();
+    Audio audio;
+    ASSERT_TRUE(audio.OpenLoopback());
+    {
+        const std::string path = std::string(GULPO_CLIPS_DIR) + "/LevelUpSoundEffect.ogg";
+        ClipRef whole = AudioClip::LoadOgg(path, "whole");
+        ClipRef halfway = AudioClip::LoadOgg(path, "halfway");
+        ClipRef steps = AudioClip::LoadOgg(path, "steps");
+        ASSERT_TRUE(whole && halfway && steps);
+        ASSERT_FALSE(steps->streamed());
+        EXPECT_FALSE(halfway->PrepareSome(audio, 1000));
+        EXPECT_FALSE(halfway->PrepareSome(audio, 12345));
+        EXPECT_FALSE(halfway->prepared());
+        int calls = 1;
+        while (!steps->PrepareSome(audio, 4096)) ASSERT_LT(++calls, 100000);
+        EXPECT_GT(calls, 3);
+        EXPECT_TRUE(steps->prepared());
+        const size_t n = size_t(whole->samples()) * size_t(whole->channels());
+        std::vector<float> a(n), b(n), c(n);
+        ASSERT_TRUE(whole->GetData(a, 0));
+        ASSERT_TRUE(halfway->GetData(b, 0));
+        ASSERT_TRUE(steps->GetData(c, 0));
+        EXPECT_EQ(b, a);
+        EXPECT_EQ(c, a);
+        EXPECT_TRUE(std::any_of(a.begin(), a.end(), [](float v) { return v != 0.0f; }));
+    }
+    audio.Close();
+    EXPECT_TRUE(Log::Errors().empty());
+}
+
 // Songs play from their file in a few small buffers, refilled before every mix: the mix is the
 // whole decoded song's, through a pause, pitch changes, its end, a loop back to its start, and a
 // last pass without looping that stops at the end.

@@ -3,7 +3,7 @@
 // installable-app checks, and the audits that did not pass. Reports; checks nothing.
 //   node tests/web/lighthouse-report.mjs SITE_FOLDER
 import { execFile } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -28,6 +28,8 @@ async function main() {
       (e, stdout, stderr) => (e ? fail(new Error(`lighthouse: ${e.message} ${stderr.slice(-400)}`)) : ok()));
     });
     const r = JSON.parse(readFileSync(out, 'utf8'));
+    // GULPO_LIGHTHOUSE_JSON=FILE keeps the whole report (its trace's tasks, every audit).
+    if (process.env.GULPO_LIGHTHOUSE_JSON) copyFileSync(out, process.env.GULPO_LIGHTHOUSE_JSON);
     console.log(`\nLighthouse ${r.lighthouseVersion} (mobile), ${r.environment.hostUserAgent.replace(/.*(Chrome\/\S+).*/, '$1')}:`);
     for (const [id, c] of Object.entries(r.categories)) {
       console.log(`  ${c.title.padEnd(16)} ${c.score === null ? '?' : c.score.toFixed(2)}`);
@@ -40,6 +42,16 @@ async function main() {
     console.log(`  first contentful paint ${m('first-contentful-paint')}, largest ${m('largest-contentful-paint')}, ` +
                 `total blocking time ${m('total-blocking-time')}, interactive ${m('interactive')}, ` +
                 `speed index ${m('speed-index')}`);
+    // What the audit counted: the largest paint's element and the main thread's long tasks.
+    const lcp = r.audits['largest-contentful-paint-element'];
+    const lcpItem = lcp && lcp.details && lcp.details.items && lcp.details.items[0];
+    const node = lcpItem && (lcpItem.node || (lcpItem.items && lcpItem.items[0] && lcpItem.items[0].node));
+    if (node) console.log(`  largest paint: ${node.snippet || node.selector}`);
+    const tasks = (r.audits['long-tasks'] && r.audits['long-tasks'].details && r.audits['long-tasks'].details.items) || [];
+    if (tasks.length) {
+      console.log(`  long tasks (${tasks.length}): ` + tasks.slice(0, 12).map((t) =>
+        `${Math.round(t.duration)} ms at ${Math.round(t.startTime)} (${String(t.url).split('/').pop() || '?'})`).join(', '));
+    }
   } finally {
     await stop(web.child);
     rmSync(dir, { recursive: true, force: true });

@@ -6,7 +6,9 @@
 // drawing costs (a drawn-frame rate is reported, never checked).
 //
 //   node tests/web/phone-report.mjs SITE_FOLDER [--seconds N] [--rates 1,4] [--profile]
-// --profile: also prints where the main thread's time went before the menu (4x pass).
+// --profile: also prints where the main thread's time went before the menu (4x pass), in all and
+// in each task over 50 ms. The wasm's functions have their names in a build linked with
+// --profiling-funcs (emcmake cmake -B build/web -DCMAKE_EXE_LINKER_FLAGS=--profiling-funcs).
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -55,6 +57,10 @@ async function pass(url, rate) {
     page.on('pageerror', (e) => errors.push(String(e)));
     // Every main-thread task over 50 ms, from the page's very start.
     await page.addInitScript(() => {
+      // A known stretch of time on the page's clock, found again in the profile: the two clocks' offset.
+      window.gulpoMarkAt = performance.now();
+      const gulpoClockMark = () => { const t = performance.now(); while (performance.now() - t < 3); };
+      gulpoClockMark();
       window.gulpoLongTasks = [];
       try {
         new PerformanceObserver((list) => {
@@ -76,9 +82,13 @@ async function pass(url, rate) {
     const { state, until } = gameIn(page);
     await until('the menu', (s) => s.screens.menu === true, 5 * LONG);
     let hot = null;
-    if (profile && rate > 1) hot = summarise((await cdp.send('Profiler.stop')).profile);
     const menuMs = await page.evaluate(() => performance.now());
     const tasks = await page.evaluate(() => window.gulpoLongTasks.slice());
+    if (profile && rate > 1) {
+      const p = (await cdp.send('Profiler.stop')).profile;
+      hot = summarise(p);
+      hot.tasks = eachTask(p, tasks.filter((x) => x.at < menuMs), await page.evaluate(() => window.gulpoMarkAt));
+    }
     const before = (t) => tasks.filter((x) => x.at < t).reduce((m, x) => Math.max(m, x.ms), 0);
     const heapAtMenuMB = await page.evaluate(() => Module.HEAP8.length / 1048576);
 
@@ -176,6 +186,39 @@ function summarise(p) {
   return { self: top(self, 12), inclusive: top(inclusive, Number(process.env.GULPO_PROFILE_TOP || 30)).filter(([k]) => !/^\((root|program|idle)\)/.test(k)) };
 }
 
+// Where each long task's time went: the functions its samples were in, with what they call, the
+// engine's plumbing left out (the main loop, the calls between JavaScript and the wasm).
+const PLUMBING = /^\((root|program|idle|garbage collector)\)|^(Browser_mainLoop_runner|runIter|callUserCallback|browserIterationFunc|js-to-wasm.*|wasm-to-js|invoke_\w+|legalfunc.*|dynCall.*|_emscripten_asm_const_int|\(anonymous\)|\d+|gulpo::WebRunner::TickThunk.*)$/;
+function eachTask(p, tasks, markAt) {
+  const byId = new Map(p.nodes.map((n) => [n.id, n]));
+  const parent = new Map();
+  for (const n of p.nodes) for (const c of n.children || []) parent.set(c, n.id);
+  const name = (n) => n.callFrame.functionName || '(anonymous)';
+  const times = [];
+  let t = p.startTime;
+  for (const d of p.timeDeltas || []) times.push((t += d));
+  const mark = (p.samples || []).findIndex((id) => name(byId.get(id)) === 'gulpoClockMark');
+  if (mark < 0) return [];
+  const offset = times[mark] / 1000 - markAt;
+  return tasks.map((task) => {
+    const inclusive = new Map();
+    (p.samples || []).forEach((id, i) => {
+      const at = times[i] / 1000 - offset;
+      if (at < task.at || at > task.at + task.ms) return;
+      const ms = ((p.timeDeltas[i + 1] || 0) / 1000);
+      const seen = new Set();
+      for (let a = id; a !== undefined; a = parent.get(a)) {
+        const k = name(byId.get(a));
+        if (seen.has(k) || PLUMBING.test(k)) continue;
+        seen.add(k);
+        inclusive.set(k, (inclusive.get(k) || 0) + ms);
+      }
+    });
+    const top = [...inclusive.entries()].sort((a, b) => b[1] - a[1]).slice(0, 5);
+    return { ...task, top };
+  });
+}
+
 function print(results) {
   const f = (v, d = 0) => (v === null || v === undefined ? '?' : Number(v).toFixed(d));
   console.log(`\nPhone screen ${PHONE.width} x ${PHONE.height} at ${DENSITY}x density, headless Chromium, software WebGL:`);
@@ -194,6 +237,11 @@ function print(results) {
       for (const [name, ms] of r.hot.self) console.log(`             ${ms.toFixed(0).padStart(6)}  ${name}`);
       console.log('           and with what each calls (ms):');
       for (const [name, ms] of r.hot.inclusive) console.log(`             ${ms.toFixed(0).padStart(6)}  ${name}`);
+      console.log('           each task over 50 ms before the menu, and where its time went (ms, with callees):');
+      for (const task of r.hot.tasks || []) {
+        console.log(`             ${f(task.ms).padStart(4)} ms at ${f(task.at)}: ` +
+                    (task.top.map(([name, ms]) => `${name.slice(0, 60)} ${ms.toFixed(0)}`).join(' | ') || '?'));
+      }
     }
   }
 }

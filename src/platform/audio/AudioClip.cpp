@@ -19,8 +19,14 @@ AudioClip::AudioClip(std::string name, int samples, int channels, int frequency,
       frequency_(frequency),
       format_(format) {}
 
+struct AudioClip::Decoding {
+    OggVorbis_File file;
+    size_t done = 0;  // bytes of s16_ decoded
+};
+
 AudioClip::~AudioClip() {
     std::lock_guard lock(mutex_);
+    if (decoding_) ov_clear(&decoding_->file);
     DropBuffer();
 }
 
@@ -68,28 +74,47 @@ ClipRef AudioClip::LoadOgg(const std::string& path, std::string name) {
 }
 
 void AudioClip::Decode() const {
-    if (decoded_) return;
-    decoded_ = true;
-    s16_.assign(size_t(samples_) * size_t(channels_), 0);
-    OggVorbis_File vf;
-    if (ov_fopen(path_.c_str(), &vf) != 0) {
-        Log::Error("AudioClip " + name_ + ": cannot decode " + path_ + "; it plays as silence");
-        return;
+    DecodeSome(std::numeric_limits<size_t>::max());
+}
+
+bool AudioClip::DecodeSome(size_t bytes) const {
+    if (decoded_) return true;
+    if (!decoding_) {
+        s16_.assign(size_t(samples_) * size_t(channels_), 0);
+        auto d = std::make_unique<Decoding>();
+        if (ov_fopen(path_.c_str(), &d->file) != 0) {
+            decoded_ = true;
+            Log::Error("AudioClip " + name_ + ": cannot decode " + path_ + "; it plays as silence");
+            return true;
+        }
+        decoding_ = std::move(d);
     }
     char* out = reinterpret_cast<char*>(s16_.data());
     size_t room = s16_.size() * sizeof(int16_t);
-    size_t done = 0;
+    size_t& done = decoding_->done;
+    // Whole sample frames (a read shorter than one gives nothing); the decoder keeps what a read
+    // leaves over, so the samples are the same in any steps.
+    const size_t frame = size_t(channels_) * sizeof(int16_t);
+    bytes = std::max(frame, bytes - bytes % frame);
+    size_t until = bytes >= room - done ? room : done + bytes;
+    bool ended = false;
     int section = 0;
-    while (done < room) {
-        long got = ov_read(&vf, out + done, int(std::min<size_t>(room - done, 1 << 16)), 0, 2, 1, &section);
+    while (done < until) {
+        long got = ov_read(&decoding_->file, out + done, int(std::min<size_t>(until - done, 1 << 16)), 0, 2, 1,
+                           &section);
         if (got == OV_HOLE) continue;
         if (got <= 0) {
             if (got < 0) Log::Error("AudioClip " + name_ + ": damaged data in " + path_);
+            ended = true;
             break;
         }
         done += size_t(got);
     }
-    ov_clear(&vf);
+    if (!ended && done < room) return false;
+    ov_clear(&decoding_->file);
+    decoding_.reset();
+    decoded_ = true;
+    return true;
 }
 
 bool AudioClip::OffsetInside(const char* operation, int offsetSamples) const {
@@ -158,6 +183,19 @@ void AudioClip::Prepare(Audio& audio) const {
         decoded_ = false;
         std::vector<int16_t>().swap(s16_);
     }
+}
+
+bool AudioClip::PrepareSome(Audio& audio, size_t bytes) const {
+    if (!audio.isOpen() || streamed()) {
+        Prepare(audio);
+        return true;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (!DecodeSome(bytes)) return false;
+    }
+    Prepare(audio);
+    return true;
 }
 
 bool AudioClip::prepared() const {

@@ -49,6 +49,10 @@ class AudioClip {
     // the clip's own copy of a file's samples is then let go (read again if GetData asks). Safe on
     // a worker thread; a Play meanwhile waits for it, so the result is the same either way.
     void Prepare(Audio& audio) const;
+    // The same a little at a time, for a thread that must not stall: decodes up to `bytes` more
+    // of the samples, and once they are all there hands them to the mixer. True when the clip is
+    // ready (or has nothing to prepare: a streamed clip, a closed mixer).
+    bool PrepareSome(Audio& audio, size_t bytes) const;
     // True once the mixer holds this clip's samples, or, for a streamed clip, once Prepare ran.
     bool prepared() const;
     // Clips longer than this, read from a file and not changed since, play from the file in a
@@ -63,6 +67,8 @@ class AudioClip {
     AudioClip(std::string name, int samples, int channels, int frequency, Format format);
     // These expect mutex_ held.
     void Decode() const;
+    // Decodes up to `bytes` more of a file's samples; true once they are all decoded.
+    bool DecodeSome(size_t bytes) const;
     unsigned BufferLocked(Audio& audio) const;
     void DropBuffer() const;
     // The mixer's buffer for this clip, made (or refreshed after SetData) on demand.
@@ -77,6 +83,9 @@ class AudioClip {
     mutable std::vector<float> float_;
     mutable std::vector<int16_t> s16_;
     mutable bool decoded_ = true;
+    // A decode under way (DecodeSome), its file open.
+    struct Decoding;
+    mutable std::unique_ptr<Decoding> decoding_;
     mutable unsigned buffer_ = 0;
     mutable Audio* bufferOwner_ = nullptr;
     mutable bool bufferStale_ = false;

@@ -28,23 +28,47 @@ std::vector<fs::path> OggFiles(const fs::path& dir) {
 }  // namespace
 
 bool ClipLibrary::LoadFolder(const std::string& dir) {
+    if (!BeginFolder(dir)) return false;
+    while (LoadSome(toRead_.size())) {
+    }
+    return true;
+}
+
+bool ClipLibrary::BeginFolder(const std::string& dir) {
     dir_ = dir;
+    toRead_.clear();
+    read_ = 0;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
         Log::Error("ClipLibrary: cannot read the clip folder " + dir);
         return false;
     }
-    for (const fs::path& file : OggFiles(dir))
-        if (ClipRef clip = AudioClip::LoadOgg(file.string(), file.stem().string()))
-            clips_[file.stem().string()] = std::move(clip);
+    for (const fs::path& file : OggFiles(dir)) toRead_.emplace_back(file.string(), std::string());
     for (const auto& e : fs::directory_iterator(dir, ec)) {
         if (!e.is_directory(ec)) continue;
-        std::vector<ClipRef> list;
-        for (const fs::path& file : OggFiles(e.path()))
-            if (ClipRef clip = AudioClip::LoadOgg(file.string(), file.stem().string())) list.push_back(clip);
-        lists_[e.path().filename().string()] = std::move(list);
+        std::string list = e.path().filename().string();
+        // Replaced whole, as when it is read in one go; a folder with no clips is an empty list.
+        lists_[list].clear();
+        for (const fs::path& file : OggFiles(e.path())) toRead_.emplace_back(file.string(), list);
     }
     return true;
+}
+
+bool ClipLibrary::LoadSome(size_t count) {
+    for (; count > 0 && read_ < toRead_.size(); --count, ++read_) {
+        const auto& [path, list] = toRead_[read_];
+        std::string name = fs::path(path).stem().string();
+        ClipRef clip = AudioClip::LoadOgg(path, name);
+        if (!clip) continue;
+        if (list.empty())
+            clips_[name] = std::move(clip);
+        else
+            lists_[list].push_back(std::move(clip));
+    }
+    if (read_ < toRead_.size()) return true;
+    toRead_.clear();
+    read_ = 0;
+    return false;
 }
 
 void ClipLibrary::PrepareAhead(Audio& audio, bool withWorker) {
@@ -84,9 +108,12 @@ void ClipLibrary::PrepareAhead(Audio& audio, bool withWorker) {
 
 bool ClipLibrary::PrepareNext(Audio& audio) {
     while (nextPending_ < pending_.size()) {
-        const ClipRef& clip = pending_[nextPending_++];
-        if (clip->prepared()) continue;
-        clip->Prepare(audio);
+        const ClipRef& clip = pending_[nextPending_];
+        if (clip->prepared()) {
+            ++nextPending_;
+            continue;
+        }
+        if (clip->PrepareSome(audio, kBytesPerStep)) ++nextPending_;
         break;
     }
     if (nextPending_ < pending_.size()) return true;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/AudioClip.hpp"
@@ -24,6 +25,11 @@ class ClipLibrary {
 
     // False when the folder cannot be read.
     bool LoadFolder(const std::string& dir);
+    // The same in pieces, for a page that must not freeze: BeginFolder lists the files, and each
+    // LoadSome reads up to `count` headers; false once every file is read. The clips are known,
+    // and the same as after LoadFolder, only then.
+    bool BeginFolder(const std::string& dir);
+    bool LoadSome(size_t count);
 
     // Decodes every clip and hands it to the mixer on a worker thread, shortest first (the effects
     // a start-up plays, then the songs), so no frame waits for a decode. A clip played before its
@@ -31,9 +37,11 @@ class ClipLibrary {
     // decode on first play, or one at a time through PrepareNext. Stop it before the mixer closes.
     // Without a worker (withWorker false, or no threads) the clips wait for PrepareNext.
     void PrepareAhead(Audio& audio, bool withWorker = true);
-    // On the calling thread: prepares the next clip that waits for it (the browser build calls this
-    // once per displayed frame). False when none is left.
+    // On the calling thread: a step of preparing the next clip that waits for it, up to
+    // kBytesPerStep of decoded samples (the browser build calls this once per displayed frame, so
+    // no frame waits long). False when none is left.
     bool PrepareNext(Audio& audio);
+    static constexpr size_t kBytesPerStep = 256 * 1024;
     void StopPreparing();
     // True once the worker has gone through every clip (or when none runs).
     bool preparedAll() const { return (!worker_.joinable() || preparedAll_) && pending_.empty(); }
@@ -50,6 +58,9 @@ class ClipLibrary {
 
   private:
     std::string dir_;
+    // The files BeginFolder found, each with its list's name (empty: a clip of its own).
+    std::vector<std::pair<std::string, std::string>> toRead_;
+    size_t read_ = 0;
     std::map<std::string, ClipRef, std::less<>> clips_;
     std::map<std::string, std::vector<ClipRef>, std::less<>> lists_;
     std::thread worker_;

@@ -174,13 +174,21 @@ std::optional<Vec2> SpriteLibrary::ReadSize(std::string_view svgText) {
 }
 
 bool SpriteLibrary::LoadFolder(const std::string& dir) {
+    if (!BeginFolder(dir)) return false;
+    while (LoadSome(toRead_.size())) {
+    }
+    return true;
+}
+
+bool SpriteLibrary::BeginFolder(const std::string& dir) {
+    toRead_.clear();
+    read_ = 0;
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
     if (ec) {
         Log::Error("Cannot read the sprite folder " + dir + ": " + ec.message());
         return false;
     }
-    std::vector<fs::path> files;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
         const fs::path& p = it->path();
@@ -188,11 +196,15 @@ bool SpriteLibrary::LoadFolder(const std::string& dir) {
         std::transform(ext.begin(), ext.end(), ext.begin(),
                        [](unsigned char c) { return char(std::tolower(c)); });
         std::error_code fileEc;
-        if (ext == ".svg" && it->is_regular_file(fileEc)) files.push_back(p);
+        if (ext == ".svg" && it->is_regular_file(fileEc)) toRead_.push_back(p);
     }
-    std::sort(files.begin(), files.end());
+    std::sort(toRead_.begin(), toRead_.end());
+    return true;
+}
 
-    for (const fs::path& p : files) {
+bool SpriteLibrary::LoadSome(size_t count) {
+    for (; count > 0 && read_ < toRead_.size(); --count, ++read_) {
+        const fs::path& p = toRead_[read_];
         std::string name = p.stem().string();
         std::optional<Vec2> size;
         std::error_code sizeEc;
@@ -215,10 +227,13 @@ bool SpriteLibrary::LoadFolder(const std::string& dir) {
         byName_[name] = sprite;
         missing_.erase(name);
     }
+    if (read_ < toRead_.size()) return true;
+    toRead_.clear();
+    read_ = 0;
     all_.clear();
     all_.reserve(byName_.size());
     for (const auto& [name, sprite] : byName_) all_.push_back(sprite);
-    return true;
+    return false;
 }
 
 SpriteRef SpriteLibrary::Find(std::string_view name) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,6 +23,11 @@ class SpriteLibrary {
     // size cannot be read is named in one error line and kept as a placeholder (empty path).
     // False when the folder cannot be read.
     bool LoadFolder(const std::string& dir);
+    // The same in pieces, for a page that must not freeze: BeginFolder lists the files, and each
+    // LoadSome reads up to `count` of them; false once every file is read, and only then is the
+    // library the same as after LoadFolder.
+    bool BeginFolder(const std::string& dir);
+    bool LoadSome(size_t count);
 
     // The sprite of that name; an unknown name logs one error line (once per name) and gives a
     // 1 × 1 placeholder with an empty path, which the renderer draws as a checker square.
@@ -36,6 +42,8 @@ class SpriteLibrary {
     static std::optional<Vec2> ReadSize(std::string_view svgText);
 
   private:
+    std::vector<std::filesystem::path> toRead_;  // what BeginFolder listed
+    size_t read_ = 0;
     std::map<std::string, SpriteRef, std::less<>> byName_;
     std::map<std::string, SpriteRef, std::less<>> missing_;
     std::vector<SpriteRef> all_;
