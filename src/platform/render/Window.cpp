@@ -112,8 +112,14 @@ bool Window::Open(const Config& config) {
     }
     if (config.minWidth > 0 && config.minHeight > 0)
         SDL_SetWindowMinimumSize(ToSdl(window_), config.minWidth, config.minHeight);
+#ifdef __EMSCRIPTEN__
+    // The page's refreshes pace the browser's loop: without vsync SDL runs it on a timer, two to
+    // four times a refresh, waking a phone for nothing and drawing frames it never shows.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+#else
     // The game paces itself; vsync would tie the frame rate to the display's.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+#endif
     // SDL_RENDER_DRIVER (opengl, software, ...) chooses the renderer; without it a window whose
     // GL has no GPU behind it is drawn by SDL's software renderer.
     const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
