@@ -28,6 +28,7 @@ void Limiter::Reset() {
     rampAt_ = 0;
     gain_ = 1;
     lowest_ = 1;
+    restFrames_ = 0;
 }
 
 // One frame: the gain for the frame that leaves the delay line now, given the gain the frame
@@ -61,12 +62,32 @@ void Limiter::Process(std::span<float> interleaved) {
     const float ceiling = Ceiling();
     for (size_t i = 0; i + 1 < interleaved.size(); i += kChannels) {
         float l = interleaved[i], r = interleaved[i + 1];
+        // False for a broken sample too: those take the full step below.
+        const bool quiet = std::fabs(l) <= ceiling && std::fabs(r) <= ceiling;
+        if (quiet && restFrames_ > uint64_t(kLookAhead)) {
+            // What a step at rest does, without its arithmetic: the output is bit for bit the same.
+            minima_[minHead_] = {frame_, 1.0f};
+            minCount_ = 1;
+            ++frame_;
+            rampAt_ = (rampAt_ + 1) % ramp_.size();
+            if (rampAt_ == 0) rampSum_ = double(kLookAhead);
+            ++restFrames_;
+            interleaved[i] = delay_[at_];
+            interleaved[i + 1] = delay_[at_ + 1];
+            delay_[at_] = l;
+            delay_[at_ + 1] = r;
+            at_ = (at_ + kChannels) % delay_.size();
+            gain_ = 1.0f;
+            continue;
+        }
         // A broken source must not poison the delay line.
         if (!std::isfinite(l)) l = 0;
         if (!std::isfinite(r)) r = 0;
         const float peak = std::max(std::fabs(l), std::fabs(r));
         const float need = peak > ceiling ? ceiling / peak : 1.0f;
         float g = Step(need);
+        const bool rest = quiet && g == 1.0f && released_ == 1.0f && minima_[minHead_].gain == 1.0f;
+        restFrames_ = rest ? restFrames_ + 1 : 0;
         const float outL = delay_[at_], outR = delay_[at_ + 1];
         delay_[at_] = l;
         delay_[at_ + 1] = r;
