@@ -10,6 +10,7 @@ GameObject::GameObject(Scene& scene, std::string n, uint64_t serial)
 void GameObject::SetActive(bool active) {
     if (active_ == active) return;
     active_ = active;
+    scene_->ActivityChanged();
     transform_.Touch(true);
     if (active && ActiveInHierarchy()) scene_->AwakeTree(*this);
 }

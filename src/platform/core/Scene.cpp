@@ -21,6 +21,7 @@ Scene::~Scene() {
     fixedUpdates_.clear();
     joinLater_.clear();
     toStart_.clear();
+    dormant_.clear();
     while (!objects_.empty()) objects_.pop_back();
     // The parts the scene owns (the physics world) go after the objects, last adopted first.
     for (auto it = adopted_.rbegin(); it != adopted_.rend(); ++it) {
@@ -30,8 +31,9 @@ Scene::~Scene() {
     }
 }
 
-void Scene::Place(std::type_index type, void* part, FrameSystem* system, bool stepsFirst,
+void Scene::Place(const std::type_info& info, void* part, FrameSystem* system, bool stepsFirst,
                   std::shared_ptr<void> owned) {
+    const std::type_index type(info);
     auto it = parts_.find(type);
     if (it != parts_.end()) {
         if (it->second.system) RemoveSystem(it->second.system);
@@ -39,9 +41,11 @@ void Scene::Place(std::type_index type, void* part, FrameSystem* system, bool st
         parts_.erase(it);
         adopted_.erase(std::remove(adopted_.begin(), adopted_.end(), type), adopted_.end());
     }
+    if (part) parts_.emplace(type, Part{part, system, std::move(owned), &info});
+    quick_.clear();
+    for (const auto& [t, p] : parts_) quick_.emplace_back(p.info, p.part);
     if (!part) return;
-    const bool own = owned != nullptr;
-    parts_.emplace(type, Part{part, system, std::move(owned)});
+    const bool own = parts_.at(type).owned != nullptr;
     if (own) adopted_.push_back(type);
     if (!system) return;
     if (walkingSystems_)
@@ -263,7 +267,10 @@ void Scene::SetParked(GameObject& root, bool parked) {
     });
     if (!parked) return;
     ForTree(root, [&](GameObject& o) {
-        for (const auto& c : o.components_) toStart_.erase(OrderKey{o.serial_, c->attachOrder_});
+        for (const auto& c : o.components_) {
+            toStart_.erase(OrderKey{o.serial_, c->attachOrder_});
+            dormant_.erase(OrderKey{o.serial_, c->attachOrder_});
+        }
     });
 }
 
@@ -298,7 +305,16 @@ void Scene::ParkFarBehind() {
         std::erase_if(parked_, [](const auto& w) { return w.expired(); });
 }
 
+void Scene::WakeDormant() {
+    dormantEpoch_ = activityEpoch_;
+    if (dormant_.empty()) return;
+    toStart_.merge(dormant_);
+    // One already waiting again (enlisted anew) is the same component: the copy left here goes.
+    dormant_.clear();
+}
+
 void Scene::RunStarts() {
+    if (dormantEpoch_ != activityEpoch_) WakeDormant();
     if (toStart_.empty() || objects_.empty()) return;
     // Objects made by a Start hook wait for the next frame; components added meanwhile to an object
     // not yet passed start in this pass, as they would in a walk over the objects.
@@ -311,8 +327,13 @@ void Scene::RunStarts() {
             it = toStart_.erase(it);
             continue;
         }
-        if (!c->enabled || o->pendingDestroy_ || !o->ActiveInHierarchy()) {
+        if (!c->enabled || o->pendingDestroy_) {
             ++it;
+            continue;
+        }
+        if (!o->ActiveInHierarchy()) {
+            dormant_.insert(*it);
+            it = toStart_.erase(it);
             continue;
         }
         at = it->first;
@@ -320,6 +341,8 @@ void Scene::RunStarts() {
         c->started_ = true;
         auto keep = c->self_.lock();
         Guard("Start", [&] { c->Start(); });
+        // A Start that woke objects: theirs still start in this pass, as they come.
+        if (dormantEpoch_ != activityEpoch_) WakeDormant();
         it = toStart_.upper_bound(at);
     }
 }
@@ -351,6 +374,7 @@ void Scene::ForgetDoomed() {
         std::erase_if(*list, [&](const Hooked& h) { return doomed(h.c); });
     std::erase_if(joinLater_, [&](const auto& j) { return doomed(j.second.c); });
     std::erase_if(toStart_, [&](const auto& e) { return doomed(e.second); });
+    std::erase_if(dormant_, [&](const auto& e) { return doomed(e.second); });
 }
 
 bool Scene::Resume(Running& r) {

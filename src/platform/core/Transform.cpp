@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/GameObject.hpp"
+#include "platform/core/Scene.hpp"
 
 namespace platform {
 namespace {
@@ -38,6 +39,7 @@ void Transform::SetLocalRotation(float deg) {
 void Transform::SetLocalScale(Vec3 s) {
     localScale_ = s;
     ++version_;
+    owner_->scene().ActivityChanged();  // it may now be active in its hierarchy, or no longer
     Touch(true);
 }
 
