@@ -60,24 +60,38 @@ float Limiter::Step(float need) {
 
 void Limiter::Process(std::span<float> interleaved) {
     const float ceiling = Ceiling();
-    for (size_t i = 0; i + 1 < interleaved.size(); i += kChannels) {
-        float l = interleaved[i], r = interleaved[i + 1];
+    float* io = interleaved.data();
+    const size_t size = interleaved.size();
+    for (size_t i = 0; i + 1 < size; i += kChannels) {
+        float l = io[i], r = io[i + 1];
         // False for a broken sample too: those take the full step below.
         const bool quiet = std::fabs(l) <= ceiling && std::fabs(r) <= ceiling;
         if (quiet && restFrames_ > uint64_t(kLookAhead)) {
-            // What a step at rest does, without its arithmetic: the output is bit for bit the same.
-            minima_[minHead_] = {frame_, 1.0f};
+            // The quiet frames from here on only pass through the delay line: what the steps at
+            // rest would do, without their arithmetic, so the output is bit for bit the same.
+            float* delay = delay_.data();
+            const size_t ring = delay_.size();
+            size_t at = at_, j = i;
+            for (; j + 1 < size; j += kChannels) {
+                const float a = io[j], b = io[j + 1];
+                if (!(std::fabs(a) <= ceiling && std::fabs(b) <= ceiling)) break;
+                io[j] = delay[at];
+                io[j + 1] = delay[at + 1];
+                delay[at] = a;
+                delay[at + 1] = b;
+                if ((at += kChannels) == ring) at = 0;
+            }
+            const size_t n = (j - i) / kChannels;
+            at_ = at;
+            frame_ += n;
+            restFrames_ += n;
+            minima_[minHead_] = {frame_ - 1, 1.0f};
             minCount_ = 1;
-            ++frame_;
-            rampAt_ = (rampAt_ + 1) % ramp_.size();
-            if (rampAt_ == 0) rampSum_ = double(kLookAhead);
-            ++restFrames_;
-            interleaved[i] = delay_[at_];
-            interleaved[i + 1] = delay_[at_ + 1];
-            delay_[at_] = l;
-            delay_[at_ + 1] = r;
-            at_ = (at_ + kChannels) % delay_.size();
+            // The ramp holds only ones: a full turn of it makes its sum exact again, as a step does.
+            if (rampAt_ + n >= ramp_.size()) rampSum_ = double(kLookAhead);
+            rampAt_ = (rampAt_ + n) % ramp_.size();
             gain_ = 1.0f;
+            i = j - kChannels;
             continue;
         }
         // A broken source must not poison the delay line.
@@ -97,8 +111,8 @@ void Limiter::Process(std::span<float> interleaved) {
         if (outPeak > ceiling) g *= ceiling / outPeak * 0.99999f;
         gain_ = g;
         lowest_ = std::min(lowest_, g);
-        interleaved[i] = g == 1.0f ? outL : outL * g;
-        interleaved[i + 1] = g == 1.0f ? outR : outR * g;
+        io[i] = g == 1.0f ? outL : outL * g;
+        io[i + 1] = g == 1.0f ? outR : outR * g;
     }
 }
 
