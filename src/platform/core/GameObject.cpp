@@ -10,9 +10,11 @@ GameObject::GameObject(Scene& scene, std::string n, uint64_t serial)
 void GameObject::SetActive(bool active) {
     if (active_ == active) return;
     active_ = active;
-    scene_->ActivityChanged();
     transform_.Touch(true);
-    if (active && ActiveInHierarchy()) scene_->AwakeTree(*this);
+    if (active && ActiveInHierarchy()) {
+        scene_->Reawaken(*this);
+        scene_->AwakeTree(*this);
+    }
 }
 
 bool GameObject::ActiveInHierarchy() const {

@@ -257,6 +257,17 @@ void ForTree(GameObject& root, F&& f) {
 }
 }  // namespace
 
+void Scene::Reawaken(GameObject& root) {
+    if (dormant_.empty()) return;
+    ForTree(root, [&](GameObject& o) {
+        for (const auto& c : o.components_)
+            if (auto it = dormant_.find(OrderKey{o.serial_, c->attachOrder_}); it != dormant_.end()) {
+                toStart_.insert(*it);
+                dormant_.erase(it);
+            }
+    });
+}
+
 void Scene::SetParked(GameObject& root, bool parked) {
     ForTree(root, [&](GameObject& o) {
         o.parked_ = parked;
@@ -305,16 +316,7 @@ void Scene::ParkFarBehind() {
         std::erase_if(parked_, [](const auto& w) { return w.expired(); });
 }
 
-void Scene::WakeDormant() {
-    dormantEpoch_ = activityEpoch_;
-    if (dormant_.empty()) return;
-    toStart_.merge(dormant_);
-    // One already waiting again (enlisted anew) is the same component: the copy left here goes.
-    dormant_.clear();
-}
-
 void Scene::RunStarts() {
-    if (dormantEpoch_ != activityEpoch_) WakeDormant();
     if (toStart_.empty() || objects_.empty()) return;
     // Objects made by a Start hook wait for the next frame; components added meanwhile to an object
     // not yet passed start in this pass, as they would in a walk over the objects.
@@ -341,8 +343,6 @@ void Scene::RunStarts() {
         c->started_ = true;
         auto keep = c->self_.lock();
         Guard("Start", [&] { c->Start(); });
-        // A Start that woke objects: theirs still start in this pass, as they come.
-        if (dormantEpoch_ != activityEpoch_) WakeDormant();
         it = toStart_.upper_bound(at);
     }
 }

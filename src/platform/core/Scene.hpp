@@ -252,13 +252,12 @@ class Scene {
     int walking_ = 0;
     // Woken components whose Start has not run yet.
     std::map<OrderKey, Component*> toStart_;
-    // Those of them on objects found inactive in their hierarchy: none can start before some
-    // object's activity or parent changes (activityEpoch_ counts the changes), so they are not
-    // looked at every frame.
+    // Those of them on objects found inactive in their hierarchy: none can start before its
+    // object, or one above it, is shown or moved under another parent (Reawaken), so they are
+    // not looked at every frame.
     std::map<OrderKey, Component*> dormant_;
-    uint64_t activityEpoch_ = 0, dormantEpoch_ = 0;
-    void ActivityChanged() { ++activityEpoch_; }
-    void WakeDormant();
+    // The tree of an object now active in its hierarchy: its resting components wait again.
+    void Reawaken(GameObject& root);
     uint64_t nextAttachOrder_ = 1;
     std::vector<std::weak_ptr<GameObject>> parked_;
     size_t parkCursor_ = 0;

@@ -39,7 +39,8 @@ void Transform::SetLocalRotation(float deg) {
 void Transform::SetLocalScale(Vec3 s) {
     localScale_ = s;
     ++version_;
-    owner_->scene().ActivityChanged();  // it may now be active in its hierarchy, or no longer
+    // Under an active parent now: what rested under an inactive one may start.
+    if (Scene& scene = owner_->scene(); !scene.dormant_.empty() && owner_->ActiveInHierarchy()) scene.Reawaken(*owner_);
     Touch(true);
 }
 
