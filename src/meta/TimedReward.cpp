@@ -30,12 +30,27 @@ void TimedReward::Update() {
     auto* button = Button->GetComponent<platform::UIButton>();
     if (!button) throw platform::NullReference("NullReferenceException: the timed reward has no button");
     if (button->interactable) return;
-    if (CalculateSecondsLeft() <= 0) {
+    const float left = CalculateSecondsLeft();
+    if (left <= 0) {
         SetInteractable(true);
         SetCaption("OTVORI");
     } else {
-        SetCaption(Countdown(CalculateSecondsLeft()));
+        ShowCountdown(left);
     }
+}
+
+void TimedReward::ShowCountdown(float secondsLeft) {
+    auto* t = Text->GetComponent<platform::UIText>();
+    if (!t) return;
+    const long long whole = WholeSeconds(secondsLeft);
+    if (whole == shownSeconds_ && t->text == shownCaption_) return;
+    shownSeconds_ = whole;
+    shownCaption_ = Countdown(secondsLeft);
+    t->text = shownCaption_;
+}
+
+long long TimedReward::WholeSeconds(float s) {
+    return std::llround(std::clamp(double(s), 0.0, 1e9));
 }
 
 float TimedReward::CalculateSecondsLeft() {
@@ -57,7 +72,7 @@ float TimedReward::CalculateSecondsLeft() {
 
 std::string TimedReward::Countdown(float s) {
     // Rounded to whole seconds once, before the split, so no caption reads "59m 60s".
-    const long long total = std::llround(std::clamp(double(s), 0.0, 1e9));
+    const long long total = WholeSeconds(s);
     char buf[48];
     std::snprintf(buf, sizeof buf, "%lldh %02lldm %02llds", total / 3600, total / 60 % 60, total % 60);
     return buf;

@@ -29,7 +29,12 @@ class TimedReward : public platform::Behaviour<TimedReward> {
   private:
     void SetInteractable(bool on);
     void SetCaption(const std::string& caption);
+    // The countdown shown, as whole seconds and as text: rewritten only when it changes.
+    void ShowCountdown(float secondsLeft);
+    static long long WholeSeconds(float secondsLeft);
     std::string reportedBadTime;
+    long long shownSeconds_ = -1;
+    std::string shownCaption_;
 };
 
 }  // namespace gulpo

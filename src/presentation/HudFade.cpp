@@ -45,12 +45,24 @@ void HudFade::Update() {
     bool seen = PlayerOnCanvas(lo, hi);
     // Unscaled, so a display that faded while he flew is back at once after a pause.
     const float step = FadeSpeed * platform::Scene::kFrameTime;
-    for (Region& r : Regions) {
+    if (given_.size() != Regions.size()) given_.resize(Regions.size());
+    for (size_t k = 0; k < Regions.size(); ++k) {
+        Region& r = Regions[k];
         bool under = seen && lo.x < r.max.x && hi.x > r.min.x && lo.y < r.max.y && hi.y > r.min.y;
         float target = under ? FadedAlpha : 1.0f;
         r.alpha = r.alpha < target ? std::min(target, r.alpha + step) : std::max(target, r.alpha - step);
-        for (auto& m : r.members)
-            if (auto* g = m ? m->GetComponent<platform::UIGroup>() : nullptr) g->alpha = r.alpha;
+        Given& g = given_[k];
+        if (g.groups.size() != r.members.size()) g = {std::vector<platform::Ref<platform::UIGroup>>(r.members.size()), -1};
+        bool found = false;
+        for (size_t i = 0; i < r.members.size(); ++i)
+            if (!g.groups[i] && r.members[i]) {
+                g.groups[i] = r.members[i]->GetRef<platform::UIGroup>();
+                found = true;
+            }
+        if (r.alpha == g.alpha && !found) continue;
+        g.alpha = r.alpha;
+        for (auto& group : g.groups)
+            if (platform::UIGroup* u = group.Get()) u->alpha = r.alpha;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Math.hpp"
 #include "platform/core/Ref.hpp"
+#include "platform/ui/UIGroup.hpp"
 
 namespace gulpo {
 
@@ -32,6 +33,13 @@ class HudFade : public platform::Behaviour<HudFade> {
 
   private:
     platform::Ref<platform::GameObject> Player;
+    // Each region's member groups, found once, and the alpha last given them: most frames
+    // change none.
+    struct Given {
+        std::vector<platform::Ref<platform::UIGroup>> groups;
+        float alpha = -1;
+    };
+    std::vector<Given> given_;
 };
 
 }  // namespace gulpo

@@ -82,6 +82,16 @@ TEST_F(WheelTest, ButtonCountsDownThenOpensTheWheel) {
     game.Frames(1);
     EXPECT_FALSE(Ready());
     EXPECT_EQ(Caption(), "0h 00m 10s");
+    // Written anew only when the second changes, and again if something else wrote over it.
+    platform::LocalClock::SetFixed(kNow + 400 * kTicksPerMs);
+    game.Frames(1);
+    EXPECT_EQ(Caption(), "0h 00m 10s");
+    platform::LocalClock::SetFixed(kNow + 1000 * kTicksPerMs);
+    game.Frames(1);
+    EXPECT_EQ(Caption(), "0h 00m 09s");
+    timed->Text->GetComponent<platform::UIText>()->text = "x";
+    game.Frames(1);
+    EXPECT_EQ(Caption(), "0h 00m 09s");
     platform::LocalClock::SetFixed(kNow + 10000 * kTicksPerMs);
     game.Frames(1);
     EXPECT_TRUE(Ready());

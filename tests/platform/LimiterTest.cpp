@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <deque>
+#include <numeric>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -129,6 +132,90 @@ TEST(LimiterTest, QuietMaterialPassesBitForBitOnlyDelayed) {
     EXPECT_EQ(flush[late - 4], 0.0f);
     EXPECT_EQ(flush[late - 2], 0.5f);
     EXPECT_EQ(lim.lowestGain(), 1.0f);
+}
+
+// The limiter's arithmetic one frame at a time, every frame (the limiter skips it while at rest).
+class EveryStep {
+  public:
+    void Process(std::vector<float>& s) {
+        const float ceiling = Limiter::Ceiling();
+        const float coef = 1.0f - std::exp(-1.0f / (Limiter::kReleaseSeconds * 44100.0f));
+        const size_t look = Limiter::kLookAhead;
+        for (size_t i = 0; i + 1 < s.size(); i += 2) {
+            float l = std::isfinite(s[i]) ? s[i] : 0.0f, r = std::isfinite(s[i + 1]) ? s[i + 1] : 0.0f;
+            const float peak = std::max(std::fabs(l), std::fabs(r));
+            const float need = peak > ceiling ? ceiling / peak : 1.0f;
+            while (!minima.empty() && minima.front().first + look < frame) minima.pop_front();
+            while (!minima.empty() && minima.back().second >= need) minima.pop_back();
+            minima.push_back({frame++, need});
+            const float held = minima.front().second;
+            released = held < released ? held : std::min(held, released + (1.0f - released) * coef);
+            if (released > 0.999999f && held >= 1.0f) released = 1.0f;
+            rampSum += double(released) - ramp[rampAt];
+            ramp[rampAt] = double(released);
+            rampAt = (rampAt + 1) % look;
+            if (rampAt == 0) rampSum = std::accumulate(ramp.begin(), ramp.end(), 0.0);
+            float g = std::min(1.0f, float(rampSum / double(look)));
+            const float outL = delay.front(), outR = delay[1];
+            delay.erase(delay.begin(), delay.begin() + 2);
+            delay.push_back(l);
+            delay.push_back(r);
+            const float outPeak = std::max(std::fabs(outL), std::fabs(outR)) * g;
+            if (outPeak > ceiling) g *= ceiling / outPeak * 0.99999f;
+            gain = g;
+            s[i] = g == 1.0f ? outL : outL * g;
+            s[i + 1] = g == 1.0f ? outR : outR * g;
+        }
+    }
+    float gain = 1;
+
+  private:
+    std::deque<std::pair<uint64_t, float>> minima;
+    uint64_t frame = 0;
+    float released = 1;
+    std::vector<double> ramp = std::vector<double>(Limiter::kLookAhead, 1.0);
+    double rampSum = Limiter::kLookAhead;
+    size_t rampAt = 0;
+    std::deque<float> delay = std::deque<float>(2 * Limiter::kLookAhead, 0.0f);
+};
+
+// Quiet stretches pass through the delay line without the per-frame arithmetic: the output must
+// stay bit for bit what every step gives, across rest and overs of every kind and any block size.
+TEST(LimiterTest, AtRestTheOutputIsWhatEveryStepGives) {
+    const float c = Limiter::Ceiling();
+    std::mt19937 rng(uint32_t(gulpo::test::TestSeed()));
+    std::uniform_real_distribution<float> quiet(-c, c);
+    std::vector<float> s(size_t(44100) * 3 * 2);
+    for (float& v : s) v = quiet(rng) * 0.5f;
+    // Overs at spacings around the look-ahead (so some come while the last still leaves), samples
+    // right at and a hair over the ceiling, broken ones, and a long quiet stretch at the end.
+    const size_t at[] = {300, 300 + 90, 300 + 90 + 129, 2000, 2000 + 128, 2000 + 257, 9000, 9130, 20000, 44100};
+    for (size_t f : at) s[2 * f] = 1.7f;
+    s[2 * 30000] = c;
+    s[2 * 30001 + 1] = -c;
+    s[2 * 31000] = std::nextafter(c, 2.0f);
+    s[2 * 32000 + 1] = NAN;
+    s[2 * 32500] = -INFINITY;
+    for (size_t f = 50000; f < 50000 + 11025; ++f) s[2 * f] = 1.2f * std::sin(0.03f * float(f));
+    std::vector<float> want = s;
+    EveryStep reference;
+    reference.Process(want);
+    for (size_t block : {size_t(1), size_t(127), size_t(735), s.size() / 2}) {
+        SCOPED_TRACE(testing::Message() << block << " frames a block");
+        std::vector<float> got = s;
+        Limiter lim;
+        EveryStep again;
+        std::vector<float> check = s;
+        for (size_t i = 0; i < got.size(); i += 2 * block) {
+            const size_t n = std::min(got.size() - i, 2 * block);
+            lim.Process(std::span<float>(got.data() + i, n));
+            std::vector<float> part(check.begin() + long(i), check.begin() + long(i + n));
+            again.Process(part);
+            ASSERT_EQ(lim.gain(), again.gain) << "after frame " << (i + n) / 2;
+        }
+        for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want[i])) << i;
+        EXPECT_LT(lim.lowestGain(), 0.7f);
+    }
 }
 
 // Reads back a 32-bit float WAV the mixer wrote.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -256,6 +257,65 @@ TEST_F(SceneTest, InactiveParentHidesChildrenFromUpdatesAndSearch) {
     scene.Frame();
     EXPECT_TRUE(g_calls.empty());
     EXPECT_EQ(scene.FindWithTag("Label"), nullptr);
+}
+
+class Opener : public platform::Behaviour<Opener> {
+  public:
+    GameObject* target = nullptr;
+    void Start() override {
+        g_calls.push_back("open.Start");
+        target->SetActive(true);
+    }
+};
+
+// Components that wait for their Start on inactive objects are not looked at every frame, yet
+// each starts in the frame its object becomes active in its hierarchy (by SetActive of it or of
+// a parent, from a hook or between frames, or by a new parent), in the frame's order.
+TEST_F(SceneTest, ComponentsOnInactiveObjectsStartTheFrameTheyAreActive) {
+    GameObject& opener = scene.CreateObject("opener");
+    GameObject& screen = scene.CreateObject("screen");
+    GameObject& label = scene.CreateObject("label", &screen);
+    GameObject& box = scene.CreateObject("box");
+    GameObject& lost = scene.CreateObject("lost", &box);
+    GameObject& panel = scene.CreateObject("panel");
+    label.AddComponent<Recorder>().id = "l";
+    lost.AddComponent<Recorder>().id = "b";
+    panel.AddComponent<Recorder>().id = "p";
+    auto& off = panel.AddComponent<Recorder>();
+    off.id = "off";
+    off.enabled = false;
+    screen.SetActive(false);
+    box.SetActive(false);
+    panel.SetActive(false);
+    // The Start calls of a frame, and whether each started component also had its Update then.
+    auto frame = [&] {
+        g_calls.clear();
+        scene.Frame();
+        std::vector<std::string> out;
+        for (const std::string& c : g_calls)
+            if (c.ends_with(".Start") || c == "l.Update" || c == "b.Update" || c == "p.Update" || c == "off.Update")
+                out.push_back(c);
+        return out;
+    };
+    using Calls = std::vector<std::string>;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(frame(), Calls{});
+    // Between frames, by its parent: it starts in the next frame; a disabled one once enabled.
+    panel.SetActive(true);
+    EXPECT_EQ(frame(), (Calls{"p.Start", "p.Update"}));
+    off.enabled = true;
+    EXPECT_EQ(frame(), (Calls{"off.Start", "p.Update", "off.Update"}));
+    // From a Start earlier in the frame's order: later in the same pass, before the updates.
+    opener.AddComponent<Opener>().target = &screen;
+    EXPECT_EQ(frame(), (Calls{"open.Start", "l.Start", "l.Update", "p.Update", "off.Update"}));
+    // A new parent takes it out of the inactive box.
+    EXPECT_EQ(frame(), (Calls{"l.Update", "p.Update", "off.Update"}));
+    lost.transform().SetParent(nullptr);
+    EXPECT_EQ(frame(), (Calls{"b.Start", "l.Update", "b.Update", "p.Update", "off.Update"}));
+    // And back into the inactive box, then out again as the box is shown.
+    lost.transform().SetParent(&box);
+    EXPECT_EQ(frame(), (Calls{"l.Update", "p.Update", "off.Update"}));
+    box.SetActive(true);
+    EXPECT_EQ(frame(), (Calls{"l.Update", "b.Update", "p.Update", "off.Update"}));
 }
 
 TEST_F(SceneTest, WiringFaultIsLoggedAndSkipsOnlyThatCallback) {

@@ -28,6 +28,7 @@ void Limiter::Reset() {
     rampAt_ = 0;
     gain_ = 1;
     lowest_ = 1;
+    restFrames_ = 0;
 }
 
 // One frame: the gain for the frame that leaves the delay line now, given the gain the frame
@@ -59,14 +60,48 @@ float Limiter::Step(float need) {
 
 void Limiter::Process(std::span<float> interleaved) {
     const float ceiling = Ceiling();
-    for (size_t i = 0; i + 1 < interleaved.size(); i += kChannels) {
-        float l = interleaved[i], r = interleaved[i + 1];
+    float* io = interleaved.data();
+    const size_t size = interleaved.size();
+    for (size_t i = 0; i + 1 < size; i += kChannels) {
+        float l = io[i], r = io[i + 1];
+        // False for a broken sample too: those take the full step below.
+        const bool quiet = std::fabs(l) <= ceiling && std::fabs(r) <= ceiling;
+        if (quiet && restFrames_ > uint64_t(kLookAhead)) {
+            // The quiet frames from here on only pass through the delay line: what the steps at
+            // rest would do, without their arithmetic, so the output is bit for bit the same.
+            float* delay = delay_.data();
+            const size_t ring = delay_.size();
+            size_t at = at_, j = i;
+            for (; j + 1 < size; j += kChannels) {
+                const float a = io[j], b = io[j + 1];
+                if (!(std::fabs(a) <= ceiling && std::fabs(b) <= ceiling)) break;
+                io[j] = delay[at];
+                io[j + 1] = delay[at + 1];
+                delay[at] = a;
+                delay[at + 1] = b;
+                if ((at += kChannels) == ring) at = 0;
+            }
+            const size_t n = (j - i) / kChannels;
+            at_ = at;
+            frame_ += n;
+            restFrames_ += n;
+            minima_[minHead_] = {frame_ - 1, 1.0f};
+            minCount_ = 1;
+            // The ramp holds only ones: a full turn of it makes its sum exact again, as a step does.
+            if (rampAt_ + n >= ramp_.size()) rampSum_ = double(kLookAhead);
+            rampAt_ = (rampAt_ + n) % ramp_.size();
+            gain_ = 1.0f;
+            i = j - kChannels;
+            continue;
+        }
         // A broken source must not poison the delay line.
         if (!std::isfinite(l)) l = 0;
         if (!std::isfinite(r)) r = 0;
         const float peak = std::max(std::fabs(l), std::fabs(r));
         const float need = peak > ceiling ? ceiling / peak : 1.0f;
         float g = Step(need);
+        const bool rest = quiet && g == 1.0f && released_ == 1.0f && minima_[minHead_].gain == 1.0f;
+        restFrames_ = rest ? restFrames_ + 1 : 0;
         const float outL = delay_[at_], outR = delay_[at_ + 1];
         delay_[at_] = l;
         delay_[at_ + 1] = r;
@@ -76,8 +111,8 @@ void Limiter::Process(std::span<float> interleaved) {
         if (outPeak > ceiling) g *= ceiling / outPeak * 0.99999f;
         gain_ = g;
         lowest_ = std::min(lowest_, g);
-        interleaved[i] = g == 1.0f ? outL : outL * g;
-        interleaved[i + 1] = g == 1.0f ? outR : outR * g;
+        io[i] = g == 1.0f ? outL : outL * g;
+        io[i + 1] = g == 1.0f ? outR : outR * g;
     }
 }
 

@@ -52,6 +52,10 @@ class Limiter {
     size_t rampAt_ = 0;
     float gain_ = 1;
     float lowest_ = 1;
+    // Frames in a row that came in under the ceiling and left every step at rest (nothing held,
+    // unity gain). Past kLookAhead of them the delay line holds only such frames and each step
+    // would give exactly 1: the next quiet frames only pass through the delay line.
+    uint64_t restFrames_ = 0;
 };
 
 }  // namespace platform

@@ -11,7 +11,10 @@ void GameObject::SetActive(bool active) {
     if (active_ == active) return;
     active_ = active;
     transform_.Touch(true);
-    if (active && ActiveInHierarchy()) scene_->AwakeTree(*this);
+    if (active && ActiveInHierarchy()) {
+        scene_->Reawaken(*this);
+        scene_->AwakeTree(*this);
+    }
 }
 
 bool GameObject::ActiveInHierarchy() const {

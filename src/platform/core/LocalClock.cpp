@@ -29,10 +29,18 @@ int64_t LocalClock::NowTicks() {
     if (fixedTicks()) return *fixedTicks();
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    std::tm tm{};
-    time_t secs = ts.tv_sec;
-    localtime_r(&secs, &tm);
-    int64_t local = int64_t(ts.tv_sec) + tm.tm_gmtoff;
+    // The zone's offset can only change on a whole second: looked up once a second, not on every
+    // call (the menu's countdown asks every frame).
+    thread_local time_t offsetOf = -1;
+    thread_local long offset = 0;
+    if (ts.tv_sec != offsetOf) {
+        std::tm tm{};
+        time_t secs = ts.tv_sec;
+        localtime_r(&secs, &tm);
+        offset = tm.tm_gmtoff;
+        offsetOf = secs;
+    }
+    int64_t local = int64_t(ts.tv_sec) + offset;
     return kUnixEpochTicks + local * kTicksPerSecond + ts.tv_nsec / 100;
 }
 

@@ -21,6 +21,7 @@ Scene::~Scene() {
     fixedUpdates_.clear();
     joinLater_.clear();
     toStart_.clear();
+    dormant_.clear();
     while (!objects_.empty()) objects_.pop_back();
     // The parts the scene owns (the physics world) go after the objects, last adopted first.
     for (auto it = adopted_.rbegin(); it != adopted_.rend(); ++it) {
@@ -30,8 +31,9 @@ Scene::~Scene() {
     }
 }
 
-void Scene::Place(std::type_index type, void* part, FrameSystem* system, bool stepsFirst,
+void Scene::Place(const std::type_info& info, void* part, FrameSystem* system, bool stepsFirst,
                   std::shared_ptr<void> owned) {
+    const std::type_index type(info);
     auto it = parts_.find(type);
     if (it != parts_.end()) {
         if (it->second.system) RemoveSystem(it->second.system);
@@ -39,9 +41,11 @@ void Scene::Place(std::type_index type, void* part, FrameSystem* system, bool st
         parts_.erase(it);
         adopted_.erase(std::remove(adopted_.begin(), adopted_.end(), type), adopted_.end());
     }
+    if (part) parts_.emplace(type, Part{part, system, std::move(owned), &info});
+    quick_.clear();
+    for (const auto& [t, p] : parts_) quick_.emplace_back(p.info, p.part);
     if (!part) return;
-    const bool own = owned != nullptr;
-    parts_.emplace(type, Part{part, system, std::move(owned)});
+    const bool own = parts_.at(type).owned != nullptr;
     if (own) adopted_.push_back(type);
     if (!system) return;
     if (walkingSystems_)
@@ -253,6 +257,17 @@ void ForTree(GameObject& root, F&& f) {
 }
 }  // namespace
 
+void Scene::Reawaken(GameObject& root) {
+    if (dormant_.empty()) return;
+    ForTree(root, [&](GameObject& o) {
+        for (const auto& c : o.components_)
+            if (auto it = dormant_.find(OrderKey{o.serial_, c->attachOrder_}); it != dormant_.end()) {
+                toStart_.insert(*it);
+                dormant_.erase(it);
+            }
+    });
+}
+
 void Scene::SetParked(GameObject& root, bool parked) {
     ForTree(root, [&](GameObject& o) {
         o.parked_ = parked;
@@ -263,7 +278,10 @@ void Scene::SetParked(GameObject& root, bool parked) {
     });
     if (!parked) return;
     ForTree(root, [&](GameObject& o) {
-        for (const auto& c : o.components_) toStart_.erase(OrderKey{o.serial_, c->attachOrder_});
+        for (const auto& c : o.components_) {
+            toStart_.erase(OrderKey{o.serial_, c->attachOrder_});
+            dormant_.erase(OrderKey{o.serial_, c->attachOrder_});
+        }
     });
 }
 
@@ -311,8 +329,13 @@ void Scene::RunStarts() {
             it = toStart_.erase(it);
             continue;
         }
-        if (!c->enabled || o->pendingDestroy_ || !o->ActiveInHierarchy()) {
+        if (!c->enabled || o->pendingDestroy_) {
             ++it;
+            continue;
+        }
+        if (!o->ActiveInHierarchy()) {
+            dormant_.insert(*it);
+            it = toStart_.erase(it);
             continue;
         }
         at = it->first;
@@ -351,6 +374,7 @@ void Scene::ForgetDoomed() {
         std::erase_if(*list, [&](const Hooked& h) { return doomed(h.c); });
     std::erase_if(joinLater_, [&](const auto& j) { return doomed(j.second.c); });
     std::erase_if(toStart_, [&](const auto& e) { return doomed(e.second); });
+    std::erase_if(dormant_, [&](const auto& e) { return doomed(e.second); });
 }
 
 bool Scene::Resume(Running& r) {

@@ -140,7 +140,12 @@ class Scene {
     // store), each reached through its own type: Input::Of(scene), Physics::Of(scene).
     template <class T>
     T* Find() const {
-        auto it = parts_.find(std::type_index(typeid(T)));
+        // Asked many times a frame: the few parts by their type's address first, the map (which
+        // compares type names) only for a type whose address differs.
+        const std::type_info& type = typeid(T);
+        for (const auto& [info, part] : quick_)
+            if (info == &type) return static_cast<T*>(part);
+        auto it = parts_.find(std::type_index(type));
         return it == parts_.end() ? nullptr : static_cast<T*>(it->second.part);
     }
     // The scene owns the part, freed after every object; a FrameSystem joins the frame, first of
@@ -148,14 +153,13 @@ class Scene {
     template <class T>
     T& Adopt(std::unique_ptr<T> part, bool stepsFirst = false) {
         T& t = *part;
-        Place(std::type_index(typeid(T)), &t, SystemOf(&t), stepsFirst,
-              std::shared_ptr<void>(std::move(part)));
+        Place(typeid(T), &t, SystemOf(&t), stepsFirst, std::shared_ptr<void>(std::move(part)));
         return t;
     }
     // A part owned by the caller, who keeps it alive while the scene runs (nullptr: none).
     template <class T>
     void Lend(T* part) {
-        Place(std::type_index(typeid(T)), part, SystemOf(part), false, nullptr);
+        Place(typeid(T), part, SystemOf(part), false, nullptr);
     }
 
     // --- sequences (used by Component)
@@ -182,7 +186,7 @@ class Scene {
         else
             return nullptr;
     }
-    void Place(std::type_index type, void* part, FrameSystem* system, bool stepsFirst,
+    void Place(const std::type_info& info, void* part, FrameSystem* system, bool stepsFirst,
                std::shared_ptr<void> owned);
     template <class F>
     void WalkSystems(const char* where, F&& step);
@@ -236,8 +240,10 @@ class Scene {
         void* part;
         FrameSystem* system;
         std::shared_ptr<void> owned;
+        const std::type_info* info;
     };
     std::map<std::type_index, Part> parts_;
+    std::vector<std::pair<const std::type_info*, void*>> quick_;
     // Types in the order they were adopted: owned parts are freed in reverse.
     std::vector<std::type_index> adopted_;
     std::vector<Hooked> updates_, lateUpdates_, fixedUpdates_;
@@ -246,6 +252,12 @@ class Scene {
     int walking_ = 0;
     // Woken components whose Start has not run yet.
     std::map<OrderKey, Component*> toStart_;
+    // Those of them on objects found inactive in their hierarchy: none can start before its
+    // object, or one above it, is shown or moved under another parent (Reawaken), so they are
+    // not looked at every frame.
+    std::map<OrderKey, Component*> dormant_;
+    // The tree of an object now active in its hierarchy: its resting components wait again.
+    void Reawaken(GameObject& root);
     uint64_t nextAttachOrder_ = 1;
     std::vector<std::weak_ptr<GameObject>> parked_;
     size_t parkCursor_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/GameObject.hpp"
+#include "platform/core/Scene.hpp"
 
 namespace platform {
 namespace {
@@ -38,6 +39,8 @@ void Transform::SetLocalRotation(float deg) {
 void Transform::SetLocalScale(Vec3 s) {
     localScale_ = s;
     ++version_;
+    // Under an active parent now: what rested under an inactive one may start.
+    if (Scene& scene = owner_->scene(); !scene.dormant_.empty() && owner_->ActiveInHierarchy()) scene.Reawaken(*owner_);
     Touch(true);
 }
 
