@@ -588,6 +588,21 @@ void PrintHeader(const char* title) {
                 std::string(10, '-').c_str(), std::string(10, '-').c_str(), std::string(8, '-').c_str());
 }
 
+// The window's figures come from a process of their own, as a player's game is: measured after
+// the scenes above, in their process, they would count the heap those scenes left behind.
+static void RunApart(const char* part, int memoryMinutes) {
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        const std::string minutes = std::to_string(memoryMinutes);
+        execl("/proc/self/exe", "gulpo_bench", "--only", part, "--memory-minutes", minutes.c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    if (pid > 0) waitpid(pid, &status, 0);
+    if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::printf("%s: its process failed\n", part);
+}
+
 int main(int argc, char** argv) {
     int longMinutes = 30, memoryMinutes = 10;
     std::string only;  // one scene by name, to look into it
@@ -598,9 +613,12 @@ int main(int argc, char** argv) {
     }
     auto wanted = [&](const char* name) { return only.empty() || only == name; };
     platform::Log::SetEcho(false);
-    std::printf("Update per frame in microseconds (everything but drawing), seed %llu\n\n",
-                (unsigned long long)kSeed);
+    const bool windowOnly = only == "start-up" || only == "memory";
+    if (!windowOnly)
+        std::printf("Update per frame in microseconds (everything but drawing), seed %llu\n\n",
+                    (unsigned long long)kSeed);
     for (bool paced : {true, false}) {
+        if (windowOnly) break;
         g_paced = paced;
         PrintHeader(paced ? "Paced: a frame every 16.7 ms, as played (goal: p99 <= 1000)"
                           : "Back to back: each frame at once after the one before");
@@ -620,6 +638,11 @@ int main(int argc, char** argv) {
                         "without: %zu, median %.1f, p99 %.1f, max %.1f us (goal: within 200 us)\n\n",
                         a.n, a.median, a.p99, a.max, b.n, b.median, b.p99, b.max);
         }
+    }
+    if (only.empty()) {
+        RunApart("start-up", 0);
+        if (memoryMinutes > 0) RunApart("memory", memoryMinutes);
+        return 0;
     }
     if (wanted("start-up")) StartUp();
     if (memoryMinutes > 0 && wanted("memory")) PeakMemory(memoryMinutes);

@@ -152,7 +152,15 @@ void WebRunner::Tick() {
         if (!SetUpStep()) {
             emscripten_cancel_main_loop();
             EM_ASM({ if (Module.onAbort) Module.onAbort('no drawing context'); });
+            return;
         }
+        // The set-up's pieces follow one another at once (on a timer, the page still paints
+        // between them); play is paced by the display's refreshes. The window's renderer sets
+        // the refreshes as it opens, so this is said after every piece.
+        if (ready_)
+            emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+        else
+            emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, 0);
         return;
     }
     double now = emscripten_get_now();
