@@ -445,6 +445,22 @@ Outside RedisBenchmark(int port, int connections, int requests, std::vector<std:
     return o;
 }
 
+// Top-ten reads by wrk (up to 4 threads) on the connections given, into the state's counters;
+// false when wrk is not there.
+bool WrkTopTen(benchmark::State& state, int port, int connections) {
+    Wrk(port, 1, 1, 1, "/v1/leaderboard?limit=10");  // warm
+    Outside w = Wrk(port, std::min(4, connections), connections, 5, "/v1/leaderboard?limit=10");
+    if (!w.ran) {
+        state.SkipWithError("wrk did not run (scripts/install-deps.sh installs it)");
+        return false;
+    }
+    state.counters["perSecond"] = w.perSecond;
+    state.counters["p50ms"] = w.p50;
+    state.counters["p99ms"] = w.p99;
+    state.counters["failures"] = w.errors;
+    return true;
+}
+
 // Top-ten reads driven by wrk (4 threads) on 1 and on 64 connections, for each storage; on Redis
 // beside redis-benchmark sending the service's script and a bare ZREVRANGE on as many.
 void BM_LeaderboardWrk(benchmark::State& state, const char* storage) {
@@ -452,16 +468,7 @@ void BM_LeaderboardWrk(benchmark::State& state, const char* storage) {
     ServiceUnderTest s(storage, Unlimited());
     Fill(s, storage, 10000, state);
     for (auto _ : state) {
-        Wrk(s.service->port(), 1, 1, 1, "/v1/leaderboard?limit=10");  // warm
-        Outside w = Wrk(s.service->port(), std::min(4, connections), connections, 5, "/v1/leaderboard?limit=10");
-        if (!w.ran) {
-            state.SkipWithError("wrk did not run (scripts/install-deps.sh installs it)");
-            return;
-        }
-        state.counters["perSecond"] = w.perSecond;
-        state.counters["p50ms"] = w.p50;
-        state.counters["p99ms"] = w.p99;
-        state.counters["failures"] = w.errors;
+        if (!WrkTopTen(state, s.service->port(), connections)) return;
         if (std::string(storage) != "redis") continue;
         const int requests = connections == 1 ? 30000 : 300000;
         Outside script = RedisBenchmark(s.redis->port, connections, requests,
@@ -492,16 +499,7 @@ void BM_LeaderboardWrkLimited(benchmark::State& state, const char* storage) {
     Fill(s, storage, 10000, state);
     if (std::string(storage) == "sqlite") s.Restart(config);  // Fill starts it without the limit
     for (auto _ : state) {
-        Wrk(s.service->port(), 1, 1, 1, "/v1/leaderboard?limit=10");  // warm
-        Outside w = Wrk(s.service->port(), std::min(4, connections), connections, 5, "/v1/leaderboard?limit=10");
-        if (!w.ran) {
-            state.SkipWithError("wrk did not run (scripts/install-deps.sh installs it)");
-            return;
-        }
-        state.counters["perSecond"] = w.perSecond;
-        state.counters["p50ms"] = w.p50;
-        state.counters["p99ms"] = w.p99;
-        state.counters["failures"] = w.errors;
+        if (!WrkTopTen(state, s.service->port(), connections)) return;
     }
 }
 BENCHMARK_CAPTURE(BM_LeaderboardWrkLimited, sqlite, "sqlite")->Arg(1)->Arg(64)->Iterations(1)
