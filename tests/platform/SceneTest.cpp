@@ -277,9 +277,11 @@ TEST_F(SceneTest, ComponentsOnInactiveObjectsStartTheFrameTheyAreActive) {
     GameObject& label = scene.CreateObject("label", &screen);
     GameObject& box = scene.CreateObject("box");
     GameObject& lost = scene.CreateObject("lost", &box);
+    GameObject& stray = scene.CreateObject("stray", &box);
     GameObject& panel = scene.CreateObject("panel");
     label.AddComponent<Recorder>().id = "l";
     lost.AddComponent<Recorder>().id = "b";
+    stray.AddComponent<Recorder>().id = "s";
     panel.AddComponent<Recorder>().id = "p";
     auto& off = panel.AddComponent<Recorder>();
     off.id = "off";
@@ -307,10 +309,11 @@ TEST_F(SceneTest, ComponentsOnInactiveObjectsStartTheFrameTheyAreActive) {
     // From a Start earlier in the frame's order: later in the same pass, before the updates.
     opener.AddComponent<Opener>().target = &screen;
     EXPECT_EQ(frame(), (Calls{"open.Start", "l.Start", "l.Update", "p.Update", "off.Update"}));
-    // A new parent takes it out of the inactive box.
+    // A new parent takes it out of the inactive box, keeping its place in the world or not.
     EXPECT_EQ(frame(), (Calls{"l.Update", "p.Update", "off.Update"}));
     lost.transform().SetParent(nullptr);
-    EXPECT_EQ(frame(), (Calls{"b.Start", "l.Update", "b.Update", "p.Update", "off.Update"}));
+    stray.transform().SetParent(nullptr, false);
+    EXPECT_EQ(frame(), (Calls{"b.Start", "s.Start", "l.Update", "b.Update", "p.Update", "off.Update"}));
     // And back into the inactive box, then out again as the box is shown.
     lost.transform().SetParent(&box);
     EXPECT_EQ(frame(), (Calls{"l.Update", "p.Update", "off.Update"}));

@@ -39,8 +39,6 @@ void Transform::SetLocalRotation(float deg) {
 void Transform::SetLocalScale(Vec3 s) {
     localScale_ = s;
     ++version_;
-    // Under an active parent now: what rested under an inactive one may start.
-    if (Scene& scene = owner_->scene(); !scene.dormant_.empty() && owner_->ActiveInHierarchy()) scene.Reawaken(*owner_);
     Touch(true);
 }
 
@@ -123,6 +121,8 @@ void Transform::SetParent(GameObject* newParent, bool keepWorld) {
         }
     }
     ++version_;
+    // Under an active parent now: what rested under an inactive one may start.
+    if (Scene& scene = owner_->scene(); !scene.dormant_.empty() && owner_->ActiveInHierarchy()) scene.Reawaken(*owner_);
     Touch(true);
 }
 
